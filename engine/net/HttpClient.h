@@ -1,0 +1,42 @@
+#pragma once
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ck {
+
+struct HttpRequest {
+    std::string method = "GET";
+    std::string url;
+    std::string body; // raw bytes
+    std::vector<std::pair<std::string, std::string>> headers;
+    double connectTimeoutSeconds = 10;
+    double totalTimeoutSeconds = 30;
+    /// Extra CA bundle to trust (tests with a self-signed server); empty = system store.
+    std::string caFile;
+};
+
+struct HttpResponse {
+    bool succeeded = false; // transport-level success (a reply arrived)
+    long status = 0;        // HTTP status, 0 when no reply
+    std::string body;
+    std::string error; // transport error text when !succeeded
+};
+
+/// HTTP client: the request runs on a worker thread (libcurl, TLS verified); the completion is
+/// delivered on the main thread through the MainThreadQueue. Every request and completion is
+/// traced (`http`, `http_done`).
+class HttpClient {
+public:
+    using Completion = std::function<void(const HttpResponse&)>;
+    virtual ~HttpClient() = default;
+    virtual void send(const HttpRequest& request, Completion completion) = 0;
+
+    static HttpClient& instance();
+    /// Tests may swap in a scripted client; nullptr restores the libcurl one.
+    static void setInstance(std::unique_ptr<HttpClient> client);
+};
+
+} // namespace ck

@@ -1,0 +1,49 @@
+#pragma once
+#include <map>
+#include <string>
+#include <variant>
+
+namespace ck {
+
+/// The persistent key-value store. Typed get/set; missing keys read false, 0, 0.0 and "".
+/// `flush()` writes the whole store atomically (temp file, fsync, rename, fsync of the folder).
+/// A corrupt or unreadable file is moved aside with a log line and the store starts empty.
+/// Every set writes a `setting` trace event.
+class SettingsStore {
+public:
+    using Value = std::variant<bool, int, float, std::string>;
+
+    static SettingsStore& instance();
+
+    /// Points the store at a file and loads it (the runner does this at start).
+    void open(const std::string& path);
+    const std::string& path() const { return m_path; }
+
+    bool getBool(const std::string& key) const;
+    int getInt(const std::string& key) const;
+    float getFloat(const std::string& key) const;
+    std::string getString(const std::string& key) const;
+    bool has(const std::string& key) const { return m_values.count(key) != 0; }
+
+    void setBool(const std::string& key, bool v);
+    void setInt(const std::string& key, int v);
+    void setFloat(const std::string& key, float v);
+    void setString(const std::string& key, const std::string& v);
+
+    /// Returns false (and logs) when the file could not be written; the old file then stays.
+    bool flush();
+
+    /// Forget everything in memory (tests).
+    void clear() { m_values.clear(); }
+    const std::map<std::string, Value>& values() const { return m_values; }
+
+    /// Parses the store's file format; false on any malformed content (exposed for fuzzing).
+    static bool parse(const std::string& text, std::map<std::string, Value>& out);
+    static std::string serialize(const std::map<std::string, Value>& values);
+
+private:
+    std::string m_path;
+    std::map<std::string, Value> m_values;
+};
+
+} // namespace ck

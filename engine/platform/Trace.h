@@ -1,0 +1,41 @@
+#pragma once
+#include <nlohmann/json.hpp>
+
+#include <cstdio>
+#include <functional>
+#include <mutex>
+#include <string>
+
+namespace ck {
+
+/// The JSON Lines event trace (`--trace FILE`): one object a line with `t` (virtual seconds
+/// since launch) and `ev`. Disabled unless opened; tests may also collect events in memory.
+class Trace {
+public:
+    static Trace& instance();
+
+    bool open(const std::string& path);
+    void close();
+    /// Keep every event in memory as well (tests read them back with `events()`).
+    void setCollecting(bool on);
+    bool enabled() const { return m_file != nullptr || m_collecting; }
+
+    /// The clock that stamps `t`; the runner installs its virtual clock.
+    void setClock(std::function<double()> clock);
+
+    /// Writes {"t":..., "ev": ev, ...fields}. Safe from any thread.
+    void event(const std::string& ev, nlohmann::json fields = nlohmann::json::object());
+
+    std::vector<nlohmann::json> events() const;
+    void clearEvents();
+
+private:
+    Trace() = default;
+    mutable std::mutex m_mutex;
+    std::FILE* m_file = nullptr;
+    bool m_collecting = false;
+    std::function<double()> m_clock;
+    std::vector<nlohmann::json> m_events;
+};
+
+} // namespace ck

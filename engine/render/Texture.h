@@ -1,0 +1,58 @@
+#pragma once
+#include "engine/core/Math.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+typedef union pixman_image pixman_image_t;
+
+namespace ck {
+
+/// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
+/// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
+/// Sprites hold shared references, so a texture lives as long as its last user.
+class Texture {
+public:
+    Texture() = default;
+    Texture(int width, int height); // transparent
+    Texture(int width, int height, std::vector<uint32_t> premultipliedArgb);
+    ~Texture();
+    Texture(const Texture&) = delete;
+    Texture& operator=(const Texture&) = delete;
+
+    /// Decodes PNG/JPEG through SDL_image; logs and returns an empty texture on failure.
+    static std::shared_ptr<Texture> loadFile(const std::string& path);
+
+    int width() const { return m_width; }
+    int height() const { return m_height; }
+    bool isEmpty() const { return m_width == 0 || m_height == 0; }
+    uint32_t* pixels() { return m_pixels.data(); }
+    const uint32_t* pixels() const { return m_pixels.data(); }
+    /// Premultiplied ARGB at (x, y), y from the top.
+    uint32_t pixel(int x, int y) const { return m_pixels[size_t(y) * m_width + x]; }
+    /// Unpremultiplied RGBA at (x, y), y from the top.
+    Color4B colorAt(int x, int y) const;
+    pixman_image_t* pixmanImage() const { return m_image; }
+
+    /// A copy with colour channels multiplied by `tint`, alpha kept; cached per colour.
+    std::shared_ptr<Texture> tinted(Color3B tint) const;
+
+    /// Writes a PNG with alpha (unpremultiplied) via SDL_image. Logs and returns false on failure.
+    bool savePng(const std::string& path) const;
+
+    const std::string& sourcePath() const { return m_path; }
+
+private:
+    int m_width = 0, m_height = 0;
+    std::vector<uint32_t> m_pixels;
+    pixman_image_t* m_image = nullptr;
+    std::string m_path;
+    mutable std::mutex m_tintMutex;
+    mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
+};
+
+} // namespace ck
