@@ -1,4 +1,5 @@
 #pragma once
+#include <condition_variable>
 #include <functional>
 #include <mutex>
 #include <vector>
@@ -27,6 +28,7 @@ public:
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
     std::vector<std::function<void()>> m_queue;
     int m_jobs = 0;
 };

@@ -20,6 +20,8 @@ public:
     const std::string& path() const { return m_path; }
 
     bool getBool(const std::string& key) const;
+    /// An int key read as float (and the other way round) converts (float to int truncates,
+    /// clamped to the int range, NaN reads 0); any other type mismatch reads the default.
     int getInt(const std::string& key) const;
     float getFloat(const std::string& key) const;
     std::string getString(const std::string& key) const;
@@ -38,7 +40,13 @@ public:
     const std::map<std::string, Value>& values() const { return m_values; }
 
     /// Parses the store's file format; false on any malformed content (exposed for fuzzing).
+    /// The format is one JSON object: {"key": {"type": "bool|int|float|string", "value": ...}};
+    /// a float that JSON cannot hold is the string "nan", "inf" or "-inf". On success `out`
+    /// holds exactly the parsed entries; on failure it is left as it was.
     static bool parse(const std::string& text, std::map<std::string, Value>& out);
+    /// The same, telling why the content is malformed (`error` may be null).
+    static bool parse(const std::string& text, std::map<std::string, Value>& out,
+                      std::string* error);
     static std::string serialize(const std::map<std::string, Value>& values);
 
 private:

@@ -2,6 +2,7 @@
 #include "engine/render/Texture.h"
 
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 
@@ -9,21 +10,29 @@ namespace ck {
 
 /// Loads images by asset name from the assets folder (or by absolute path) and keeps them until
 /// emptied. A missing or undecodable file is logged once and cached as an empty texture.
+/// The asset root starts as the source tree's assets folder. Safe from any thread.
 class TextureCache {
 public:
+    /// The cache the game uses.
     static TextureCache& instance();
+    /// A separate cache (tools and tests); the game shares `instance()`.
+    TextureCache();
 
+    /// Where asset names are looked up; set it at start-up (`--assets`).
     void setAssetRoot(const std::string& dir);
     const std::string& assetRoot() const { return m_root; }
     /// The full path of an asset name ("next.png"); absolute paths are returned unchanged.
     std::string fullPath(const std::string& name) const;
 
+    /// The texture of an asset name or absolute path, loaded on first use; never null.
     std::shared_ptr<Texture> get(const std::string& name);
     /// Empty the cache: the next `get` reads the file afresh.
     void removeAll();
-    size_t size() const { return m_textures.size(); }
+    /// How many names are cached, failed loads included.
+    size_t size() const;
 
 private:
+    mutable std::mutex m_mutex;
     std::string m_root;
     std::unordered_map<std::string, std::shared_ptr<Texture>> m_textures;
 };

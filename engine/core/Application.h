@@ -1,0 +1,32 @@
+#pragma once
+
+namespace ck {
+
+/// The engine's application type: the game derives from it. The platform glue calls the
+/// game's start-up entry (`gameStartupEntry`), then `applicationDidFinishLaunching` once when
+/// the engine is ready, and the background/foreground hooks as the app is hidden and shown.
+class Application {
+public:
+    Application();
+    virtual ~Application();
+    Application(const Application&) = delete;
+    Application& operator=(const Application&) = delete;
+
+    /// The live instance, or null.
+    static Application* getInstance();
+
+    /// Asked before the drawing surface is made (colour, depth and stencil bits).
+    virtual void initGLContextAttrs() {}
+    virtual bool applicationDidFinishLaunching() = 0;
+    virtual void applicationDidEnterBackground() = 0;
+    virtual void applicationWillEnterForeground() = 0;
+};
+
+/// Implemented by the game: logs its start line and creates the application object, kept in a
+/// static owner for the life of the process (a second call replaces the first instance).
+void gameStartupEntry();
+
+/// Implemented by the game: deletes the application object (the end of a run, and tests).
+void gameShutdown();
+
+} // namespace ck

@@ -1,0 +1,163 @@
+#pragma once
+#include "engine/core/EventListener.h"
+#include "engine/core/Math.h"
+#include "engine/render/Compositor.h"
+#include "engine/render/Framebuffer.h"
+
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ck {
+
+class Node;
+class Scene;
+
+/// Fills design space to the window in both directions (stretching if the aspects differ).
+enum class ResolutionPolicy { ExactFit };
+
+/// The scene manager and frame loop. One frame, in order: pending scene change, input,
+/// main-thread queue, actions, timers, particles, draw, then nodes removed during the frame
+/// are destroyed. Time is whatever the caller passes to `step` (real or virtual).
+class Director {
+public:
+    static Director& instance();
+
+    // --- View and design space --------------------------------------------------------------
+    Size designSize() const { return m_designSize; }
+    void setDesignResolutionSize(Size size, ResolutionPolicy policy);
+    /// The window's size in pixels (the runner keeps it current).
+    Size frameSize() const { return m_frameSize; }
+    void setFrameSize(Size pixels);
+    /// A window pixel (y down from the top) as a design point (y up).
+    Vec2 windowToDesign(Vec2 pixel) const;
+    bool hasView() const { return m_hasView; }
+    void createView(const std::string& name);
+    const std::string& viewName() const { return m_viewName; }
+    void setDisplayStats(bool on) { m_displayStats = on; }
+    void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
+    double animationInterval() const { return m_animationInterval; }
+    void setContentScaleFactor(float f) { m_contentScale = f; }
+    /// Background: the runner stops stepping frames while animation is stopped.
+    void stopAnimation() { m_animating = false; }
+    void startAnimation() { m_animating = true; }
+    bool isAnimating() const { return m_animating; }
+
+    // --- Scenes -----------------------------------------------------------------------------
+    void runWithScene(std::unique_ptr<Scene> scene);
+    /// Replaces the running scene at the start of the next frame.
+    void replaceScene(std::unique_ptr<Scene> scene);
+    /// Same, through black over `seconds`; both scenes run meanwhile; no touch is delivered.
+    void replaceSceneWithFade(std::unique_ptr<Scene> scene, double seconds = 0.5);
+    Scene* getRunningScene() const { return m_running; }
+    bool isTransitionRunning() const { return m_outgoing != nullptr; }
+    bool hasPendingScene() const { return m_pending != nullptr; }
+    /// Called on every replacement with the outgoing (maybe null) and the incoming scene.
+    void setReplaceHook(std::function<void(Scene*, Scene*)> hook) { m_replaceHook = std::move(hook); }
+
+    // --- Frames -----------------------------------------------------------------------------
+    void step(double dt);
+    double time() const { return m_time; }
+    uint64_t frameIndex() const { return m_frame; }
+    /// True while actions, timers and particles are being stepped.
+    bool inUpdatePhase() const { return m_inUpdate; }
+
+    // --- Input (delivered at the start of the next frame, each as its own event) -------------
+    void queueTouchBegan(int id, Vec2 designPoint);
+    void queueTouchMoved(int id, Vec2 designPoint);
+    void queueTouchEnded(int id, Vec2 designPoint);
+    void queueTouchCancelled(int id, Vec2 designPoint);
+    void queueKeyReleased(KeyCode key);
+    /// Runs `fn` at the start of the next frame between the input events queued around it.
+    void queueCommand(std::function<void()> fn);
+
+    // --- Drawing ----------------------------------------------------------------------------
+    /// Draw every frame (window, headless with drawing) or only when a capture asks.
+    void setDrawEveryFrame(bool on) { m_drawEveryFrame = on; }
+    /// The framebuffer follows the window's pixel size up to 1920 × 1080.
+    void setFramebufferSize(int width, int height);
+    Framebuffer& framebuffer();
+    Compositor& compositor() { return m_compositor; }
+    /// Draws the running scene (and a fade) into the framebuffer now.
+    void drawFrame();
+    /// Frames drawn so far (the window presents each new one).
+    uint64_t drawnFrames() const { return m_drawnFrames; }
+    /// Reads the next drawn frame, writes `fileName` into the writable directory on a worker
+    /// thread and calls back on the main thread with success and the full path.
+    void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& fileName);
+
+    // --- Ownership --------------------------------------------------------------------------
+    /// Keeps a detached node until the end of the frame.
+    void releaseLater(std::unique_ptr<Node> node);
+    /// Ends every scene and forgets all state (tests, and the end of a run).
+    void reset();
+
+private:
+    Director();
+    struct InputEvent {
+        enum Kind { Began, Moved, Ended, Cancelled, Key, Command } kind;
+        int id = 0;
+        Vec2 point;
+        KeyCode key = KeyCode::Other;
+        std::function<void()> fn;
+    };
+    void applyPendingScene();
+    void finishTransition();
+    void dispatch(const InputEvent& e);
+    void dispatchTouch(const InputEvent& e);
+    void dispatchKey(KeyCode key);
+    void serveCaptures();
+
+    Size m_designSize{1136, 640};
+    Size m_frameSize{1136, 640};
+    bool m_hasView = false;
+    std::string m_viewName;
+    bool m_displayStats = false;
+    double m_animationInterval = 1.0 / 60;
+    float m_contentScale = 1;
+    bool m_animating = true;
+
+    std::unique_ptr<Scene> m_runningOwned;
+    Scene* m_running = nullptr;
+    std::unique_ptr<Scene> m_pending;
+    double m_pendingFade = 0;
+    std::unique_ptr<Scene> m_outgoing;
+    double m_fadeElapsed = 0, m_fadeDuration = 0;
+    std::function<void(Scene*, Scene*)> m_replaceHook;
+
+    double m_time = 0;
+    uint64_t m_frame = 1;
+    bool m_inUpdate = false;
+
+    std::vector<InputEvent> m_input;
+    struct TouchState {
+        Touch touch;
+        std::vector<EventListener*> claimedBy;
+        bool swallowed = false;
+    };
+    std::map<int, TouchState> m_touches;
+
+    bool m_drawEveryFrame = false;
+    std::unique_ptr<Framebuffer> m_framebuffer;
+    Compositor m_compositor;
+    uint64_t m_drawnFrames = 0;
+    struct CaptureRequest {
+        std::function<void(bool, const std::string&)> done;
+        std::string fileName;
+    };
+    std::vector<CaptureRequest> m_captures;
+
+    std::vector<std::unique_ptr<Node>> m_graveyard;
+};
+
+/// Builds the draw list of `root` and its visible descendants (global z-order, then tree
+/// order), using `worldToTarget` to map design space into target pixels. The root's own
+/// ancestors' transforms apply, as when the root is drawn in its scene.
+void buildDrawList(const Node& root, const AffineTransform& worldToTarget, DrawList& out);
+
+/// The nodes of a subtree in draw order (global z-order, then tree order), hidden ones too.
+std::vector<Node*> nodesInDrawOrder(Node& root);
+
+} // namespace ck

@@ -1,0 +1,28 @@
+#pragma once
+#include "engine/core/Node.h"
+#include "engine/render/Framebuffer.h"
+
+#include <string>
+
+namespace ck {
+
+/// An off-screen drawing target of a given pixel size. One design unit is one pixel; a node is
+/// drawn where it stands in its scene (its ancestors' transforms included).
+class RenderTexture {
+public:
+    RenderTexture(int width, int height);
+    void clear(Color4B color);
+    /// Draws the node and its visible descendants.
+    void draw(const Node& node);
+    /// Writes a PNG with alpha into the writable directory; returns success. `path()` then
+    /// holds the full path.
+    bool saveToFile(const std::string& fileName);
+    const std::string& path() const { return m_path; }
+    const Texture& texture() const { return m_target.texture(); }
+
+private:
+    Framebuffer m_target;
+    std::string m_path;
+};
+
+} // namespace ck

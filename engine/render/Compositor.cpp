@@ -1,0 +1,377 @@
+#include "engine/render/Compositor.h"
+
+#include "engine/platform/Log.h"
+
+#include <pixman.h>
+
+#include <algorithm>
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <unordered_map>
+
+namespace ck {
+namespace {
+
+constexpr int kMaxThreads = 16;
+constexpr double kEpsilon = 1e-9;
+// pixman works in 16.16 fixed point; keep every coordinate it computes well inside that.
+constexpr double kFixedLimit = 30000;
+// Particle colours change every frame; past this many the solid cache starts over.
+constexpr size_t kMaxSolids = 512;
+
+bool near(double v, double target) { return std::abs(v - target) < kEpsilon; }
+
+uint32_t premultiplied(Color4B c, uint8_t opacity) {
+    uint32_t a = (uint32_t(c.a) * opacity + 127) / 255;
+    auto mul = [a](uint8_t v) { return (uint32_t(v) * a + 127) / 255; };
+    return a << 24 | mul(c.r) << 16 | mul(c.g) << 8 | mul(c.b);
+}
+
+// One draw command resolved once per frame, shared read-only by every band.
+struct Op {
+    const Texture* texture = nullptr; // tinted copy when tinted
+    pixman_op_t op = PIXMAN_OP_OVER;
+    bool transformed = false;
+    pixman_transform_t transform{}; // box-local target pixel -> texture pixel
+    pixman_filter_t filter = PIXMAN_FILTER_NEAREST;
+    pixman_repeat_t repeat = PIXMAN_REPEAT_NONE;
+    int offsetX = 0, offsetY = 0; // untransformed: where texture pixel (0, 0) lands
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // destination box, clipped to the target
+    bool hasMask = false;
+    uint32_t mask = 0; // premultiplied solid: opacity mask, or the colour when colorizing
+    bool colorize = false;
+};
+
+// Per-thread pixman state: pixman images are not safe to configure from two threads, so each
+// band keeps its own wrappers around the (shared, read-only) texture pixels.
+class Worker {
+public:
+    Worker() = default;
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+    ~Worker() {
+        if (m_target) pixman_image_unref(m_target);
+        for (auto& [key, image] : m_solids) pixman_image_unref(image);
+        for (auto& [key, entry] : m_textures) pixman_image_unref(entry.image);
+    }
+
+    void run(const std::vector<Op>& ops, Texture& target, int row0, int row1) {
+        if (row0 >= row1) return;
+        pixman_image_t* dst = targetImage(target, row0, row1);
+        ++m_frame;
+        for (const Op& op : ops) {
+            int ya = std::max(op.y0, row0), yb = std::min(op.y1, row1);
+            if (ya >= yb) continue;
+            pixman_image_t* tex = textureImage(*op.texture);
+            if (op.transformed) {
+                pixman_image_set_transform(tex, &op.transform);
+                pixman_image_set_filter(tex, op.filter, nullptr, 0);
+                pixman_image_set_repeat(tex, op.repeat);
+            } else {
+                pixman_image_set_transform(tex, nullptr);
+                pixman_image_set_filter(tex, PIXMAN_FILTER_NEAREST, nullptr, 0);
+                pixman_image_set_repeat(tex, PIXMAN_REPEAT_NONE);
+            }
+            // Transformed images are addressed in box-local pixels, so the same target pixel
+            // gets the same sample point in every band.
+            int texX = op.transformed ? 0 : op.x0 - op.offsetX;
+            int texY = op.transformed ? ya - op.y0 : ya - op.offsetY;
+            int w = op.x1 - op.x0, h = yb - ya;
+            if (op.colorize)
+                pixman_image_composite32(op.op, solid(op.mask), tex, dst, 0, 0, texX, texY, op.x0,
+                                         ya - row0, w, h);
+            else
+                pixman_image_composite32(op.op, tex, op.hasMask ? solid(op.mask) : nullptr, dst,
+                                         texX, texY, 0, 0, op.x0, ya - row0, w, h);
+        }
+        for (auto it = m_textures.begin(); it != m_textures.end();) {
+            if (it->second.frame != m_frame) {
+                pixman_image_unref(it->second.image);
+                it = m_textures.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+private:
+    struct TextureImage {
+        pixman_image_t* image;
+        int width, height;
+        uint64_t frame;
+    };
+
+    pixman_image_t* targetImage(Texture& target, int row0, int row1) {
+        uint32_t* bits = target.pixels() + size_t(row0) * target.width();
+        if (!m_target || bits != m_targetBits || target.width() != m_targetWidth ||
+            row1 - row0 != m_targetRows) {
+            if (m_target) pixman_image_unref(m_target);
+            m_target = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), row1 - row0,
+                                                bits, target.width() * 4);
+            m_targetBits = bits;
+            m_targetWidth = target.width();
+            m_targetRows = row1 - row0;
+        }
+        return m_target;
+    }
+
+    // Keyed by the pixel buffer: a wrapper depends only on where the pixels are and their size.
+    pixman_image_t* textureImage(const Texture& texture) {
+        auto* bits = const_cast<uint32_t*>(texture.pixels());
+        auto found = m_textures.find(bits);
+        if (found != m_textures.end()) {
+            TextureImage& entry = found->second;
+            if (entry.width == texture.width() && entry.height == texture.height()) {
+                entry.frame = m_frame;
+                return entry.image;
+            }
+            pixman_image_unref(entry.image);
+            m_textures.erase(found);
+        }
+        pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, texture.width(),
+                                                         texture.height(), bits, texture.width() * 4);
+        m_textures.emplace(bits, TextureImage{image, texture.width(), texture.height(), m_frame});
+        return image;
+    }
+
+    pixman_image_t* solid(uint32_t argb) {
+        auto found = m_solids.find(argb);
+        if (found != m_solids.end()) return found->second;
+        if (m_solids.size() >= kMaxSolids) {
+            for (auto& [key, image] : m_solids) pixman_image_unref(image);
+            m_solids.clear();
+        }
+        auto wide = [argb](int shift) { return uint16_t(((argb >> shift) & 0xff) * 257); };
+        pixman_color_t color{wide(16), wide(8), wide(0), wide(24)};
+        pixman_image_t* image = pixman_image_create_solid_fill(&color);
+        m_solids.emplace(argb, image);
+        return image;
+    }
+
+    pixman_image_t* m_target = nullptr;
+    uint32_t* m_targetBits = nullptr;
+    int m_targetWidth = 0, m_targetRows = 0;
+    uint64_t m_frame = 0;
+    std::unordered_map<uint32_t, pixman_image_t*> m_solids;
+    std::unordered_map<const uint32_t*, TextureImage> m_textures;
+};
+
+int clampToInt(double v, int lo, int hi) {
+    if (!(v > lo)) return lo; // also catches NaN
+    if (v > hi) return hi;
+    return int(v);
+}
+
+} // namespace
+
+struct Compositor::Pool {
+    explicit Pool(int threads) {
+        for (int i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>());
+        for (int i = 1; i < threads; ++i) threads_.emplace_back([this, i] { loop(i); });
+    }
+    ~Pool() {
+        {
+            std::lock_guard lock(mutex);
+            quit = true;
+        }
+        start.notify_all();
+        for (auto& t : threads_) t.join();
+    }
+
+    void band(int index) {
+        int n = int(workers.size());
+        int h = target->height();
+        workers[size_t(index)]->run(ops, *target, h * index / n, h * (index + 1) / n);
+    }
+
+    void loop(int index) {
+        uint64_t seen = 0;
+        for (;;) {
+            {
+                std::unique_lock lock(mutex);
+                start.wait(lock, [&] { return quit || generation != seen; });
+                if (quit) return;
+                seen = generation;
+            }
+            band(index);
+            std::lock_guard lock(mutex);
+            if (--remaining == 0) finished.notify_one();
+        }
+    }
+
+    void runAll() {
+        if (workers.size() == 1) {
+            band(0);
+            return;
+        }
+        {
+            std::lock_guard lock(mutex);
+            remaining = int(workers.size()) - 1;
+            ++generation;
+        }
+        start.notify_all();
+        band(0);
+        std::unique_lock lock(mutex);
+        finished.wait(lock, [&] { return remaining == 0; });
+    }
+
+    std::vector<std::unique_ptr<Worker>> workers; // [0] is the calling thread's
+    std::vector<std::thread> threads_;
+    std::mutex mutex;
+    std::condition_variable start, finished;
+    uint64_t generation = 0;
+    int remaining = 0;
+    bool quit = false;
+
+    // The frame being drawn: written before the bands start, read-only while they run.
+    std::vector<Op> ops;
+    Texture* target = nullptr;
+
+    bool warnedBadTransform = false;
+    bool warnedSelfDraw = false;
+};
+
+Compositor::Compositor(int threads) { setThreads(threads); }
+
+Compositor::~Compositor() { delete m_pool; }
+
+void Compositor::setThreads(int threads) {
+    int n = std::clamp(threads, 1, kMaxThreads);
+    if (n != threads)
+        logf(LogLevel::Warning, "RENDER", "compositor threads %d out of range 1..%d; using %d",
+             threads, kMaxThreads, n);
+    if (m_pool && n == m_threads) return;
+    delete m_pool;
+    m_pool = nullptr;
+    m_pool = new Pool(n);
+    m_threads = n;
+}
+
+void Compositor::draw(const DrawList& list, Framebuffer& target) {
+    Pool& pool = *m_pool;
+    Texture& dst = target.texture();
+    if (dst.isEmpty()) return;
+    const int tw = dst.width(), th = dst.height();
+    pool.ops.clear();
+
+    for (const DrawCommand& cmd : list) {
+        if (!cmd.texture || cmd.texture->isEmpty() || cmd.opacity == 0) continue;
+        if (cmd.colorize && cmd.color.a == 0) continue;
+        if (cmd.texture.get() == &dst) {
+            if (!pool.warnedSelfDraw)
+                logf(LogLevel::Warning, "RENDER", "a framebuffer cannot draw its own texture; "
+                                                  "command skipped");
+            pool.warnedSelfDraw = true;
+            continue;
+        }
+        AffineTransform t = cmd.transform;
+        if (!std::isfinite(t.a) || !std::isfinite(t.b) || !std::isfinite(t.c) ||
+            !std::isfinite(t.d) || !std::isfinite(t.tx) || !std::isfinite(t.ty)) {
+            if (!pool.warnedBadTransform)
+                logf(LogLevel::Warning, "RENDER",
+                     "draw command of [%s] with a non-finite transform skipped",
+                     cmd.texture->sourcePath().c_str());
+            pool.warnedBadTransform = true;
+            continue;
+        }
+
+        Op op;
+        op.texture = cmd.colorize || cmd.tint == Color3B::white()
+                         ? cmd.texture.get()
+                         : cmd.texture->tinted(cmd.tint).get(); // kept alive by the source
+        op.op = cmd.blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER;
+        op.colorize = cmd.colorize;
+        if (cmd.colorize) {
+            op.mask = premultiplied(cmd.color, cmd.opacity);
+            if (op.mask == 0) continue;
+        } else if (cmd.opacity < 255) {
+            op.hasMask = true;
+            op.mask = uint32_t(cmd.opacity) << 24;
+        }
+        const double w = op.texture->width(), h = op.texture->height();
+
+        bool axisAligned = near(t.b, 0) && near(t.c, 0);
+        bool swapped = near(t.a, 0) && near(t.d, 0);
+        double x0, y0, x1, y1;
+        if (axisAligned && near(t.a, 1) && near(t.d, 1)) {
+            // Rounded to the nearest pixel: a plain copy, sharp and the fastest path.
+            double rx = std::floor(t.tx + 0.5), ry = std::floor(t.ty + 0.5);
+            if (std::abs(rx) > 1e8 || std::abs(ry) > 1e8) continue;
+            op.offsetX = int(rx);
+            op.offsetY = int(ry);
+            x0 = rx, y0 = ry, x1 = rx + w, y1 = ry + h;
+        } else if ((axisAligned && near(std::abs(t.a), 1) && near(std::abs(t.d), 1)) ||
+                   (swapped && near(std::abs(t.b), 1) && near(std::abs(t.c), 1))) {
+            // Quarter turns and mirrors: snap texel centres onto pixel centres and copy each
+            // pixel exactly, as the eye expects from an unscaled image.
+            t.a = std::round(t.a), t.b = std::round(t.b), t.c = std::round(t.c),
+            t.d = std::round(t.d);
+            double cx = t.a * 0.5 + t.c * 0.5 + t.tx, cy = t.b * 0.5 + t.d * 0.5 + t.ty;
+            t.tx += std::floor(cx) + 0.5 - cx;
+            t.ty += std::floor(cy) + 0.5 - cy;
+            op.transformed = true;
+            op.filter = PIXMAN_FILTER_NEAREST;
+            double xa = t.tx, xb = t.a * w + t.c * h + t.tx;
+            double ya = t.ty, yb = t.b * w + t.d * h + t.ty;
+            x0 = std::round(std::min(xa, xb)), x1 = std::round(std::max(xa, xb));
+            y0 = std::round(std::min(ya, yb)), y1 = std::round(std::max(ya, yb));
+        } else {
+            if (std::abs(t.determinant()) < 1e-12) continue;
+            op.transformed = true;
+            op.filter = PIXMAN_FILTER_BILINEAR;
+            auto corners = [&](double inset) {
+                double px[4] = {-inset, w + inset, -inset, w + inset};
+                double py[4] = {-inset, -inset, h + inset, h + inset};
+                x0 = y0 = INFINITY, x1 = y1 = -INFINITY;
+                for (int i = 0; i < 4; ++i) {
+                    double x = t.a * px[i] + t.c * py[i] + t.tx;
+                    double y = t.b * px[i] + t.d * py[i] + t.ty;
+                    x0 = std::min(x0, x), x1 = std::max(x1, x);
+                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                }
+            };
+            if (axisAligned) {
+                // Scaled upright: the pixels whose centres lie inside the quad, with edge texels
+                // extended, so abutting images (a split background, the screen edge) meet
+                // without a seam.
+                op.repeat = PIXMAN_REPEAT_PAD;
+                corners(0);
+                x0 = std::ceil(x0 - 0.5), x1 = std::ceil(x1 - 0.5);
+                y0 = std::ceil(y0 - 0.5), y1 = std::ceil(y1 - 0.5);
+            } else {
+                // Rotated: bilinear reaches half a texel past the edge, fading to transparent.
+                op.repeat = PIXMAN_REPEAT_NONE;
+                corners(0.5);
+                x0 = std::floor(x0 - 0.5), x1 = std::ceil(x1 - 0.5);
+                y0 = std::floor(y0 - 0.5), y1 = std::ceil(y1 - 0.5);
+            }
+        }
+        op.x0 = clampToInt(x0, 0, tw), op.x1 = clampToInt(x1, 0, tw);
+        op.y0 = clampToInt(y0, 0, th), op.y1 = clampToInt(y1, 0, th);
+        if (op.x0 >= op.x1 || op.y0 >= op.y1) continue;
+
+        if (op.transformed) {
+            AffineTransform inv = t.inverse();
+            double ox = op.x0, oy = op.y0;
+            double itx = inv.a * ox + inv.c * oy + inv.tx;
+            double ity = inv.b * ox + inv.d * oy + inv.ty;
+            double bw = op.x1 - op.x0 + 1, bh = op.y1 - op.y0 + 1;
+            if (std::abs(inv.a) * bw + std::abs(inv.c) * bh + std::abs(itx) > kFixedLimit ||
+                std::abs(inv.b) * bw + std::abs(inv.d) * bh + std::abs(ity) > kFixedLimit)
+                continue; // shrunk far below a pixel: nothing visible to draw
+            op.transform = {{{pixman_double_to_fixed(inv.a), pixman_double_to_fixed(inv.c),
+                              pixman_double_to_fixed(itx)},
+                             {pixman_double_to_fixed(inv.b), pixman_double_to_fixed(inv.d),
+                              pixman_double_to_fixed(ity)},
+                             {0, 0, pixman_fixed_1}}};
+        }
+        pool.ops.push_back(op);
+    }
+    if (pool.ops.empty()) return;
+    pool.target = &dst;
+    pool.runAll();
+}
+
+} // namespace ck

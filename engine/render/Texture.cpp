@@ -1,0 +1,170 @@
+#include "engine/render/Texture.h"
+
+#include "engine/platform/Log.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <pixman.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace ck {
+namespace {
+
+// Keeps width * 4 within pixman's int stride and the pixel count within reason.
+constexpr int kMaxSide = 16384;
+
+uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
+    auto mul = [a](uint8_t c) { return (uint32_t(c) * a + 127) / 255; };
+    return uint32_t(a) << 24 | mul(r) << 16 | mul(g) << 8 | mul(b);
+}
+
+uint8_t unpremultiplyChannel(uint32_t c, uint32_t a) {
+    uint32_t v = (c * 255 + a / 2) / a;
+    return uint8_t(v > 255 ? 255 : v);
+}
+
+Color4B unpremultiply(uint32_t p) {
+    uint32_t a = p >> 24;
+    if (a == 0) return {0, 0, 0, 0};
+    return {unpremultiplyChannel((p >> 16) & 0xff, a), unpremultiplyChannel((p >> 8) & 0xff, a),
+            unpremultiplyChannel(p & 0xff, a), uint8_t(a)};
+}
+
+bool validSize(int width, int height) {
+    return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide;
+}
+
+} // namespace
+
+Texture::Texture(int width, int height) : Texture(width, height, {}) {}
+
+Texture::Texture(int width, int height, std::vector<uint32_t> premultipliedArgb) {
+    if (!validSize(width, height)) {
+        logf(LogLevel::Error, "RENDER", "texture of %d x %d refused: size out of range", width,
+             height);
+        return;
+    }
+    size_t count = size_t(width) * size_t(height);
+    if (premultipliedArgb.empty()) {
+        premultipliedArgb.assign(count, 0);
+    } else if (premultipliedArgb.size() != count) {
+        logf(LogLevel::Error, "RENDER", "texture of %d x %d given %zu pixels; left transparent",
+             width, height, premultipliedArgb.size());
+        premultipliedArgb.assign(count, 0);
+    }
+    if (count == 0) return;
+    m_width = width;
+    m_height = height;
+    m_pixels = std::move(premultipliedArgb);
+    m_image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, m_pixels.data(), width * 4);
+}
+
+Texture::~Texture() {
+    if (m_image) pixman_image_unref(m_image);
+}
+
+std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
+    SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded) {
+        std::error_code ec;
+        if (std::filesystem::exists(path, ec))
+            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
+                 IMG_GetError());
+        else
+            logf(LogLevel::Error, "ASSETS", "[%s] missing", path.c_str());
+        return std::make_shared<Texture>();
+    }
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) {
+        logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
+             SDL_GetError());
+        return std::make_shared<Texture>();
+    }
+    int w = argb->w, h = argb->h;
+    if (!validSize(w, h)) {
+        logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %d x %d is too large",
+             path.c_str(), w, h);
+        SDL_FreeSurface(argb);
+        return std::make_shared<Texture>();
+    }
+    std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+    SDL_LockSurface(argb);
+    for (int y = 0; y < h; ++y) {
+        auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(argb->pixels) +
+                                                      size_t(y) * argb->pitch);
+        uint32_t* out = pixels.data() + size_t(y) * w;
+        for (int x = 0; x < w; ++x) {
+            uint32_t p = row[x];
+            uint8_t a = p >> 24;
+            out[x] = a == 255 ? p : premultiply(p >> 16, p >> 8, p, a);
+        }
+    }
+    SDL_UnlockSurface(argb);
+    SDL_FreeSurface(argb);
+    auto texture = std::make_shared<Texture>(w, h, std::move(pixels));
+    texture->m_path = path;
+    logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), w, h);
+    return texture;
+}
+
+Color4B Texture::colorAt(int x, int y) const {
+    if (x < 0 || y < 0 || x >= m_width || y >= m_height) return {};
+    return unpremultiply(pixel(x, y));
+}
+
+std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
+    uint32_t key = uint32_t(tint.r) << 16 | uint32_t(tint.g) << 8 | tint.b;
+    std::lock_guard lock(m_tintMutex);
+    auto found = m_tints.find(key);
+    if (found != m_tints.end()) return found->second;
+
+    // Premultiplied channels scale linearly, so multiplying them keeps the copy premultiplied.
+    uint32_t mr = tint.r, mg = tint.g, mb = tint.b;
+    std::vector<uint32_t> out(m_pixels.size());
+    for (size_t i = 0; i < m_pixels.size(); ++i) {
+        uint32_t p = m_pixels[i];
+        uint32_t r = (((p >> 16) & 0xff) * mr + 127) / 255;
+        uint32_t g = (((p >> 8) & 0xff) * mg + 127) / 255;
+        uint32_t b = ((p & 0xff) * mb + 127) / 255;
+        out[i] = (p & 0xff000000u) | r << 16 | g << 8 | b;
+    }
+    auto copy = isEmpty() ? std::make_shared<Texture>()
+                          : std::make_shared<Texture>(m_width, m_height, std::move(out));
+    copy->m_path = m_path;
+    m_tints.emplace(key, copy);
+    return copy;
+}
+
+bool Texture::savePng(const std::string& path) const {
+    if (isEmpty()) {
+        logf(LogLevel::Error, "RENDER", "[%s] not written: the texture is empty", path.c_str());
+        return false;
+    }
+    SDL_Surface* surface =
+        SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
+    if (!surface) {
+        logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), SDL_GetError());
+        return false;
+    }
+    SDL_LockSurface(surface);
+    for (int y = 0; y < m_height; ++y) {
+        auto* row = static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
+        for (int x = 0; x < m_width; ++x) {
+            Color4B c = unpremultiply(pixel(x, y));
+            row[x * 4 + 0] = c.r;
+            row[x * 4 + 1] = c.g;
+            row[x * 4 + 2] = c.b;
+            row[x * 4 + 3] = c.a;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
+    if (!ok) logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), IMG_GetError());
+    SDL_FreeSurface(surface);
+    return ok;
+}
+
+} // namespace ck

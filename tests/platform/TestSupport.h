@@ -1,0 +1,88 @@
+#pragma once
+// Helpers shared by the platform suites: a temporary folder and a log recorder.
+#include "engine/platform/Log.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ck::test {
+
+/// A fresh folder under the system temp dir, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "ck-platform-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
+                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+struct LogLine {
+    LogLevel level;
+    std::string tag;
+    std::string text;
+};
+
+/// Records every log line while it lives.
+class LogRecorder {
+public:
+    LogRecorder() {
+        setLogSink([this](LogLevel level, const std::string& tag, const std::string& text) {
+            std::lock_guard lock(m_mutex);
+            m_lines.push_back({level, tag, text});
+        });
+    }
+    ~LogRecorder() { setLogSink({}); }
+
+    std::vector<LogLine> lines() const {
+        std::lock_guard lock(m_mutex);
+        return m_lines;
+    }
+    /// Lines at `level` whose tag is `tag` and whose text contains `part`.
+    int count(LogLevel level, const std::string& tag, const std::string& part = "") const {
+        std::lock_guard lock(m_mutex);
+        int n = 0;
+        for (const auto& l : m_lines)
+            if (l.level == level && l.tag == tag && l.text.find(part) != std::string::npos) ++n;
+        return n;
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<LogLine> m_lines;
+};
+
+} // namespace ck::test
