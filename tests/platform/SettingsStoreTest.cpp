@@ -221,7 +221,8 @@ TEST_F(SettingsStoreTest, RoundTripOfManyKeysTogether) {
 }
 
 TEST_F(SettingsStoreTest, GarbageFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
-    const std::string garbage = "{\"isMusicOn\": {\"type\": \"bool\", \"val\xff\x00ue";
+    using namespace std::string_literals;
+    const std::string garbage = "{\"isMusicOn\": {\"type\": \"bool\", \"val\xff\0ue"s;
     writeFile(path, garbage);
     LogRecorder log;
     SettingsStore store;
