@@ -85,10 +85,11 @@ bool parseEntry(const json& entry, SettingsStore::Value& out, std::string& why) 
         }
     } else if (t == "float") {
         if (value->is_number()) {
-            double d = value->get<double>();
-            if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
-                return why = "float value out of range", false;
-            out = float(d);
+            // Written values are the shortest decimal of a float, which may lie a little
+            // beyond FLT_MAX and still round to it; only what rounds to infinity is bad.
+            float f = static_cast<float>(value->get<double>());
+            if (!std::isfinite(f)) return why = "float value out of range", false;
+            out = f;
         } else if (value->is_string()) {
             const std::string& s = value->get_ref<const std::string&>();
             if (s == "nan") out = std::numeric_limits<float>::quiet_NaN();

@@ -4,6 +4,10 @@
 
 #include <pixman.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <condition_variable>
@@ -21,7 +25,9 @@ constexpr double kFixedLimit = 30000;
 // Particle colours change every frame; past this many the solid cache starts over.
 constexpr size_t kMaxSolids = 512;
 
-bool near(double v, double target) { return std::abs(v - target) < kEpsilon; }
+bool near(double v, double target) {
+    return std::abs(v - target) < kEpsilon;
+}
 
 uint32_t premultiplied(Color4B c, uint8_t opacity) {
     uint32_t a = (uint32_t(c.a) * opacity + 127) / 255;
@@ -37,12 +43,108 @@ struct Op {
     pixman_transform_t transform{}; // box-local target pixel -> texture pixel
     pixman_filter_t filter = PIXMAN_FILTER_NEAREST;
     pixman_repeat_t repeat = PIXMAN_REPEAT_NONE;
-    int offsetX = 0, offsetY = 0; // untransformed: where texture pixel (0, 0) lands
+    int offsetX = 0, offsetY = 0;       // untransformed: where texture pixel (0, 0) lands
     int x0 = 0, y0 = 0, x1 = 0, y1 = 0; // destination box, clipped to the target
     bool hasMask = false;
     uint32_t mask = 0; // premultiplied solid: opacity mask, or the colour when colorizing
     bool colorize = false;
+    uint32_t firstSpan = 0, spanCount = 0;
+    bool resample = false; // rotated: sampled by resampleRow, then composited by pixman
 };
+
+// Rows [y0, y1) of the target, columns [x0, x1): the part of a quad drawn in one call.
+struct Span {
+    int y0, y1, x0, x1;
+};
+
+// Rotated quads are drawn in strips of this many rows, each only as wide as the quad is there:
+// the bounding box of a quad turned by 45 degrees is twice its area, and every pixel pixman
+// samples costs the same whether it lands on the quad or not. Shorter strips waste fewer pixels
+// but pay pixman's per-call set-up more often.
+constexpr int kStripRows = 8;
+
+// The columns whose centres lie inside the convex `quad` for some row centre in [yTop, yBottom].
+bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, double yBottom,
+                  double& xMin, double& xMax) {
+    xMin = INFINITY, xMax = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        int j = (i + 1) % 4;
+        if (qy[i] >= yTop && qy[i] <= yBottom)
+            xMin = std::min(xMin, qx[i]), xMax = std::max(xMax, qx[i]);
+        for (double line : {yTop, yBottom}) {
+            if ((qy[i] - line) * (qy[j] - line) < 0) {
+                double x = qx[i] + (qx[j] - qx[i]) * (line - qy[i]) / (qy[j] - qy[i]);
+                xMin = std::min(xMin, x), xMax = std::max(xMax, x);
+            }
+        }
+    }
+    return xMin <= xMax;
+}
+
+// One bilinear sample from premultiplied texels with 7-bit weights, exactly as pixman computes
+// it (its C bilinear_interpolation truncates the same weighted sum).
+inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
+    uint32_t out = 0;
+    for (int shift = 0; shift < 32; shift += 8) {
+        uint32_t left = ((tl >> shift) & 0xff) * (128 - wy) + ((bl >> shift) & 0xff) * wy;
+        uint32_t right = ((tr >> shift) & 0xff) * (128 - wy) + ((br >> shift) & 0xff) * wy;
+        out |= ((left * (128 - wx) + right * wx) >> 14) << shift;
+    }
+    return out;
+}
+
+// Samples one target row of a rotated quad. pixman's own rotated bilinear fetch is plain C and
+// several times slower than the rest of a frame put together; this one reproduces its
+// arithmetic (16.16 sample steps, 7-bit weights, texels outside the image transparent) with a
+// SIMD inner step, so the pixels are pixman's and only the speed differs.
+void resampleRow(const uint32_t* bits, int w, int h, int32_t fx, int32_t fy, int32_t dx, int32_t dy,
+                 int count, uint32_t* out) {
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+#endif
+    for (int i = 0; i < count; ++i, fx += dx, fy += dy) {
+        int32_t x1 = fx - pixman_fixed_1 / 2, y1 = fy - pixman_fixed_1 / 2;
+        int wx = (x1 >> 9) & 0x7f, wy = (y1 >> 9) & 0x7f;
+        int ix = x1 >> 16, iy = y1 >> 16;
+        if (unsigned(ix) < unsigned(w - 1) && unsigned(iy) < unsigned(h - 1)) {
+            const uint32_t* p = bits + size_t(iy) * w + ix;
+#if defined(__SSE2__)
+            __m128i top =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
+            __m128i bottom =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)), zero);
+            __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wy))),
+                                      _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy))));
+            // Pair each channel's left and right column for one multiply-add.
+            v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+            v = _mm_madd_epi16(v, _mm_set1_epi32(wx << 16 | (128 - wx)));
+            v = _mm_srli_epi32(v, 14);
+            v = _mm_packs_epi32(v, v);
+            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
+#else
+            out[i] = interpolate(p[0], p[1], p[w], p[w + 1], wx, wy);
+#endif
+            continue;
+        }
+        if (ix >= w || ix < -1 || iy >= h || iy < -1) {
+            out[i] = 0;
+            continue;
+        }
+        auto at = [&](int x, int y) {
+            return x >= 0 && x < w && y >= 0 && y < h ? bits[size_t(y) * w + x] : 0u;
+        };
+        out[i] =
+            interpolate(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), wx, wy);
+    }
+}
+
+// Where pixman's transform puts the centre of box-local pixel (x, y), in 16.16: the same
+// rounding as pixman_transform_point_3d, so rows start exactly where pixman's would.
+inline int32_t samplePoint(const pixman_fixed_t (&row)[3], int x, int y) {
+    int64_t whole = int64_t(row[0]) * x + int64_t(row[1]) * y + row[2];
+    int64_t half = int64_t(row[0]) * 0x8000 + int64_t(row[1]) * 0x8000;
+    return int32_t(whole + ((half + 0x8000) >> 16));
+}
 
 // Per-thread pixman state: pixman images are not safe to configure from two threads, so each
 // band keeps its own wrappers around the (shared, read-only) texture pixels.
@@ -53,17 +155,24 @@ public:
     Worker& operator=(const Worker&) = delete;
     ~Worker() {
         if (m_target) pixman_image_unref(m_target);
-        for (auto& [key, image] : m_solids) pixman_image_unref(image);
-        for (auto& [key, entry] : m_textures) pixman_image_unref(entry.image);
+        if (m_scratchImage) pixman_image_unref(m_scratchImage);
+        for (auto& [key, image] : m_solids)
+            pixman_image_unref(image);
+        for (auto& [key, entry] : m_textures)
+            pixman_image_unref(entry.image);
     }
 
-    void run(const std::vector<Op>& ops, Texture& target, int row0, int row1) {
+    void run(const std::vector<Op>& ops, const std::vector<Span>& spans, Texture& target, int row0,
+             int row1) {
         if (row0 >= row1) return;
         pixman_image_t* dst = targetImage(target, row0, row1);
         ++m_frame;
         for (const Op& op : ops) {
-            int ya = std::max(op.y0, row0), yb = std::min(op.y1, row1);
-            if (ya >= yb) continue;
+            if (op.y1 <= row0 || op.y0 >= row1) continue;
+            if (op.resample) {
+                drawResampled(op, spans, dst, row0, row1);
+                continue;
+            }
             pixman_image_t* tex = textureImage(*op.texture);
             if (op.transformed) {
                 pixman_image_set_transform(tex, &op.transform);
@@ -74,17 +183,24 @@ public:
                 pixman_image_set_filter(tex, PIXMAN_FILTER_NEAREST, nullptr, 0);
                 pixman_image_set_repeat(tex, PIXMAN_REPEAT_NONE);
             }
-            // Transformed images are addressed in box-local pixels, so the same target pixel
-            // gets the same sample point in every band.
-            int texX = op.transformed ? 0 : op.x0 - op.offsetX;
-            int texY = op.transformed ? ya - op.y0 : ya - op.offsetY;
-            int w = op.x1 - op.x0, h = yb - ya;
-            if (op.colorize)
-                pixman_image_composite32(op.op, solid(op.mask), tex, dst, 0, 0, texX, texY, op.x0,
-                                         ya - row0, w, h);
-            else
-                pixman_image_composite32(op.op, tex, op.hasMask ? solid(op.mask) : nullptr, dst,
-                                         texX, texY, 0, 0, op.x0, ya - row0, w, h);
+            pixman_image_t* src = op.colorize ? solid(op.mask) : tex;
+            pixman_image_t* mask = op.colorize ? tex : op.hasMask ? solid(op.mask) : nullptr;
+            for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
+                const Span& span = spans[i];
+                int ya = std::max(span.y0, row0), yb = std::min(span.y1, row1);
+                if (ya >= yb) continue;
+                // Transformed images are addressed in box-local pixels, so the same target
+                // pixel gets the same sample point in every band.
+                int texX = op.transformed ? span.x0 - op.x0 : span.x0 - op.offsetX;
+                int texY = op.transformed ? ya - op.y0 : ya - op.offsetY;
+                int w = span.x1 - span.x0, h = yb - ya;
+                if (op.colorize)
+                    pixman_image_composite32(op.op, src, mask, dst, 0, 0, texX, texY, span.x0,
+                                             ya - row0, w, h);
+                else
+                    pixman_image_composite32(op.op, src, mask, dst, texX, texY, 0, 0, span.x0,
+                                             ya - row0, w, h);
+            }
         }
         for (auto it = m_textures.begin(); it != m_textures.end();) {
             if (it->second.frame != m_frame) {
@@ -97,6 +213,42 @@ public:
     }
 
 private:
+    // Rotated quads: each strip is sampled into a scratch image, which pixman then blends like
+    // any untransformed image (or uses as the mask when colorizing).
+    void drawResampled(const Op& op, const std::vector<Span>& spans, pixman_image_t* dst, int row0,
+                       int row1) {
+        const Texture& tex = *op.texture;
+        pixman_image_t* scratch = scratchImage(pixman_image_get_width(dst));
+        pixman_image_t* src = op.colorize ? solid(op.mask) : scratch;
+        pixman_image_t* mask = op.colorize ? scratch : op.hasMask ? solid(op.mask) : nullptr;
+        const auto& m = op.transform.matrix;
+        for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
+            const Span& span = spans[i];
+            int ya = std::max(span.y0, row0), yb = std::min(span.y1, row1);
+            if (ya >= yb) continue;
+            int w = span.x1 - span.x0;
+            for (int y = ya; y < yb; ++y) {
+                int lx = span.x0 - op.x0, ly = y - op.y0;
+                resampleRow(tex.pixels(), tex.width(), tex.height(), samplePoint(m[0], lx, ly),
+                            samplePoint(m[1], lx, ly), m[0][0], m[1][0], w,
+                            m_scratch.data() + size_t(y - ya) * m_scratchWidth);
+            }
+            pixman_image_composite32(op.op, src, mask, dst, 0, 0, 0, 0, span.x0, ya - row0, w,
+                                     yb - ya);
+        }
+    }
+
+    pixman_image_t* scratchImage(int width) {
+        if (!m_scratchImage || width != m_scratchWidth) {
+            if (m_scratchImage) pixman_image_unref(m_scratchImage);
+            m_scratchWidth = width;
+            m_scratch.assign(size_t(width) * kStripRows, 0);
+            m_scratchImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kStripRows,
+                                                      m_scratch.data(), width * 4);
+        }
+        return m_scratchImage;
+    }
+
     struct TextureImage {
         pixman_image_t* image;
         int width, height;
@@ -108,8 +260,8 @@ private:
         if (!m_target || bits != m_targetBits || target.width() != m_targetWidth ||
             row1 - row0 != m_targetRows) {
             if (m_target) pixman_image_unref(m_target);
-            m_target = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), row1 - row0,
-                                                bits, target.width() * 4);
+            m_target = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), row1 - row0, bits,
+                                                target.width() * 4);
             m_targetBits = bits;
             m_targetWidth = target.width();
             m_targetRows = row1 - row0;
@@ -130,8 +282,8 @@ private:
             pixman_image_unref(entry.image);
             m_textures.erase(found);
         }
-        pixman_image_t* image = pixman_image_create_bits(PIXMAN_a8r8g8b8, texture.width(),
-                                                         texture.height(), bits, texture.width() * 4);
+        pixman_image_t* image = pixman_image_create_bits(
+            PIXMAN_a8r8g8b8, texture.width(), texture.height(), bits, texture.width() * 4);
         m_textures.emplace(bits, TextureImage{image, texture.width(), texture.height(), m_frame});
         return image;
     }
@@ -140,7 +292,8 @@ private:
         auto found = m_solids.find(argb);
         if (found != m_solids.end()) return found->second;
         if (m_solids.size() >= kMaxSolids) {
-            for (auto& [key, image] : m_solids) pixman_image_unref(image);
+            for (auto& [key, image] : m_solids)
+                pixman_image_unref(image);
             m_solids.clear();
         }
         auto wide = [argb](int shift) { return uint16_t(((argb >> shift) & 0xff) * 257); };
@@ -150,6 +303,9 @@ private:
         return image;
     }
 
+    pixman_image_t* m_scratchImage = nullptr;
+    std::vector<uint32_t> m_scratch;
+    int m_scratchWidth = 0;
     pixman_image_t* m_target = nullptr;
     uint32_t* m_targetBits = nullptr;
     int m_targetWidth = 0, m_targetRows = 0;
@@ -168,8 +324,10 @@ int clampToInt(double v, int lo, int hi) {
 
 struct Compositor::Pool {
     explicit Pool(int threads) {
-        for (int i = 0; i < threads; ++i) workers.push_back(std::make_unique<Worker>());
-        for (int i = 1; i < threads; ++i) threads_.emplace_back([this, i] { loop(i); });
+        for (int i = 0; i < threads; ++i)
+            workers.push_back(std::make_unique<Worker>());
+        for (int i = 1; i < threads; ++i)
+            threads_.emplace_back([this, i] { loop(i); });
     }
     ~Pool() {
         {
@@ -177,13 +335,14 @@ struct Compositor::Pool {
             quit = true;
         }
         start.notify_all();
-        for (auto& t : threads_) t.join();
+        for (auto& t : threads_)
+            t.join();
     }
 
     void band(int index) {
         int n = int(workers.size());
         int h = target->height();
-        workers[size_t(index)]->run(ops, *target, h * index / n, h * (index + 1) / n);
+        workers[size_t(index)]->run(ops, spans, *target, h * index / n, h * (index + 1) / n);
     }
 
     void loop(int index) {
@@ -227,15 +386,20 @@ struct Compositor::Pool {
 
     // The frame being drawn: written before the bands start, read-only while they run.
     std::vector<Op> ops;
+    std::vector<Span> spans;
     Texture* target = nullptr;
 
     bool warnedBadTransform = false;
     bool warnedSelfDraw = false;
 };
 
-Compositor::Compositor(int threads) { setThreads(threads); }
+Compositor::Compositor(int threads) {
+    setThreads(threads);
+}
 
-Compositor::~Compositor() { delete m_pool; }
+Compositor::~Compositor() {
+    delete m_pool;
+}
 
 void Compositor::setThreads(int threads) {
     int n = std::clamp(threads, 1, kMaxThreads);
@@ -255,14 +419,16 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
     if (dst.isEmpty()) return;
     const int tw = dst.width(), th = dst.height();
     pool.ops.clear();
+    pool.spans.clear();
 
     for (const DrawCommand& cmd : list) {
         if (!cmd.texture || cmd.texture->isEmpty() || cmd.opacity == 0) continue;
         if (cmd.colorize && cmd.color.a == 0) continue;
         if (cmd.texture.get() == &dst) {
             if (!pool.warnedSelfDraw)
-                logf(LogLevel::Warning, "RENDER", "a framebuffer cannot draw its own texture; "
-                                                  "command skipped");
+                logf(LogLevel::Warning, "RENDER",
+                     "a framebuffer cannot draw its own texture; "
+                     "command skipped");
             pool.warnedSelfDraw = true;
             continue;
         }
@@ -295,6 +461,8 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
         bool axisAligned = near(t.b, 0) && near(t.c, 0);
         bool swapped = near(t.a, 0) && near(t.d, 0);
         double x0, y0, x1, y1;
+        double quadX[4], quadY[4];
+        bool rotated = false;
         if (axisAligned && near(t.a, 1) && near(t.d, 1)) {
             // Rounded to the nearest pixel: a plain copy, sharp and the fastest path.
             double rx = std::floor(t.tx + 0.5), ry = std::floor(t.ty + 0.5);
@@ -322,14 +490,14 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
             op.transformed = true;
             op.filter = PIXMAN_FILTER_BILINEAR;
             auto corners = [&](double inset) {
-                double px[4] = {-inset, w + inset, -inset, w + inset};
+                double px[4] = {-inset, w + inset, w + inset, -inset};
                 double py[4] = {-inset, -inset, h + inset, h + inset};
                 x0 = y0 = INFINITY, x1 = y1 = -INFINITY;
                 for (int i = 0; i < 4; ++i) {
-                    double x = t.a * px[i] + t.c * py[i] + t.tx;
-                    double y = t.b * px[i] + t.d * py[i] + t.ty;
-                    x0 = std::min(x0, x), x1 = std::max(x1, x);
-                    y0 = std::min(y0, y), y1 = std::max(y1, y);
+                    quadX[i] = t.a * px[i] + t.c * py[i] + t.tx;
+                    quadY[i] = t.b * px[i] + t.d * py[i] + t.ty;
+                    x0 = std::min(x0, quadX[i]), x1 = std::max(x1, quadX[i]);
+                    y0 = std::min(y0, quadY[i]), y1 = std::max(y1, quadY[i]);
                 }
             };
             if (axisAligned) {
@@ -344,6 +512,8 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
                 // Rotated: bilinear reaches half a texel past the edge, fading to transparent.
                 op.repeat = PIXMAN_REPEAT_NONE;
                 corners(0.5);
+                rotated = true;
+                op.resample = true;
                 x0 = std::floor(x0 - 0.5), x1 = std::ceil(x1 - 0.5);
                 y0 = std::floor(y0 - 0.5), y1 = std::ceil(y1 - 0.5);
             }
@@ -367,7 +537,23 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
                               pixman_double_to_fixed(ity)},
                              {0, 0, pixman_fixed_1}}};
         }
-        pool.ops.push_back(op);
+        op.firstSpan = uint32_t(pool.spans.size());
+        if (!rotated) {
+            pool.spans.push_back({op.y0, op.y1, op.x0, op.x1});
+        } else {
+            // Strips start at the box top, never at a band edge, so every thread count draws
+            // the same calls' worth of pixels.
+            for (int ys = op.y0; ys < op.y1; ys += kStripRows) {
+                int ye = std::min(ys + kStripRows, op.y1);
+                double xMin, xMax;
+                if (!stripColumns(quadX, quadY, ys + 0.5, ye - 0.5, xMin, xMax)) continue;
+                int sx0 = clampToInt(std::floor(xMin - 0.5), op.x0, op.x1);
+                int sx1 = clampToInt(std::ceil(xMax - 0.5), op.x0, op.x1);
+                if (sx0 < sx1) pool.spans.push_back({ys, ye, sx0, sx1});
+            }
+        }
+        op.spanCount = uint32_t(pool.spans.size()) - op.firstSpan;
+        if (op.spanCount > 0) pool.ops.push_back(op);
     }
     if (pool.ops.empty()) return;
     pool.target = &dst;

@@ -79,8 +79,7 @@ std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) {
-        logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
-             SDL_GetError());
+        logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(), SDL_GetError());
         return std::make_shared<Texture>();
     }
     int w = argb->w, h = argb->h;

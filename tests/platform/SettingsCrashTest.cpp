@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -99,7 +100,9 @@ TEST(SettingsCrashSafety, KilledDuringFlushesLeavesTheLastCompletedOrANewerStore
         for (const auto& e : fs::directory_iterator(dir.path()))
             ASSERT_EQ(e.path().filename().string().find(".corrupt-"), std::string::npos);
         const int counter = store.getInt("counter");
-        if (reported > 0) ASSERT_TRUE(store.has("counter"));
+        if (reported > 0) {
+            ASSERT_TRUE(store.has("counter"));
+        }
         EXPECT_GE(counter, reported) << "a completed flush was lost";
         EXPECT_LE(counter, reported + 1) << "more flushes than the child ran";
         EXPECT_GE(counter, stored) << "the store went back in time";

@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -128,6 +129,8 @@ struct RoundTripCase {
     const char* name;
     SettingsStore::Value value;
 };
+
+void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsRoundTrip : public SettingsStoreTest,
                           public ::testing::WithParamInterface<RoundTripCase> {};

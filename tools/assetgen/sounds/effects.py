@@ -262,7 +262,7 @@ def crowd_cheer(seed, dur, voices, f0_lo, f0_hi, claps):
     breath = bandpass(breath_src, 1200.0, 0.6)
     add_into(breath, bandpass(breath_src, 2600.0, 1.0), 0, 0.5)
     shape = smooth_points(n, [(0.0, 0.0), (0.12, 1.0), (dur - 0.5, 0.7), (dur, 0.0)])
-    add_into(out, multiply(breath, shape), 0, 0.6 * voices ** 0.5)
+    add_into(out, multiply(breath, shape), 0, 0.2 * voices ** 0.5)
     for _ in range(claps):
         t = samples(r.uniform(0.05, dur - 0.25))
         g = r.uniform(0.6, 1.0) * 1.2 * voices ** 0.5

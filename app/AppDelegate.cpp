@@ -1,0 +1,106 @@
+#include "app/AppDelegate.h"
+
+#include "app/GameState.h"
+#include "app/Layout.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/platform/BuildConfig.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SettingsStore.h"
+#include "scenes/SplashScreen.h"
+
+#include <memory>
+
+using namespace ck;
+
+namespace {
+std::unique_ptr<AppDelegate> g_app;
+
+void storeBool(const char* key, bool v) {
+    SettingsStore::instance().setBool(key, v);
+    SettingsStore::instance().flush();
+}
+void storeInt(const char* key, int v) {
+    SettingsStore::instance().setInt(key, v);
+    SettingsStore::instance().flush();
+}
+} // namespace
+
+namespace ck {
+void gameStartupEntry() {
+    logMessage(LogLevel::Debug, "main", "cupcake kitchen library started");
+    registerGameScenes();
+    g_app = std::make_unique<AppDelegate>();
+}
+
+void gameShutdown() {
+    g_app.reset();
+    resetGameState();
+}
+} // namespace ck
+
+AppDelegate::~AppDelegate() { audio().end(); }
+
+void AppDelegate::initGLContextAttrs() {
+    // Red, green, blue, alpha 8 bits; depth 24; stencil 8. The CPU compositor needs none of
+    // them, but a GPU host reads them before it makes its surface.
+}
+
+bool AppDelegate::applicationDidFinishLaunching() {
+    Director& director = Director::instance();
+    CurscreenSize = director.frameSize();
+    if (!director.hasView()) director.createView(build::kViewName);
+    director.setDisplayStats(false);
+    director.setAnimationInterval(1.0 / 60);
+    screenSize = Size(1136, 640);
+    director.setDesignResolutionSize(screenSize, ResolutionPolicy::ExactFit);
+    director.setContentScaleFactor(1.0f);
+    director.setReplaceHook(applyBannerSqueeze);
+
+    SettingsStore& store = SettingsStore::instance();
+    store.setFloat("AdScaleRatio", 1.0f);
+    store.flush();
+    if (!store.getBool("isGameLaunchFirstTime")) {
+        storeBool("isGameLaunchFirstTime", true);
+        storeBool("isMusicOn", true);
+        storeBool("isSoundOn", true);
+        storeInt("isReviewCancle", 0);
+        storeInt("BestScore", 0);
+        storeInt("Total_Chips", 200);
+        storeInt("Prv_Day", 0);
+        storeInt("Start_Day", 0);
+    }
+    if (store.getInt("isReviewCancle") == 2) storeInt("isReviewCancle", 0);
+
+    isMusicOn = store.getBool("isMusicOn");
+    setMusicStatus(isMusicOn ? 1.0f : 0.0f);
+    isSoundOn = store.getBool("isSoundOn");
+    setSoundStatus(isSoundOn ? 1.0f : 0.0f);
+
+    director.runWithScene(SplashScreen::createScene());
+    return true;
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    Director::instance().stopAnimation();
+    audio().pauseBackgroundMusic();
+    audio().pauseAllEffects();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Director::instance().startAnimation();
+    audio().resumeBackgroundMusic();
+    audio().resumeAllEffects();
+}
+
+void AppDelegate::setMusicStatus(float on) {
+    isMusicOn = on != 0;
+    storeBool("isMusicOn", isMusicOn);
+    audio().setBackgroundMusicVolume(isMusicOn ? 0.3f : 0.0f);
+}
+
+void AppDelegate::setSoundStatus(float on) {
+    isSoundOn = on != 0;
+    storeBool("isSoundOn", isSoundOn);
+    audio().setEffectsVolume(isSoundOn ? 1.0f : 0.0f);
+}

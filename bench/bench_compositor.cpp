@@ -1,0 +1,234 @@
+// One game-like frame (a full-screen background and 40 alpha sprites, half of them rotated and
+// scaled) drawn by our pixman compositor and by SDL2's software renderer, for comparison.
+#include "engine/render/Compositor.h"
+
+#include <SDL.h>
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+
+namespace {
+
+constexpr int kWidth = 1136, kHeight = 640;
+constexpr int kSpriteW = 240, kSpriteH = 160;
+constexpr int kSprites = 40;
+
+// Unpremultiplied ARGB, as SDL wants it; the compositor gets a premultiplied copy.
+std::vector<uint32_t> backgroundPixels() {
+    std::vector<uint32_t> px(size_t(kWidth) * kHeight);
+    for (int y = 0; y < kHeight; ++y)
+        for (int x = 0; x < kWidth; ++x) {
+            uint32_t r = 120 + x * 100 / kWidth, g = 180 - y * 80 / kHeight, b = 200;
+            px[size_t(y) * kWidth + x] = 0xff000000u | r << 16 | g << 8 | b;
+        }
+    return px;
+}
+
+// A filled rounded rectangle with a soft two-pixel edge and a vertical colour ramp.
+std::vector<uint32_t> spritePixels(uint32_t hue) {
+    std::vector<uint32_t> px(size_t(kSpriteW) * kSpriteH);
+    const float radius = 40, inset = 6;
+    for (int y = 0; y < kSpriteH; ++y)
+        for (int x = 0; x < kSpriteW; ++x) {
+            float cx = std::clamp(x + 0.5f, inset + radius, kSpriteW - inset - radius);
+            float cy = std::clamp(y + 0.5f, inset + radius, kSpriteH - inset - radius);
+            float d = std::hypot(x + 0.5f - cx, y + 0.5f - cy);
+            float cover = std::clamp((radius - d) / 2.0f + 0.5f, 0.0f, 1.0f);
+            uint32_t a = uint32_t(cover * 255 + 0.5f);
+            uint32_t shade = 155 + y * 100 / kSpriteH;
+            uint32_t r = ((hue >> 16) & 0xff) * shade / 255, g = ((hue >> 8) & 0xff) * shade / 255,
+                     b = (hue & 0xff) * shade / 255;
+            px[size_t(y) * kSpriteW + x] = a << 24 | r << 16 | g << 8 | b;
+        }
+    return px;
+}
+
+std::vector<uint32_t> premultiply(std::vector<uint32_t> px) {
+    for (uint32_t& p : px) {
+        uint32_t a = p >> 24;
+        auto mul = [a](uint32_t c) { return (c * a + 127) / 255; };
+        p = a << 24 | mul((p >> 16) & 0xff) << 16 | mul((p >> 8) & 0xff) << 8 | mul(p & 0xff);
+    }
+    return px;
+}
+
+struct Placement {
+    int texture;
+    double cx, cy, angleDegrees, scale;
+    bool transformed;
+};
+
+struct Scene {
+    std::vector<uint32_t> background = backgroundPixels();
+    std::vector<std::vector<uint32_t>> sprites;
+    std::vector<Placement> placements;
+
+    Scene() {
+        for (uint32_t hue : {0xff6080u, 0x60c0ffu, 0xffd040u, 0x80ff90u})
+            sprites.push_back(spritePixels(hue));
+        std::mt19937 random(7);
+        std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), angle(5, 355),
+            scale(0.7, 1.3);
+        for (int i = 0; i < kSprites; ++i) {
+            Placement p{i % 4, std::round(x(random)), std::round(y(random)), 0, 1, i % 2 == 0};
+            if (p.transformed) p.angleDegrees = angle(random), p.scale = scale(random);
+            placements.push_back(p);
+        }
+    }
+};
+
+const Scene& scene() {
+    static Scene s;
+    return s;
+}
+
+ck::DrawList ourDrawList() {
+    const Scene& s = scene();
+    ck::DrawList list;
+    ck::DrawCommand bg;
+    bg.texture = std::make_shared<ck::Texture>(kWidth, kHeight, premultiply(s.background));
+    list.push_back(bg);
+    std::vector<std::shared_ptr<ck::Texture>> textures;
+    for (auto& px : s.sprites)
+        textures.push_back(std::make_shared<ck::Texture>(kSpriteW, kSpriteH, premultiply(px)));
+    for (const Placement& p : s.placements) {
+        ck::DrawCommand cmd;
+        cmd.texture = textures[size_t(p.texture)];
+        if (p.transformed)
+            cmd.transform = ck::AffineTransform::translation(p.cx, p.cy) *
+                            ck::AffineTransform::rotation(p.angleDegrees * M_PI / 180) *
+                            ck::AffineTransform::scaling(p.scale, p.scale) *
+                            ck::AffineTransform::translation(-kSpriteW / 2.0, -kSpriteH / 2.0);
+        else
+            cmd.transform =
+                ck::AffineTransform::translation(p.cx - kSpriteW / 2, p.cy - kSpriteH / 2);
+        list.push_back(cmd);
+    }
+    return list;
+}
+
+void drawWithCompositor(benchmark::State& state, int threads) {
+    ck::DrawList list = ourDrawList();
+    ck::Framebuffer target(kWidth, kHeight);
+    ck::Compositor compositor(threads);
+    for (auto _ : state) {
+        compositor.draw(list, target);
+        benchmark::DoNotOptimize(target.texture().pixels());
+        benchmark::ClobberMemory();
+    }
+}
+
+void BM_Compositor1Thread(benchmark::State& state) {
+    drawWithCompositor(state, 1);
+}
+void BM_Compositor2Threads(benchmark::State& state) {
+    drawWithCompositor(state, 2);
+}
+
+SDL_Surface* surfaceOf(const std::vector<uint32_t>& argb, int w, int h) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    for (int y = 0; y < h; ++y)
+        std::copy_n(argb.data() + size_t(y) * w, w,
+                    reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(s->pixels) + y * s->pitch));
+    return s;
+}
+
+void BM_SdlSoftwareRenderer(benchmark::State& state) {
+    const Scene& s = scene();
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
+    if (!renderer) {
+        state.SkipWithError(SDL_GetError());
+        SDL_FreeSurface(target);
+        return;
+    }
+    SDL_Surface* bgSurface = surfaceOf(s.background, kWidth, kHeight);
+    SDL_Texture* background = SDL_CreateTextureFromSurface(renderer, bgSurface);
+    SDL_FreeSurface(bgSurface);
+    std::vector<SDL_Texture*> sprites;
+    for (auto& px : s.sprites) {
+        SDL_Surface* surface = surfaceOf(px, kSpriteW, kSpriteH);
+        SDL_Texture* t = SDL_CreateTextureFromSurface(renderer, surface);
+        SDL_SetTextureBlendMode(t, SDL_BLENDMODE_BLEND);
+        SDL_FreeSurface(surface);
+        sprites.push_back(t);
+    }
+    for (auto _ : state) {
+        SDL_RenderCopy(renderer, background, nullptr, nullptr);
+        for (const Placement& p : s.placements) {
+            SDL_Texture* t = sprites[size_t(p.texture)];
+            if (p.transformed) {
+                int w = int(std::lround(kSpriteW * p.scale)),
+                    h = int(std::lround(kSpriteH * p.scale));
+                SDL_Rect dst{int(p.cx) - w / 2, int(p.cy) - h / 2, w, h};
+                SDL_RenderCopyEx(renderer, t, nullptr, &dst, p.angleDegrees, nullptr,
+                                 SDL_FLIP_NONE);
+            } else {
+                SDL_Rect dst{int(p.cx) - kSpriteW / 2, int(p.cy) - kSpriteH / 2, kSpriteW,
+                             kSpriteH};
+                SDL_RenderCopy(renderer, t, nullptr, &dst);
+            }
+        }
+        SDL_RenderFlush(renderer);
+        benchmark::DoNotOptimize(target->pixels);
+        benchmark::ClobberMemory();
+    }
+    for (SDL_Texture* t : sprites)
+        SDL_DestroyTexture(t);
+    SDL_DestroyTexture(background);
+    SDL_DestroyRenderer(renderer);
+    SDL_FreeSurface(target);
+}
+
+BENCHMARK(BM_Compositor1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Compositor2Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Prints as usual and keeps each benchmark's wall time per frame for the summary.
+class CollectingReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
+                m_ms[run.benchmark_name()] =
+                    run.GetAdjustedRealTime() *
+                    benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        ConsoleReporter::ReportRuns(runs);
+    }
+    double ms(const std::string& prefix) const {
+        for (auto& [name, value] : m_ms)
+            if (name.rfind(prefix, 0) == 0) return value;
+        return 0;
+    }
+
+private:
+    std::map<std::string, double> m_ms;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    CollectingReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+
+    double one = reporter.ms("BM_Compositor1Thread"), two = reporter.ms("BM_Compositor2Threads"),
+           sdl = reporter.ms("BM_SdlSoftwareRenderer");
+    std::printf("\nframe %d x %d, background + %d sprites of %d x %d (half rotated and scaled)\n",
+                kWidth, kHeight, kSprites, kSpriteW, kSpriteH);
+    std::printf("  compositor, 1 thread   %8.3f ms\n", one);
+    std::printf("  compositor, 2 threads  %8.3f ms\n", two);
+    std::printf("  SDL software renderer  %8.3f ms\n", sdl);
+    if (one > 0 && sdl > 0) std::printf("  SDL / ours (1 thread)   %6.2fx\n", sdl / one);
+    if (two > 0 && sdl > 0) std::printf("  SDL / ours (2 threads)  %6.2fx\n", sdl / two);
+    return 0;
+}

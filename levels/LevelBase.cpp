@@ -1,0 +1,149 @@
+#include "levels/LevelBase.h"
+
+#include "ads/AdNetwork.h"
+#include "app/Assets.h"
+#include "app/GameState.h"
+#include "app/Layout.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "scenes/SettingPanel.h"
+
+#include <cstdio>
+
+using namespace ck;
+
+void LevelBase::partical_reset() {
+    audio().stopAllEffects();
+    audio().playEffect(asset::kParticleSound);
+    celebrationBurst->resetSystem();
+}
+
+void LevelBase::createTouchListener() {
+    auto listener = std::make_unique<TouchListener>();
+    listener->onTouchesBegan = [this](const std::vector<Touch*>& t) {
+        onTouchBegan(convertToNodeSpace(t.front()->getLocation()));
+    };
+    listener->onTouchesMoved = [this](const std::vector<Touch*>& t) {
+        onTouchMoved(convertToNodeSpace(t.front()->getLocation()));
+    };
+    listener->onTouchesEnded = [this](const std::vector<Touch*>& t) {
+        onTouchEnded(convertToNodeSpace(t.front()->getLocation()));
+    };
+    touchListener = addEventListener(std::move(listener));
+}
+
+Sprite* LevelBase::addSprite(const std::string& image, Vec2 p, int z, const std::string& name,
+                             float scale) {
+    auto s = Sprite::create(image);
+    s->setPosition(designPoint(p.x, p.y));
+    s->setScale(scale * baseScale());
+    return addChild(std::move(s), z, name);
+}
+
+ParticleSystem* LevelBase::addStoppedParticles(const std::string& plist, Vec2 p, int z,
+                                               const std::string& name) {
+    auto ps = ParticleSystem::create(plist);
+    ps->setPosition(designPoint(p.x, p.y));
+    ps->setScale(baseScale());
+    ps->stopSystem();
+    return addChild(std::move(ps), z, name);
+}
+
+ActionPtr LevelBase::pulseForever() {
+    return repeatForever(sequence(scaleTo(0.5, 0.9f * baseScale()), scaleTo(0.5, 1.0f * baseScale())));
+}
+
+void LevelBase::addBackgroundAndItemPanel() {
+    background = addSprite(asset::kLevelBackground, {568, 320}, 0, "background");
+    static const Vec2 panelPoints[5] = {{930, 820}, {770, 820}, {770, 820}, {593, 820}, {435, 820}};
+    for (int i = 0; i < 5; ++i) {
+        char image[32], name[16];
+        std::snprintf(image, sizeof image, "penal_bojcet_%d.png", i + 1);
+        std::snprintf(name, sizeof name, "itemPanel[%d]", i);
+        itemPanel[i] = addSprite(image, panelPoints[i], 0, name);
+    }
+}
+
+void LevelBase::addHintHand(int z) {
+    auto hand = Sprite::create(asset::kHintHand);
+    hand->setPosition(parkingPoint());
+    hand->setScale(0.7f * baseScale());
+    hand->setVisible(false);
+    hintHand = addChild(std::move(hand), z, "hintHand");
+}
+
+void LevelBase::addHintCircle(Vec2 p) {
+    hintCircle = addSprite(asset::kHintCircle, p, 500, "hintCircle");
+    hintCircle->setVisible(false);
+    hintCircle->runAction(pulseForever());
+}
+
+void LevelBase::addCelebrationBurst() {
+    celebrationBurst = addStoppedParticles(asset::kCelebrationBurst, {525, 200}, 100, "celebrationBurst");
+}
+
+void LevelBase::addSettingsPanel() {
+    auto panel = SettingPanel::create();
+    if (!panel) return;
+    panel->setPosition(designPoint(-320, 80));
+    panel->setScale(baseScale());
+    settingsPanel = addChild(std::move(panel), 100, "settingsPanel");
+}
+
+void LevelBase::addNextButton() {
+    nextButton = addSprite(asset::kNextButton, {1023, 594}, 100, "nextButton");
+    nextButton->setVisible(false);
+    nextButton->runAction(pulseForever());
+}
+
+void LevelBase::addCompletionBurst(bool levelOne) {
+    auto ps = ParticleSystem::create(asset::kCompletionBurst);
+    ps->setPosition(levelOne ? designPoint(568, 800) : Vec2(512, 800));
+    ps->setScale(scaleX(), scaleY());
+    ps->stopSystem();
+    completionBurst = addChild(std::move(ps), 101, "completionBurst");
+}
+
+void LevelBase::addBanner() { bannerBandMarker = addBannerBandMarker(this); }
+
+void LevelBase::requestInterstitialSoon() {
+    runAction(sequence(delay(0.7), call([] { AdNetwork::getInstance()->showFullAd(); })));
+}
+
+void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target) {
+    hintHand->setPosition(designPoint(place.x, place.y));
+    hintHand->runAction(repeatForever(sequence(show(), moveTo(0, designPoint(start.x, start.y)),
+                                               moveTo(1.0, designPoint(target.x, target.y)))));
+}
+
+void LevelBase::stopHintHand() {
+    hintHand->stopAllActions();
+    hintHand->setVisible(false);
+}
+
+void LevelBase::finishLevel() {
+    audio().playEffect(asset::kCheerSound);
+    completionBurst->resetSystem();
+    nextButton->runAction(sequence(delay(1.4), show()));
+    requestInterstitialSoon();
+}
+
+bool LevelBase::tryNextButton(Vec2 p, const SceneFactory& next) {
+    if (!nextButton->isVisible() || !nextButton->getBoundingBox().containsPoint(p)) return false;
+    audio().playEffect(asset::kTapSound);
+    touchListener->setEnabled(false);
+    nextButton->stopAllActions();
+    nextButton->runAction(sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),
+                                   scaleTo(0.2, 1.0f * scaleX(), 1.0f * scaleY())));
+    Director::instance().replaceSceneWithFade(next(), 0.5);
+    return true;
+}
+
+Vec2 LevelBase::parkingPoint() {
+    uint32_t a = randomU32();
+    uint32_t b = randomU32();
+    return {9000.0f + float(a % 1000), 9000.0f + float(b % 1000)};
+}
+
+void LevelBase::park(Node* node) { node->setPosition(parkingPoint()); }

@@ -1,0 +1,100 @@
+#pragma once
+#include "engine/core/Action.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/Layer.h"
+#include "engine/core/Scene.h"
+#include "engine/core/Sprite.h"
+#include "engine/particles/ParticleSystem.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+class SettingPanel;
+
+/// The skeleton every recipe scene is built on: the chrome around the play area (background,
+/// item panel, hint hand and circle, celebration and completion bursts, next button, settings
+/// panel, banner band marker), the touch lock, the idle hint and the end-of-level sequence.
+/// Each level builds its own nodes between the shared ones and gives its own steps.
+class LevelBase : public ck::Layer {
+public:
+    /// Sets the touch lock to false. Nothing else.
+    void touch_true() { touchLock = false; }
+    /// Stops all effects, plays "particle1.mp3" and restarts the celebration burst where it is.
+    void partical_reset();
+
+    virtual void first_effect() = 0;
+    virtual void hint_action() = 0;
+
+    // Shared state; zero at creation like every field of a level.
+    bool touchLock = false;
+    int heldItem = 0;
+    int stepCounter = 0;
+    ck::TouchListener* touchListener = nullptr;
+
+    ck::Sprite* background = nullptr;
+    ck::Sprite* itemPanel[5] = {};
+    ck::Sprite* hintHand = nullptr;
+    ck::Sprite* hintCircle = nullptr;
+    ck::ParticleSystem* celebrationBurst = nullptr;
+    ck::Sprite* nextButton = nullptr;
+    ck::ParticleSystem* completionBurst = nullptr;
+    SettingPanel* settingsPanel = nullptr;
+    ck::Node* bannerBandMarker = nullptr;
+
+protected:
+    using SceneFactory = std::function<std::unique_ptr<ck::Scene>()>;
+
+    /// The all-at-once touch listener, each handler given the first touch in layer space.
+    void createTouchListener();
+    virtual void onTouchBegan(ck::Vec2 p) = 0;
+    virtual void onTouchMoved(ck::Vec2 p) = 0;
+    virtual void onTouchEnded(ck::Vec2 p) = 0;
+
+    // Shared chrome, in the order the levels create it.
+    void addBackgroundAndItemPanel();
+    void addHintHand(int z);
+    void addHintCircle(ck::Vec2 designPosition);
+    void addCelebrationBurst();
+    void addSettingsPanel();
+    void addNextButton();
+    /// Level 1 at design point (568, 800); the others at raw (512, 800).
+    void addCompletionBurst(bool levelOne);
+    void addBanner();
+
+    /// An interstitial opportunity 0.7 s from now (a sequence on the layer).
+    void requestInterstitialSoon();
+    /// The idle hint's common form: place the hand, then for ever show, jump to `start`,
+    /// and glide to `target` over 1.0 s. All three in design points.
+    void hintLoop(ck::Vec2 place, ck::Vec2 start, ck::Vec2 target);
+    /// Stops and hides the hint hand (a pick).
+    void stopHintHand();
+    /// Schedules a call under its method name; a pending call of that name is re-armed.
+    void later(const char* key, double seconds, std::function<void()> fn) {
+        scheduleOnce(std::move(fn), seconds, key);
+    }
+    /// Schedules `hint_action` after `seconds`.
+    void hintAfter(double seconds) {
+        later("hint_action", seconds, [this] { hint_action(); });
+    }
+    /// Steps 2 to 4 of every level's end: cheer and completion burst, next button after 1.4 s,
+    /// interstitial after 0.7 s.
+    void finishLevel();
+    /// The next-button tap: true (and the fade into `next` started) when `p` hits the visible
+    /// next button.
+    bool tryNextButton(ck::Vec2 p, const SceneFactory& next);
+
+    /// Moves a node far outside the screen, to a fresh random parking point.
+    static void park(ck::Node* node);
+    /// A raw point (9000 + a mod 1000, 9000 + b mod 1000) from two fresh random numbers.
+    static ck::Vec2 parkingPoint();
+
+    /// A sprite at a design point, uniform scale k · baseScale, named after the member.
+    ck::Sprite* addSprite(const std::string& image, ck::Vec2 designPosition, int z,
+                          const std::string& name, float scale = 1.0f);
+    /// A particle system that exists but emits nothing until reset.
+    ck::ParticleSystem* addStoppedParticles(const std::string& plist, ck::Vec2 designPosition,
+                                            int z, const std::string& name);
+    /// Scale-to 0.5 s to 0.9, scale-to 0.5 s to 1, for ever (uniform).
+    static ck::ActionPtr pulseForever();
+};

@@ -1,0 +1,268 @@
+#include "levels/level_1.h"
+
+#include "app/Assets.h"
+#include "app/GameState.h"
+#include "app/SceneFactory.h"
+#include "engine/audio/AudioEngine.h"
+#include "levels/level_2.h"
+
+#include <cstdio>
+
+using namespace ck;
+
+namespace {
+// Opacity is the item's state: it looks opaque either way.
+constexpr uint8_t kAvailable = 255;
+constexpr uint8_t kUnavailable = 254; // also: item 1 ready for stirring
+constexpr uint8_t kInBowl = 253;      // item 1 laid in the bowl
+
+const Vec2 kHomePoints[4] = {{804, 265}, {250, 310}, {127, 206}, {728, 200}};
+const Vec2 kStartPoints[4] = {{1500, 265}, {-500, 310}, {-500, 206}, {1500, 173}};
+constexpr float kStirLine = 508;
+} // namespace
+
+std::unique_ptr<Scene> level_1::createScene() { return makeScene<level_1>("level_1"); }
+
+bool level_1::init() {
+    isReviewRunning = false;
+    requestInterstitialSoon();
+    createTouchListener();
+
+    addBackgroundAndItemPanel();
+    addHintHand(15);
+    bowlBack = addSprite("Main_bowl_back.png", {568, -210}, 0, "bowlBack");
+    const char* dryImages[2] = {"flor_Bowl.png", "flor_Bowl_2.png"};
+    const Vec2 dryPoints[2] = {{524, 155}, {522, 163}};
+    for (int i = 0; i < 2; ++i) {
+        dryLayers[i] = addSprite(dryImages[i], dryPoints[i], 4, "dryLayers[" + std::to_string(i) + "]", 0);
+        dryLayers[i]->setAnchorPoint({0.5f, 0.2f});
+    }
+    batterLayer = addSprite("flor_Bowl_3.png", {519, 171}, 2, "batterLayer", 0);
+    batterLayer->setAnchorPoint({0.5f, 0.2f});
+    bowlFront = addSprite("Main_bowl_frint.png", {568, -210}, 4, "bowlFront");
+    for (int k = 1; k <= 4; ++k) {
+        char image[32];
+        std::snprintf(image, sizeof image, "use_item_%d.png", k);
+        items[k - 1] = addSprite(image, kStartPoints[k - 1], 5, "items[" + std::to_string(k - 1) + "]");
+        items[k - 1]->setOpacity(kUnavailable);
+    }
+    addHintCircle({522, 336});
+    addCelebrationBurst();
+    flour = addStoppedParticles("flour.plist", {583, 430}, 15, "flour");
+    flour->setScaleX(-scaleX());
+    sugar = addStoppedParticles("sugar.plist", {583, 430}, 15, "sugar");
+    addSettingsPanel();
+    progressFrame = addSprite("progress_baar_penal.png", {568, 603}, 500, "progressFrame");
+    progressFrame->setVisible(false);
+    auto bar = ProgressTimer::create(Sprite::create("progress_baar.png"));
+    bar->setPosition(designPoint(568, 603));
+    bar->setMidpoint({0, 0});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(0);
+    bar->setVisible(false);
+    progressBar = addChild(std::move(bar), 500, "progressBar");
+    addNextButton();
+
+    stepCounter = 3;
+    touchLock = true;
+    first_effect();
+
+    addCompletionBurst(true);
+    addBanner();
+    return true;
+}
+
+void level_1::first_effect() {
+    audio().stopAllEffects();
+    hintAfter(3.0);
+    bowlBack->runAction(moveTo(0.5, designPoint(512, 210)));
+    bowlFront->runAction(moveTo(0.5, designPoint(512, 210)));
+    item(1)->setOpacity(kAvailable);
+    for (int k = 1; k <= 4; ++k) {
+        Vec2 home = kHomePoints[k - 1];
+        item(k)->runAction(sequence(delay(0.5 * k), moveTo(0.5, designPoint(home.x, home.y))));
+    }
+}
+
+void level_1::hint_action() {
+    if (heldItem > 0) return;
+    hintHand->stopAllActions();
+    touch_true();
+    const Vec2 handStart{212, 564};
+    const Vec2 bowl{545, 300};
+    switch (stepCounter) {
+    case 3:
+        item(1)->setOpacity(kAvailable);
+        hintLoop(handStart, {840, 260}, bowl);
+        break;
+    case 4:
+        item(2)->setOpacity(kAvailable);
+        hintLoop(handStart, {275, 295}, bowl);
+        break;
+    case 5:
+        item(3)->setOpacity(kAvailable);
+        hintLoop(handStart, {145, 180}, bowl);
+        break;
+    case 6:
+        item(4)->setOpacity(kAvailable);
+        hintLoop(handStart, {750, 150}, bowl);
+        break;
+    case 7:
+        hintHand->setPosition(designPoint(508, 265));
+        hintHand->runAction(repeatForever(sequence(show(), moveTo(1.0, designPoint(500, 265)),
+                                                   moveTo(1.0, designPoint(560, 265)))));
+        break;
+    default: break;
+    }
+}
+
+void level_1::flor_partical() {
+    if (stepCounter == 7) {
+        sugar->resetSystem();
+    } else {
+        audio().playEffect("add flour.mp3");
+        flour->resetSystem();
+    }
+}
+
+void level_1::pick(int k) {
+    audio().playEffect(asset::kPickSound);
+    stopHintHand();
+    heldItem = k;
+    touchLock = true;
+}
+
+void level_1::onTouchBegan(Vec2 p) {
+    if (isReviewRunning) return;
+    Sprite* spoon = item(1);
+    if (spoon->getBoundingBox().containsPoint(p) && !touchLock &&
+        (spoon->getOpacity() == kAvailable || spoon->getOpacity() == kUnavailable)) {
+        pick(1);
+        if (spoon->getOpacity() == kUnavailable) {
+            progressFrame->setVisible(true);
+            progressBar->setVisible(true);
+        } else {
+            hintCircle->setVisible(true);
+        }
+    } else {
+        tryNextButton(p, [] { return level_2::createScene(); });
+    }
+    for (int k = 2; k <= 4; ++k) {
+        if (item(k)->getBoundingBox().containsPoint(p) && !touchLock && item(k)->getOpacity() == kAvailable) {
+            pick(k);
+            hintCircle->setVisible(true);
+        }
+    }
+}
+
+void level_1::onTouchMoved(Vec2 p) {
+    if (isReviewRunning || heldItem <= 0) return;
+    int k = heldItem;
+    if (k == 1 && item(1)->getOpacity() == kUnavailable) {
+        stir(p);
+        return;
+    }
+    if (k == 1 && item(1)->getOpacity() != kAvailable) return;
+    item(k)->setPosition(p);
+    item(k)->setLocalZOrder(10);
+    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
+    if (reach.intersectsRect(hintCircle->getBoundingBox())) arrive(k);
+}
+
+void level_1::pour(Sprite* it, Vec2 point, float angle, double hold) {
+    it->runAction(sequence(moveTo(0.3, designPoint(point.x, point.y)), rotateTo(0.5, angle),
+                           delay(hold), rotateTo(0.5, 0), moveTo(0.3, designPoint(1530, 420))));
+}
+
+void level_1::arrive(int k) {
+    Sprite* it = item(k);
+    it->setLocalZOrder(5);
+    hintCircle->setVisible(false);
+    heldItem = 0;
+    Vec2 bowlPoint = bowlFront->getPosition();
+    switch (k) {
+    case 1:
+        it->setOpacity(kInBowl);
+        it->runAction(moveTo(0.3, designPoint(534, 289)));
+        item(2)->runAction(sequence(delay(0.5), fadeTo(0, kAvailable)));
+        stepCounter = 4;
+        hintAfter(1.0);
+        celebrationBurst->setPosition(bowlPoint);
+        celebrationBurst->resetSystem();
+        break;
+    case 2:
+    case 3: {
+        it->setOpacity(kUnavailable);
+        if (k == 2) it->setScaleX(-scaleX());
+        pour(it, {670, 420}, -50, 2.0);
+        item(k + 1)->runAction(sequence(delay(2.5), fadeTo(0, kAvailable)));
+        dryLayers[k - 2]->runAction(sequence(delay(1.2), scaleTo(2.0, 1.0f * baseScale())));
+        later("flor_partical", 0.8, [this] { flor_partical(); });
+        flour->setPosition(k == 2 ? designPoint(573, 435) : designPoint(590, 416));
+        later("partical_reset", 1.9, [this] { partical_reset(); });
+        stepCounter = k + 3;
+        celebrationBurst->setPosition(bowlPoint);
+        hintAfter(3.5);
+        break;
+    }
+    case 4:
+        pour(it, {635, 420}, -90, 1.0);
+        it->setOpacity(kUnavailable);
+        item(1)->runAction(sequence(delay(2.5), fadeTo(0, kUnavailable)));
+        later("flor_partical", 0.8, [this] { flor_partical(); });
+        later("partical_reset", 0.9, [this] { partical_reset(); });
+        stepCounter = 7;
+        celebrationBurst->setPosition(bowlPoint);
+        hintAfter(3.5);
+        break;
+    default: break;
+    }
+}
+
+void level_1::stir(Vec2 p) {
+    if (progressBar->getPercentage() == 100.0f) {
+        complete();
+        return;
+    }
+    bool swung = false;
+    if (p.x < kStirLine * scaleX() && !swingSide) {
+        swingSide = true;
+        item(1)->setPosition(designPoint(524, 289));
+        swung = true;
+    } else if (p.x > kStirLine * scaleX() && swingSide) {
+        swingSide = false;
+        item(1)->setPosition(designPoint(544, 289));
+        swung = true;
+    }
+    if (!swung) return;
+    audio().playEffect("put_cloths_in_basket.mp3");
+    for (Sprite* layer : dryLayers) layer->setScale(layer->getScaleX() - 0.05f);
+    batterLayer->setScale(batterLayer->getScaleX() + 0.047f);
+    progressBar->setPercentage(progressBar->getPercentage() + 5);
+}
+
+void level_1::complete() {
+    audio().stopAllEffects();
+    progressFrame->setVisible(false);
+    progressBar->setPercentage(0);
+    park(item(1));
+    heldItem = 0;
+    audio().playEffect(asset::kParticleSound);
+    celebrationBurst->setPosition(bowlFront->getPosition());
+    celebrationBurst->resetSystem();
+    finishLevel();
+}
+
+void level_1::onTouchEnded(Vec2) {
+    if (isReviewRunning) return;
+    int k = heldItem;
+    if (k <= 0 || item(k)->getOpacity() == kUnavailable) return;
+    hintCircle->setVisible(false);
+    Vec2 home = kHomePoints[k - 1];
+    item(k)->setPosition(designPoint(home.x, home.y));
+    item(k)->setLocalZOrder(4);
+    heldItem = 0;
+    progressFrame->setVisible(false);
+    progressBar->setVisible(false);
+    hintAfter(0.1);
+}

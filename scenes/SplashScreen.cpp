@@ -1,0 +1,60 @@
+#include "scenes/SplashScreen.h"
+
+#include "ads/AdNetwork.h"
+#include "app/GameState.h"
+#include "app/Layout.h"
+#include "app/SceneFactory.h"
+#include "bridge/CommanBridge.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "scenes/Main_Screen.h"
+
+using namespace ck;
+
+std::unique_ptr<Scene> SplashScreen::createScene() { return makeScene<SplashScreen>("SplashScreen"); }
+
+bool SplashScreen::init() {
+    auto listener = std::make_unique<TouchListener>();
+    // The splash reads touches into layer space like every scene, and ignores them.
+    auto ignore = [this](const std::vector<Touch*>& touches) {
+        (void)convertToNodeSpace(touches.front()->getLocation());
+    };
+    listener->onTouchesBegan = ignore;
+    listener->onTouchesMoved = ignore;
+    listener->onTouchesEnded = ignore;
+    addEventListener(std::move(listener));
+
+    auto bg = Sprite::create("SP_Bg.png");
+    bg->setPosition(designPoint(568, 320));
+    background = addChild(std::move(bg), 0, "background");
+
+    auto frame = Sprite::create("SP_Loading_Back.png");
+    frame->setPosition(designPoint(578, 120));
+    loadingBarFrame = addChild(std::move(frame), 10, "loadingBarFrame");
+
+    auto bar = ProgressTimer::create(Sprite::create("SP_Loading_Progress.png"));
+    bar->setMidpoint({0, 0.5f});
+    bar->setBarChangeRate({1, 0});
+    bar->setPercentage(0);
+    bar->setPosition(designPoint(578, 120));
+    bar->setScale(baseScale());
+    progressBar = addChild(std::move(bar), 10, "progressBar");
+    progressBar->runAction(progressFromTo(3.0, 0, 100));
+
+    scheduleOnce(
+        [] {
+            CommanBridge::getInstance();
+            AdNetwork::getInstance();
+        },
+        1.0, "createAdNetwork");
+    scheduleOnce([this] { gotoHome(); }, 3.1, "gotoHome");
+
+    addBannerBandMarker(this);
+    return true;
+}
+
+void SplashScreen::gotoHome() {
+    CommanBridge::getInstance()->initAdKit();
+    CommanBridge::getInstance()->loadAdKit();
+    Director::instance().replaceScene(Main_Screen::createScene());
+}

@@ -1,0 +1,577 @@
+"""Kitchen things: bowls (back and front halves), mixer, oven, cupcake tray, cake, plates,
+dishes."""
+import math
+from common import *
+import layout as L
+
+BIG_BOWL_COLOR = SKY
+SMALL_BOWL_COLOR = STRAWBERRY
+
+
+# ---- bowls ----------------------------------------------------------------------------------
+
+def _bowl_outer(ctx, g):
+    cx, ry0, rx, bot = g['cx'], g['rim_y'], g['rx'], g['bottom']
+    ctx.move_to(cx - rx, ry0)
+    ctx.curve_to(cx - rx, ry0 + (bot - ry0) * 0.75, cx - rx * 0.55, bot, cx, bot)
+    ctx.curve_to(cx + rx * 0.55, bot, cx + rx, ry0 + (bot - ry0) * 0.75, cx + rx, ry0)
+
+
+def _bowl_silhouette(ctx, g):
+    _bowl_outer(ctx, g)
+    ctx.save()
+    ctx.translate(g['cx'], g['rim_y'])
+    ctx.scale(g['rx'], g['ry'])
+    ctx.arc_negative(0, 0, 1, 0, -math.pi)
+    ctx.restore()
+    ctx.close_path()
+
+
+def _bowl_front(ctx, g):
+    _bowl_outer(ctx, g)
+    ctx.line_to(g['cx'] + g['irx'], g['rim_y'])
+    ctx.save()
+    ctx.translate(g['cx'], g['rim_y'])
+    ctx.scale(g['irx'], g['iry'])
+    ctx.arc(0, 0, 1, 0, math.pi)
+    ctx.restore()
+    ctx.close_path()
+
+
+def _bowl_dots(ctx, g, color):
+    # a friendly polka-dot band on the front wall
+    cx, y = g['cx'], g['rim_y'] + (g['bottom'] - g['rim_y']) * 0.45
+    n = 5
+    for i in range(n):
+        t = (i - (n - 1) / 2) / ((n - 1) / 2)
+        x = cx + t * g['rx'] * 0.62
+        yy = y + (1 - t * t) * 10
+        r = 9 * (1 - 0.25 * t * t)
+        ellipse(ctx, x, yy, r, r * 0.85)
+        set_rgba(ctx, color, 0.9)
+        ctx.fill()
+
+
+def bowl_back(ctx, w, h, kind='big'):
+    g = L.BIG_BOWL if kind == 'big' else L.SMALL_BOWL
+    col = BIG_BOWL_COLOR if kind == 'big' else SMALL_BOWL_COLOR
+    shadow(ctx, g['cx'], g['bottom'] - 3, g['rx'] * 0.5, 6)
+    shape(ctx, lambda c: _bowl_silhouette(c, g), col)
+    # inside of the bowl, lit from the front, with the back wall in shade
+    cx, ry0 = g['cx'], g['rim_y']
+    inside = lighter(col, 0.55)
+    ellipse(ctx, cx, ry0, g['irx'], g['iry'])
+    set_rgba(ctx, inside)
+    ctx.fill()
+    ctx.save()
+    ellipse(ctx, cx, ry0, g['irx'], g['iry'])
+    ctx.clip()
+    ellipse(ctx, cx, ry0 - g['iry'] * 0.55, g['irx'] * 1.05, g['iry'] * 0.85)
+    set_rgba(ctx, mix(inside, col, 0.55))
+    ctx.fill()
+    ctx.restore()
+    # rim lip
+    ctx.save()
+    ellipse(ctx, cx, ry0, g['rx'], g['ry'])
+    ellipse(ctx, cx, ry0, g['irx'], g['iry'])
+    ctx.set_fill_rule(1)
+    set_rgba(ctx, lighter(col, 0.3))
+    ctx.fill()
+    ctx.restore()
+    ellipse(ctx, cx, ry0, g['irx'], g['iry'])
+    outline(ctx, 0.8)
+    ellipse(ctx, cx, ry0, g['rx'], g['ry'])
+    outline(ctx)
+
+
+def bowl_front(ctx, w, h, kind='big'):
+    g = L.BIG_BOWL if kind == 'big' else L.SMALL_BOWL
+    col = BIG_BOWL_COLOR if kind == 'big' else SMALL_BOWL_COLOR
+    ctx.save()
+    ctx.new_path()
+    _bowl_front(ctx, g)
+    ctx.clip()
+    ctx.new_path()
+    _bowl_silhouette(ctx, g)
+    set_rgba(ctx, darker(col, 0.16))
+    ctx.fill()
+    ctx.save()
+    ctx.translate(-0.05 * g['rx'] * 2, -0.1 * (g['bottom'] - g['rim_y'] + g['ry']))
+    _bowl_silhouette(ctx, g)
+    ctx.restore()
+    set_rgba(ctx, col)
+    ctx.fill()
+    _bowl_dots(ctx, g, WHITE)
+    gloss(ctx, g['cx'] - g['rx'] * 0.55, g['rim_y'] + (g['bottom'] - g['rim_y']) * 0.35,
+          g['rx'] * 0.14, (g['bottom'] - g['rim_y']) * 0.18, 0.35, rot=0.5)
+    # front half of the rim lip
+    ellipse(ctx, g['cx'], g['rim_y'], g['rx'], g['ry'])
+    ellipse(ctx, g['cx'], g['rim_y'], g['irx'], g['iry'])
+    ctx.set_fill_rule(1)
+    set_rgba(ctx, lighter(col, 0.3))
+    ctx.fill()
+    ctx.set_fill_rule(0)
+    ctx.restore()
+    ctx.new_path()
+    _bowl_front(ctx, g)
+    outline(ctx)
+    ctx.save()
+    ctx.translate(g['cx'], g['rim_y'])
+    ctx.scale(g['rx'], g['ry'])
+    ctx.arc(0, 0, 1, 0.02, math.pi - 0.02)
+    ctx.restore()
+    outline(ctx, 0.8)
+
+
+# ---- hand mixer -----------------------------------------------------------------------------
+
+def _mixer(ctx, ox, oy, s, phase, k=1.0, motion=False):
+    """Hand mixer, origin at the top-left of a 150 x 300 box scaled by s."""
+    def P(x, y):
+        return ox + x * s, oy + y * s
+
+    body = STRAWBERRY
+    # beaters: two whisks; `phase` turns their loops
+    for bx in (52, 98):
+        x0, y0 = P(bx, 128)
+        x1, y1 = P(bx, 250)
+        stroke_path(ctx, lambda c: (c.move_to(x0, y0), c.line_to(x1, y1)), COCOA, 9, s * k)
+        stroke_path(ctx, lambda c: (c.move_to(x0, y0), c.line_to(x1, y1)), STEEL, 4.5, s * k)
+        for j, sq in enumerate((1.0, 0.45)):
+            wdt = 22 * abs(math.cos(phase + j * math.pi / 2)) * sq + 4
+            lx, ly = P(bx, 268)
+            ctx.save()
+            ctx.translate(lx, ly)
+            ctx.scale(s, s)
+            ctx.new_path()
+            ctx.move_to(0, -38)
+            ctx.curve_to(-wdt, -30, -wdt, 28, 0, 30)
+            ctx.curve_to(wdt, 28, wdt, -30, 0, -38)
+            ctx.restore()
+            ctx.set_line_width(7 * s * k)
+            set_rgba(ctx, COCOA)
+            ctx.stroke_preserve()
+            ctx.set_line_width(3.2 * s * k)
+            set_rgba(ctx, STEEL if j == 0 else lighter(STEEL, 0.3))
+            ctx.stroke()
+        if motion:
+            lx, ly = P(bx, 268)
+            for r, a0 in ((30, 0.3), (36, 3.4)):
+                ctx.new_path()
+                ctx.arc(lx, ly, r * s, a0, a0 + 1.1)
+                set_rgba(ctx, WHITE, 0.9)
+                ctx.set_line_width(4 * s)
+                ctx.stroke()
+    # motor housing with a handle loop on top
+    def housing(c):
+        x, y = P(14, 58)
+        rrect(c, x, y, 122 * s, 74 * s, 34 * s)
+    def handle(c):
+        x, y = P(30, 8)
+        rrect(c, x, y, 90 * s, 62 * s, 30 * s)
+        x2, y2 = P(48, 24)
+        rrect(c, x2, y2, 54 * s, 30 * s, 15 * s)
+    ctx.save()
+    ctx.set_fill_rule(1)
+    shape(ctx, handle, lighter(body, 0.15), k=s * k, shade=False)
+    ctx.restore()
+    shape(ctx, housing, body, k=s * k)
+    # button and vents
+    bx, by = P(75, 96)
+    circle(ctx, bx, by, 11 * s)
+    set_rgba(ctx, BUTTER)
+    ctx.fill_preserve()
+    outline(ctx, s * k * 0.7)
+    for vx in (34, 116):
+        x, y = P(vx, 84)
+        stroke_path(ctx, lambda c: (c.move_to(x, y), c.line_to(x, y + 24 * s)), darker(body, 0.3), 4, s)
+    # collar where the beaters go in
+    def collar(c):
+        x, y = P(36, 124)
+        rrect(c, x, y, 78 * s, 14 * s, 7 * s)
+    shape(ctx, collar, GREY, k=s * k, hi=False)
+
+
+def mixer_frame(ctx, w, h, frame=0):
+    _mixer(ctx, 0, 0, 1.0, 0.0 if frame == 0 else math.pi / 2.2, motion=(frame == 1))
+
+
+def mixer_icon(ctx, w, h):
+    shadow(ctx, w / 2, h - 9, 40, 7)
+    s = (h - 14) / 300.0
+    _mixer(ctx, (w - 150 * s) / 2, 2, s, 0.0, k=1.0 / s)
+
+
+# ---- oven -----------------------------------------------------------------------------------
+
+OVEN = STRAWBERRY
+
+
+def oven_body(ctx, w, h):
+    # feet
+    for fx in (40, 180):
+        shape(ctx, lambda c, fx=fx: rrect(c, fx - 14, 292, 28, 22, 8), CHOCOLATE, hi=False, shade=False)
+    shape(ctx, lambda c: rrect(c, 6, 6, 208, 294, 24), OVEN)
+    # control strip across the top
+    shape(ctx, lambda c: rrect(c, 16, 14, 188, 52, 16), CREAM, hi=False, shade=False, lw=4)
+    # cavity seen when the door is open: warm dark inside, one rack
+    shape(ctx, lambda c: rrect(c, 20, 74, 180, 204, 14), mix(CHOCOLATE, COCOA, 0.5), hi=False, shade=False)
+    ctx.save()
+    rrect(ctx, 20, 74, 180, 204, 14)
+    ctx.clip()
+    ellipse(ctx, 110, 90, 80, 26)
+    ctx.set_source_rgba(1.0, 0.75, 0.35, 0.35)
+    ctx.fill()
+    ctx.restore()
+    stroke_path(ctx, lambda c: (c.move_to(28, 196), c.line_to(192, 196)), GREY, 5)
+    for x in range(40, 190, 24):
+        stroke_path(ctx, lambda c, x=x: (c.move_to(x, 188), c.line_to(x, 196)), GREY, 3)
+
+
+def oven_door(ctx, w, h):
+    shape(ctx, lambda c: rrect(c, 4, 4, w - 8, h - 8, 20), lighter(OVEN, 0.12))
+    shape(ctx, lambda c: rrect(c, 28, 52, w - 56, h - 86, 18), mix(SKY, CHOCOLATE, 0.45), hi=False, shade=False)
+    ctx.save()
+    rrect(ctx, 28, 52, w - 56, h - 86, 18)
+    ctx.clip()
+    ctx.move_to(40, 52 + h - 86)
+    ctx.line_to(90, 52)
+    ctx.line_to(118, 52)
+    ctx.line_to(68, 52 + h - 86)
+    ctx.close_path()
+    ctx.set_source_rgba(1, 1, 1, 0.3)
+    ctx.fill()
+    ctx.restore()
+    shape(ctx, lambda c: rrect(c, 40, 18, w - 80, 20, 10), GREY, hi=True, shade=False)
+
+
+def oven_lamp(ctx, w, h):
+    # heat window: glows when the oven bakes, drawn as a little flame badge
+    shape(ctx, lambda c: rrect(c, 4, 4, w - 8, h - 8, (h - 8) / 2), mix(BUTTER, WHITE, 0.35))
+    cx, cy = w / 2, h / 2 + 2
+    def flame(c):
+        c.move_to(cx, cy - 14)
+        c.curve_to(cx + 14, cy - 2, cx + 12, cy + 12, cx, cy + 12)
+        c.curve_to(cx - 12, cy + 12, cx - 14, cy - 2, cx, cy - 14)
+        c.close_path()
+    shape(ctx, flame, CARAMEL, lw=3.5, hi=False, shade=False)
+    for i, dx in enumerate((-28, -18, 18, 28)):
+        ctx.new_path()
+        circle(ctx, cx + dx, cy, 3.2)
+        set_rgba(ctx, STRAWBERRY)
+        ctx.fill()
+
+
+def oven_dial(ctx, w, h):
+    r = w / 2 - 4
+    shape(ctx, lambda c: circle(c, w / 2, h / 2, r), WHITE)
+    for i in range(8):
+        a = i * math.pi / 4
+        x0, y0 = w / 2 + math.cos(a) * r * 0.72, h / 2 + math.sin(a) * r * 0.72
+        circle(ctx, x0, y0, 2.2)
+        set_rgba(ctx, GREY)
+        ctx.fill()
+    shape(ctx, lambda c: circle(c, w / 2, h / 2, r * 0.5), BLUEBERRY, lw=4)
+    stroke_path(ctx, lambda c: (c.move_to(w / 2, h / 2), c.line_to(w / 2, h / 2 - r * 0.75)), COCOA, 5)
+
+
+def oven_switch(ctx, w, h, on=False):
+    k = 2.0  # shown at half size
+    cx, cy, r = w / 2, h / 2, w / 2 - 12
+    if on:
+        for i in range(12):
+            a = i * math.pi / 6
+            stroke_path(ctx, lambda c, a=a: (c.move_to(cx + math.cos(a) * (r + 2), cy + math.sin(a) * (r + 2)),
+                                             c.line_to(cx + math.cos(a) * (r + 10), cy + math.sin(a) * (r + 10))),
+                        BUTTER, 5, k)
+        col = mix(STRAWBERRY, (1, 0.35, 0.3), 0.5)
+    else:
+        col = GREY
+    shape(ctx, lambda c: circle(c, cx, cy + 6, r - 6), darker(col, 0.35), k=k, hi=False, shade=False)
+    shape(ctx, lambda c: circle(c, cx, cy - 4, r - 8), col, k=k)
+    # power symbol
+    ctx.new_path()
+    ctx.arc(cx, cy - 2, r * 0.42, -math.pi / 2 + 0.7, 3 * math.pi / 2 - 0.7)
+    set_rgba(ctx, WHITE)
+    ctx.set_line_width(7 * k)
+    ctx.stroke()
+    stroke_path(ctx, lambda c: (c.move_to(cx, cy - 2 - r * 0.6), c.line_to(cx, cy - 2 - r * 0.12)), WHITE, 7, k)
+    if on:
+        gloss(ctx, cx - r * 0.35, cy - r * 0.45, r * 0.3, r * 0.16, 0.5)
+
+
+# ---- cupcake tray -----------------------------------------------------------------------------
+
+TRAY_CUPS = [(x, y) for y in (56, 84) for x in ((66, 120, 176, 230) if y == 56 else (58, 116, 178, 236))]
+CUP_RX, CUP_RY = 25, 11
+
+
+def tray(ctx, w, h):
+    shadow(ctx, w / 2, h - 8, w * 0.42, 8)
+    def body(c):
+        poly(c, [(30, 40), (270, 40), (292, 100), (8, 100)])
+    def front(c):
+        rrect(c, 8, 92, 284, 18, 7)
+    shape(ctx, front, darker(STEEL, 0.2), hi=False, shade=False)
+    shape(ctx, body, STEEL, shade=False)
+    for (x, y) in TRAY_CUPS:
+        ellipse(ctx, x, y, CUP_RX, CUP_RY)
+        set_rgba(ctx, darker(STEEL, 0.3))
+        ctx.fill_preserve()
+        outline(ctx, 0.7)
+        # paper liner edge
+        ellipse(ctx, x, y + 1, CUP_RX - 4, CUP_RY - 3)
+        set_rgba(ctx, lighter(STRAWBERRY, 0.35))
+        ctx.fill()
+
+
+def tray_batter(ctx, w, h, baked=False):
+    for (x, y) in TRAY_CUPS:
+        if not baked:
+            ellipse(ctx, x, y + 1, CUP_RX - 5, CUP_RY - 3.5)
+            set_rgba(ctx, BATTER)
+            ctx.fill_preserve()
+            outline(ctx, 0.55)
+            gloss(ctx, x - 6, y - 1, 6, 2, 0.45, rot=0)
+        else:
+            def dome(c, x=x, y=y):
+                c.move_to(x - CUP_RX + 2, y + 2)
+                c.curve_to(x - CUP_RX, y - 26, x + CUP_RX, y - 26, x + CUP_RX - 2, y + 2)
+                c.curve_to(x + 10, y + 8, x - 10, y + 8, x - CUP_RX + 2, y + 2)
+                c.close_path()
+            shape(ctx, dome, mix(SPONGE, CARAMEL, 0.35), k=0.8)
+            circle(ctx, x + 3, y - 10, 3)
+            set_rgba(ctx, lighter(BUTTER, 0.5))
+            ctx.fill()
+
+
+# ---- cake in twelve frames ------------------------------------------------------------------
+
+def _cake_geom():
+    T = L.CAKE_TOP
+    c = L.CAKE_POS
+    s = L.CAKE_SIZE
+    I = lambda x, y: L.to_img(c, s, x, y)
+    return T, I
+
+
+def _clip_line_to_quad(p, d, quad):
+    # Intersect the infinite line p + t d with a convex polygon; returns the two end points.
+    ts = []
+    n = len(quad)
+    for i in range(n):
+        a, b = quad[i], quad[(i + 1) % n]
+        ex, ey = b[0] - a[0], b[1] - a[1]
+        den = d[0] * ey - d[1] * ex
+        if abs(den) < 1e-9:
+            continue
+        t = ((a[0] - p[0]) * ey - (a[1] - p[1]) * ex) / den
+        u = ((a[0] - p[0]) * d[1] - (a[1] - p[1]) * d[0]) / den
+        if -1e-6 <= u <= 1 + 1e-6:
+            ts.append(t)
+    if len(ts) < 2:
+        return None
+    t0, t1 = min(ts), max(ts)
+    return (p[0] + d[0] * t0, p[1] + d[1] * t0), (p[0] + d[0] * t1, p[1] + d[1] * t1)
+
+
+def cake(ctx, w, h, cuts=0):
+    T, I = _cake_geom()
+    fy, by, fb = T['front_y'], T['back_y'], L.CAKE_FRONT_BOTTOM
+    top_q = [(T['fl'], fy), (T['fr'], fy), (T['br'], by), (T['bl'], by)]
+    top_i = [I(*p) for p in top_q]
+    fl_i, fr_i = I(T['fl'], fy), I(T['fr'], fy)
+    fb_l, fb_r = I(T['fl'], fb), I(T['fr'], fb)
+    sponge = lighter(BUTTER, 0.15)
+    crust = mix(SPONGE, CARAMEL, 0.4)
+    def front(c):
+        c.move_to(*fl_i)
+        c.line_to(*fr_i)
+        c.line_to(fb_r[0], fb_r[1] - 10)
+        c.curve_to(fb_r[0], fb_r[1], fb_r[0], fb_r[1], fb_r[0] - 10, fb_r[1])
+        c.line_to(fb_l[0] + 10, fb_l[1])
+        c.curve_to(fb_l[0], fb_l[1], fb_l[0], fb_l[1], fb_l[0], fb_l[1] - 10)
+        c.close_path()
+    shape(ctx, front, sponge, hi=False)
+    # sponge holes and a jam line on the front face
+    R = Rand(7)
+    for i in range(26):
+        x = R.uni(fl_i[0] + 12, fr_i[0] - 12)
+        y = R.uni(fl_i[1] + 12, fb_l[1] - 8)
+        ellipse(ctx, x, y, 2.6, 1.8)
+        set_rgba(ctx, darker(sponge, 0.25))
+        ctx.fill()
+    my = (fl_i[1] + fb_l[1]) / 2 + 2
+    stroke_path(ctx, lambda c: (c.move_to(fl_i[0] + 3, my), c.line_to(fr_i[0] - 3, my)), STRAWBERRY, 6)
+    ctx.new_path()
+    poly(ctx, top_i)
+    set_rgba(ctx, crust)
+    ctx.fill()
+    ctx.save()
+    poly(ctx, top_i)
+    ctx.clip()
+    gloss(ctx, top_i[3][0] + 60, top_i[3][1] + 30, 60, 14, 0.35, rot=-0.1)
+    # fine sugar sparkle on the crust
+    for i in range(30):
+        x = R.uni(top_i[3][0], top_i[2][0])
+        y = R.uni(top_i[3][1] + 4, top_i[0][1] - 4)
+        circle(ctx, x, y, 1.6)
+        set_rgba(ctx, lighter(BUTTER, 0.6), 0.8)
+        ctx.fill()
+    ctx.restore()
+    # cuts made so far
+    for i in range(cuts):
+        p, d = L.cut_line(i)
+        seg = _clip_line_to_quad(p, d, top_q)
+        if seg is None:
+            continue
+        a, b = I(*seg[0]), I(*seg[1])
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), darker(crust, 0.55), 4.5)
+        stroke_path(ctx, lambda c: (c.move_to(a[0] + 1.5, a[1] + 2), c.line_to(b[0] + 1.5, b[1] + 2)),
+                    lighter(BUTTER, 0.5), 1.8)
+        if i >= 4:
+            # the cut goes down through the front face
+            lo = seg[0] if seg[0][1] < seg[1][1] else seg[1]
+            fa = I(lo[0], fy)
+            fbp = I(lo[0], fb + 2)
+            stroke_path(ctx, lambda c: (c.move_to(*fa), c.line_to(*fbp)), darker(sponge, 0.5), 4)
+    ctx.new_path()
+    poly(ctx, top_i)
+    outline(ctx)
+    ctx.new_path()
+    front(ctx)
+    outline(ctx)
+
+
+def serving_plate(ctx, w, h):
+    k = 1 / 0.6
+    cx, cy = w / 2, h / 2
+    shape(ctx, lambda c: ellipse(c, cx, cy, w / 2 - 6, h / 2 - 8), WHITE, k=k, hi=False, shade_dir=(0, -0.05))
+    ellipse(ctx, cx, cy - 4, w / 2 - 60, h / 2 - 38)
+    set_rgba(ctx, CREAM)
+    ctx.fill_preserve()
+    outline(ctx, k * 0.6, mix(STRAWBERRY, WHITE, 0.2))
+    # scalloped pink rim pattern
+    for i in range(28):
+        a = i * 2 * math.pi / 28
+        x = cx + math.cos(a) * (w / 2 - 32)
+        y = cy + math.sin(a) * (h / 2 - 22)
+        circle(ctx, x, y, 7)
+        set_rgba(ctx, lighter(STRAWBERRY, 0.3))
+        ctx.fill()
+    gloss(ctx, cx - w * 0.28, cy - h * 0.28, 60, 14, 0.35, rot=-0.2)
+
+
+# ---- serving dish with cake pieces, cream bowl ---------------------------------------------
+
+DISH = dict(cx=150, rim_y=60, rx=142, ry=44, irx=128, iry=34, bottom=136)
+CREAM_BOWL = dict(cx=107, rim_y=45, rx=102, ry=30, irx=91, iry=22, bottom=118)
+
+
+def _dish_outer(ctx, g):
+    cx, ry0, rx, bot = g['cx'], g['rim_y'], g['rx'], g['bottom']
+    ctx.move_to(cx - rx, ry0)
+    ctx.curve_to(cx - rx, ry0 + (bot - ry0) * 0.9, cx - rx * 0.8, bot, cx, bot)
+    ctx.curve_to(cx + rx * 0.8, bot, cx + rx, ry0 + (bot - ry0) * 0.9, cx + rx, ry0)
+
+
+def _generic_back(ctx, g, col, outer_fn, inside=None):
+    def sil(c):
+        outer_fn(c, g)
+        c.save()
+        c.translate(g['cx'], g['rim_y'])
+        c.scale(g['rx'], g['ry'])
+        c.arc_negative(0, 0, 1, 0, -math.pi)
+        c.restore()
+        c.close_path()
+    shadow(ctx, g['cx'], g['bottom'] - 3, g['rx'] * 0.6, 6)
+    shape(ctx, sil, col)
+    inside = inside or lighter(col, 0.55)
+    ellipse(ctx, g['cx'], g['rim_y'], g['irx'], g['iry'])
+    set_rgba(ctx, inside)
+    ctx.fill()
+    ctx.save()
+    ellipse(ctx, g['cx'], g['rim_y'], g['irx'], g['iry'])
+    ctx.clip()
+    ellipse(ctx, g['cx'], g['rim_y'] - g['iry'] * 0.6, g['irx'] * 1.05, g['iry'] * 0.8)
+    set_rgba(ctx, mix(inside, col, 0.5))
+    ctx.fill()
+    ctx.restore()
+    ellipse(ctx, g['cx'], g['rim_y'], g['rx'], g['ry'])
+    ellipse(ctx, g['cx'], g['rim_y'], g['irx'], g['iry'])
+    ctx.set_fill_rule(1)
+    set_rgba(ctx, lighter(col, 0.3))
+    ctx.fill()
+    ctx.set_fill_rule(0)
+    ellipse(ctx, g['cx'], g['rim_y'], g['irx'], g['iry'])
+    outline(ctx, 0.8)
+    ellipse(ctx, g['cx'], g['rim_y'], g['rx'], g['ry'])
+    outline(ctx)
+
+
+def _generic_front(ctx, g, col, outer_fn, dots=True):
+    def fr(c):
+        outer_fn(c, g)
+        c.line_to(g['cx'] + g['irx'], g['rim_y'])
+        c.save()
+        c.translate(g['cx'], g['rim_y'])
+        c.scale(g['irx'], g['iry'])
+        c.arc(0, 0, 1, 0, math.pi)
+        c.restore()
+        c.close_path()
+    shape(ctx, fr, col, hi=True,
+          hi_box=(g['cx'] - g['rx'] * 0.6, g['rim_y'] + (g['bottom'] - g['rim_y']) * 0.45,
+                  g['rx'] * 0.12, (g['bottom'] - g['rim_y']) * 0.14))
+    ctx.save()
+    ctx.new_path()
+    fr(ctx)
+    ctx.clip()
+    ellipse(ctx, g['cx'], g['rim_y'], g['rx'], g['ry'])
+    ellipse(ctx, g['cx'], g['rim_y'], g['irx'], g['iry'])
+    ctx.set_fill_rule(1)
+    set_rgba(ctx, lighter(col, 0.3))
+    ctx.fill()
+    ctx.set_fill_rule(0)
+    if dots:
+        y = g['rim_y'] + g['iry'] + (g['bottom'] - g['rim_y'] - g['iry']) * 0.5
+        for i in range(-3, 4):
+            circle(ctx, g['cx'] + i * g['rx'] * 0.24, y + (9 - abs(i) * 2), 6)
+            set_rgba(ctx, WHITE, 0.9)
+            ctx.fill()
+    ctx.restore()
+    ctx.new_path()
+    fr(ctx)
+    outline(ctx)
+
+
+def dish_back(ctx, w, h):
+    _generic_back(ctx, DISH, MINT, _dish_outer)
+
+
+def dish_front(ctx, w, h):
+    _generic_front(ctx, DISH, MINT, _dish_outer)
+
+
+def cream_bowl_back(ctx, w, h):
+    _generic_back(ctx, CREAM_BOWL, BUTTER, _bowl_outer_generic)
+
+
+def cream_bowl_front(ctx, w, h):
+    _generic_front(ctx, CREAM_BOWL, BUTTER, _bowl_outer_generic)
+
+
+def _bowl_outer_generic(ctx, g):
+    _bowl_outer(ctx, g)
+
+
+# ---- butter dish (back plate and front lip) ---------------------------------------------------
+
+BUTTER_DISH = dict(cx=75, rim_y=58, rx=71, ry=24, irx=60, iry=17, bottom=92)
+
+
+def butter_dish(ctx, w, h):
+    _generic_back(ctx, BUTTER_DISH, BLUEBERRY, _dish_outer)
+
+
+def butter_dish_front(ctx, w, h):
+    _generic_front(ctx, BUTTER_DISH, BLUEBERRY, _dish_outer, dots=False)
