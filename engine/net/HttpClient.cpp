@@ -46,7 +46,8 @@ public:
         if (m_multi) curl_multi_wakeup(m_multi);
         if (m_worker.joinable()) m_worker.join();
         // Requests that never reached the worker.
-        for (size_t i = 0; i < m_incoming.size(); ++i) MainThreadQueue::instance().endBackgroundJob();
+        for (size_t i = 0; i < m_incoming.size(); ++i)
+            MainThreadQueue::instance().endBackgroundJob();
         m_incoming.clear();
         if (m_multi) curl_multi_cleanup(m_multi);
     }
@@ -61,8 +62,8 @@ public:
         {
             std::lock_guard lock(m_mutex);
             if (!m_multi || m_stop) {
-                transfer->response.error = m_multi ? "client is shutting down"
-                                                   : "curl_multi_init failed";
+                transfer->response.error =
+                    m_multi ? "client is shutting down" : "curl_multi_init failed";
                 deliver(std::move(transfer));
                 return;
             }
@@ -149,17 +150,17 @@ private:
             response.status = 0;
             response.body.clear();
         }
-        MainThreadQueue::instance().post(
-            [response = std::move(response), completion = std::move(t->completion),
-             url = t->request.url, method = t->request.method]() {
-                if (!response.succeeded)
-                    logf(LogLevel::Error, kTag, "[%s] %s failed: %s", url.c_str(), method.c_str(),
-                         response.error.c_str());
-                Trace::instance().event("http_done", {{"status", response.status},
-                                                      {"bytes", response.body.size()},
-                                                      {"ok", response.succeeded}});
-                if (completion) completion(response);
-            });
+        MainThreadQueue::instance().post([response = std::move(response),
+                                          completion = std::move(t->completion),
+                                          url = t->request.url, method = t->request.method]() {
+            if (!response.succeeded)
+                logf(LogLevel::Error, kTag, "[%s] %s failed: %s", url.c_str(), method.c_str(),
+                     response.error.c_str());
+            Trace::instance().event("http_done", {{"status", response.status},
+                                                  {"bytes", response.body.size()},
+                                                  {"ok", response.succeeded}});
+            if (completion) completion(response);
+        });
         MainThreadQueue::instance().endBackgroundJob();
     }
 
@@ -197,8 +198,8 @@ private:
         } else if (t->tooLarge) {
             t->response.error = "response body larger than 1 MiB";
         } else {
-            t->response.error = stableError(t->errorBuffer[0] ? t->errorBuffer
-                                                              : curl_easy_strerror(result));
+            t->response.error =
+                stableError(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result));
         }
         release(*t);
         deliver(std::move(t));
@@ -212,7 +213,8 @@ private:
                 if (m_stop) break;
                 incoming.swap(m_incoming);
             }
-            for (auto& t : incoming) start(std::move(t));
+            for (auto& t : incoming)
+                start(std::move(t));
 
             int running = 0;
             curl_multi_perform(m_multi, &running);

@@ -22,7 +22,9 @@ namespace {
 using json = nlohmann::json;
 constexpr const char* kTag = "SETTINGS";
 
-std::string errnoText() { return std::strerror(errno); }
+std::string errnoText() {
+    return std::strerror(errno);
+}
 
 /// The float as a JSON value: the shortest decimal that reads back as the same float (so the
 /// file says 0.3, not 0.30000001192092896); non-finite values as strings.
@@ -48,10 +50,14 @@ json valueToJson(const SettingsStore::Value& value) {
 
 const char* typeName(const SettingsStore::Value& value) {
     switch (value.index()) {
-    case 0: return "bool";
-    case 1: return "int";
-    case 2: return "float";
-    default: return "string";
+    case 0:
+        return "bool";
+    case 1:
+        return "int";
+    case 2:
+        return "float";
+    default:
+        return "string";
     }
 }
 
@@ -92,10 +98,14 @@ bool parseEntry(const json& entry, SettingsStore::Value& out, std::string& why) 
             out = f;
         } else if (value->is_string()) {
             const std::string& s = value->get_ref<const std::string&>();
-            if (s == "nan") out = std::numeric_limits<float>::quiet_NaN();
-            else if (s == "inf") out = std::numeric_limits<float>::infinity();
-            else if (s == "-inf") out = -std::numeric_limits<float>::infinity();
-            else return why = "float value is not a number", false;
+            if (s == "nan")
+                out = std::numeric_limits<float>::quiet_NaN();
+            else if (s == "inf")
+                out = std::numeric_limits<float>::infinity();
+            else if (s == "-inf")
+                out = -std::numeric_limits<float>::infinity();
+            else
+                return why = "float value is not a number", false;
         } else {
             return why = "float value is not a number", false;
         }
@@ -146,7 +156,8 @@ bool writeAll(int fd, const std::string& data) {
 
 int fsyncRetrying(int fd) {
     int r;
-    do r = ::fsync(fd);
+    do
+        r = ::fsync(fd);
     while (r != 0 && errno == EINTR);
     return r;
 }
@@ -187,8 +198,9 @@ void SettingsStore::open(const std::string& path) {
     for (int n = 1; ::lstat(aside.c_str(), &st) == 0; ++n)
         aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
     if (::rename(path.c_str(), aside.c_str()) == 0)
-        logf(LogLevel::Error, kTag, "[%s] unreadable settings file (%s): kept as %s, starting empty",
-             path.c_str(), why.c_str(), aside.c_str());
+        logf(LogLevel::Error, kTag,
+             "[%s] unreadable settings file (%s): kept as %s, starting empty", path.c_str(),
+             why.c_str(), aside.c_str());
     else
         logf(LogLevel::Error, kTag,
              "[%s] unreadable settings file (%s), cannot move it aside (%s): starting empty",
@@ -265,8 +277,10 @@ bool SettingsStore::flush() {
         return false;
     }
     const char* step = nullptr;
-    if (!writeAll(fd, text)) step = "write";
-    else if (fsyncRetrying(fd) != 0) step = "fsync";
+    if (!writeAll(fd, text))
+        step = "write";
+    else if (fsyncRetrying(fd) != 0)
+        step = "fsync";
     if (step) {
         std::string err = errnoText();
         ::close(fd);

@@ -30,7 +30,8 @@ public:
         m_port = m_server.bind_to_any_port("127.0.0.1");
         if (m_port <= 0) throw std::runtime_error("cannot bind a loopback port");
         m_thread = std::thread([this] { m_server.listen_after_bind(); });
-        for (int i = 0; i < 5000 && !m_server.is_running(); ++i) std::this_thread::sleep_for(1ms);
+        for (int i = 0; i < 5000 && !m_server.is_running(); ++i)
+            std::this_thread::sleep_for(1ms);
     }
     ~ServerThread() {
         m_server.stop();
@@ -74,7 +75,8 @@ protected:
             std::lock_guard lock(mutex);
             receivedBody = req.body;
             receivedHeaders.clear();
-            for (const auto& [name, value] : req.headers) receivedHeaders.emplace_back(name, value);
+            for (const auto& [name, value] : req.headers)
+                receivedHeaders.emplace_back(name, value);
             res.set_content("got " + std::to_string(req.body.size()) + " bytes", "text/plain");
         });
         server.Get("/teapot", [](const httplib::Request&, httplib::Response& res) {
@@ -132,7 +134,8 @@ protected:
 
 std::string binaryBody() {
     std::string body;
-    for (int i = 0; i < 256; ++i) body += char(i);
+    for (int i = 0; i < 256; ++i)
+        body += char(i);
     body += std::string("\0\0 caf\xC3\xA9 \xF0\x9F\xA7\x81 \r\n\xff\xfe", 18);
     body += "a=b&c=d%20e+f";
     return body;
@@ -143,7 +146,8 @@ std::set<std::string> headerNames(const std::vector<std::pair<std::string, std::
     std::set<std::string> names;
     for (const auto& [name, value] : headers) {
         std::string lower;
-        for (char c : name) lower += char(std::tolower(static_cast<unsigned char>(c)));
+        for (char c : name)
+            lower += char(std::tolower(static_cast<unsigned char>(c)));
         if (lower == "remote_addr" || lower == "remote_port" || lower == "local_addr" ||
             lower == "local_port")
             continue;
@@ -188,8 +192,9 @@ TEST_F(HttpClientTest, TheRequestsOwnHeadersAreSent) {
     ASSERT_TRUE(outcome.done);
     EXPECT_TRUE(outcome.response.succeeded) << outcome.response.error;
     std::lock_guard lock(mutex);
-    EXPECT_EQ(headerNames(receivedHeaders), (std::set<std::string>{"host", "accept", "content-length",
-                                                                   "content-type", "x-ck-test"}));
+    EXPECT_EQ(
+        headerNames(receivedHeaders),
+        (std::set<std::string>{"host", "accept", "content-length", "content-type", "x-ck-test"}));
     EXPECT_EQ(headerValue(receivedHeaders, "Content-Type"), "application/json");
     EXPECT_EQ(headerValue(receivedHeaders, "X-Ck-Test"), "yes");
     EXPECT_EQ(receivedBody, "{}");
@@ -363,9 +368,9 @@ TEST(HttpClientFailure, UnsupportedSchemeIsAFailure) {
 /// A self-signed certificate made with the openssl tool (skips the test when it is missing).
 bool makeCertificate(const test::TempDir& dir, const std::string& name, const std::string& san) {
     std::string cmd = "openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:prime256v1 -nodes"
-                      " -days 2 -subj /CN=ck-test -addext subjectAltName=" + san +
-                      " -keyout " + dir.file(name + ".key") + " -out " + dir.file(name + ".pem") +
-                      " >/dev/null 2>&1";
+                      " -days 2 -subj /CN=ck-test -addext subjectAltName=" +
+                      san + " -keyout " + dir.file(name + ".key") + " -out " +
+                      dir.file(name + ".pem") + " >/dev/null 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 

@@ -27,8 +27,8 @@ TEST(MainThreadQueue, WorkPostedFromManyThreadsRunsOnceEachOnTheRunningThread) {
                 });
         });
     // Run while they post, then once more after they are done.
-    while (!queue.empty() || std::any_of(threads.begin(), threads.end(),
-                                         [](auto& th) { return th.joinable(); })) {
+    while (!queue.empty() ||
+           std::any_of(threads.begin(), threads.end(), [](auto& th) { return th.joinable(); })) {
         queue.runPending();
         for (auto& th : threads)
             if (th.joinable()) th.join();
@@ -36,7 +36,8 @@ TEST(MainThreadQueue, WorkPostedFromManyThreadsRunsOnceEachOnTheRunningThread) {
     queue.runPending();
     EXPECT_TRUE(queue.empty());
     EXPECT_EQ(wrongThread, 0);
-    for (size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << "work item " << i;
+    for (size_t i = 0; i < runs.size(); ++i)
+        ASSERT_EQ(runs[i], 1) << "work item " << i;
 }
 
 TEST(MainThreadQueue, WorkPostedWhileRunningWaitsForTheNextRun) {

@@ -5,8 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <cstring>
 #include <csignal>
+#include <cstring>
 #include <fcntl.h>
 #include <poll.h>
 #include <random>
@@ -77,8 +77,8 @@ TEST(SettingsCrashSafety, KilledDuringFlushesLeavesTheLastCompletedOrANewerStore
 
         std::string pending;
         int reported = stored;
-        auto killAt = std::chrono::steady_clock::now() +
-                      std::chrono::microseconds(killAfterMicros(random));
+        auto killAt =
+            std::chrono::steady_clock::now() + std::chrono::microseconds(killAfterMicros(random));
         while (std::chrono::steady_clock::now() < killAt) {
             reported = drainReports(fds[0], pending, reported);
             ::usleep(200);

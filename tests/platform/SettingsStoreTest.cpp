@@ -130,7 +130,9 @@ struct RoundTripCase {
     SettingsStore::Value value;
 };
 
-void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const RoundTripCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class SettingsRoundTrip : public SettingsStoreTest,
                           public ::testing::WithParamInterface<RoundTripCase> {};
@@ -153,10 +155,14 @@ TEST_P(SettingsRoundTrip, ValueSurvivesFlushAndOpen) {
         std::visit(
             [&](const auto& v) {
                 using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, bool>) store.setBool("key", v);
-                else if constexpr (std::is_same_v<T, int>) store.setInt("key", v);
-                else if constexpr (std::is_same_v<T, float>) store.setFloat("key", v);
-                else store.setString("key", v);
+                if constexpr (std::is_same_v<T, bool>)
+                    store.setBool("key", v);
+                else if constexpr (std::is_same_v<T, int>)
+                    store.setInt("key", v);
+                else if constexpr (std::is_same_v<T, float>)
+                    store.setFloat("key", v);
+                else
+                    store.setString("key", v);
             },
             c.value);
         store.setInt("other", 1);
@@ -237,7 +243,8 @@ TEST_F(SettingsStoreTest, GarbageFileIsKeptAsideLoggedAndTheStoreStartsEmpty) {
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(readFile(aside[0]), garbage) << "the bad file is kept as it was";
     EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", path), 1);
-    EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", aside[0]), 1) << "the line names where it went";
+    EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", aside[0]), 1)
+        << "the line names where it went";
 
     // The store works normally afterwards and leaves the kept file alone.
     store.setInt("counter", 5);
@@ -381,7 +388,8 @@ TEST(SettingsStoreParse, AcceptsTheFormatAndReplacesTheOutput) {
         "f": {"type": "float", "value": 2},
         "g": {"type": "float", "value": "-inf"},
         "s": {"type": "string", "value": "x", "comment": "extra fields are ignored"}
-    })", out));
+    })",
+                                     out));
     EXPECT_EQ(out.size(), 5u);
     EXPECT_EQ(out.at("b"), SettingsStore::Value(true));
     EXPECT_EQ(out.at("i"), SettingsStore::Value(-3));

@@ -18,7 +18,8 @@ namespace ck::test {
 class TempDir {
 public:
     TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ck-platform-XXXXXX").string();
+        std::string templ =
+            (std::filesystem::temp_directory_path() / "ck-platform-XXXXXX").string();
         if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
         m_path = templ;
     }
