@@ -12,7 +12,9 @@ std::unique_ptr<AudioEngine>& slot() {
 
 } // namespace
 
-AudioEngine& audio() { return *slot(); }
+AudioEngine& audio() {
+    return *slot();
+}
 
 void setAudioEngine(std::unique_ptr<AudioEngine> engine) {
     // Never null: taking the player away puts a silent recorder back.

@@ -56,11 +56,10 @@ unsigned RecordingAudio::playEffect(const std::string& file, bool loop, float pi
         return 0;
     }
     checkFile(file);
-    Effect e{file, loop, pitch, AudioLevels::clampPan(pan), AudioLevels::clampVolume(gain, "gain"),
-             ++m_nextId};
-    m_effects.push_back(e);
+    float kept = AudioLevels::clampVolume(gain, "gain");
+    m_effects.push_back({file, loop, pitch, AudioLevels::clampPan(pan), kept, ++m_nextId});
     if (loop) m_looping.push_back(file);
-    return e.id;
+    return m_nextId;
 }
 
 void RecordingAudio::stopAllEffects() {
@@ -104,7 +103,9 @@ std::string RecordingAudio::lastEffect() const {
     return m_effects.empty() ? std::string() : m_effects.back().file;
 }
 
-std::vector<std::string> RecordingAudio::loopingEffects() const { return m_looping; }
+std::vector<std::string> RecordingAudio::loopingEffects() const {
+    return m_looping;
+}
 
 void RecordingAudio::clear() {
     m_calls.clear();

@@ -76,25 +76,9 @@ def env_perc(n, attack, tau):
     return out
 
 
-def env_points(n, points):
-    """Piecewise-linear envelope through (seconds, level) points; holds the last level."""
-    out = [0.0] * n
-    pts = [(samples(t), v) for t, v in points]
-    j = 0
-    for i in range(n):
-        while j + 1 < len(pts) and i >= pts[j + 1][0]:
-            j += 1
-        if j + 1 < len(pts):
-            (i0, v0), (i1, v1) = pts[j], pts[j + 1]
-            f = (i - i0) / max(1, i1 - i0)
-            out[i] = v0 + (v1 - v0) * min(1.0, max(0.0, f))
-        else:
-            out[i] = pts[-1][1]
-    return out
-
-
 def smooth_points(n, points):
-    """Like env_points but with cosine interpolation, for glides without corners."""
+    """An envelope or glide through (seconds, value) points, cosine-interpolated so it has no
+    corners; holds the last value."""
     out = [0.0] * n
     pts = [(samples(t), v) for t, v in points]
     j = 0
@@ -263,16 +247,35 @@ def soft_limit(x, ceiling):
     return out
 
 
-def level(x, target_rms_db, ceiling_db=-1.0):
-    """Scales to the target RMS; peaks that would pass the ceiling are rounded off softly and
-    the RMS is trimmed again so the target still holds."""
+def momentary_max(x, window=0.4):
+    """The loudest 400 ms RMS (hop 100 ms): how loud a sound's busiest moment is."""
+    n = int(window * RATE)
+    if len(x) <= n:
+        return rms(x)
+    return max(rms(x[i : i + n]) for i in range(0, len(x) - n + 1, n // 4))
+
+
+def loudness_db(x):
+    """What the levels are matched on: halfway between the whole-file RMS and the loudest
+    400 ms. RMS alone lets a short burst in a long, quiet file (a jingle's chord) stand out;
+    the loudest moment alone lets a long steady hum creep up. Halfway keeps both within a
+    couple of dB across the effects."""
+    return 0.5 * (db(rms(x)) + db(momentary_max(x)))
+
+
+def level(x, target_db, ceiling_db=-1.0, measure=loudness_db):
+    """Scales to the target loudness; peaks that would pass the ceiling are rounded off softly
+    and the level is trimmed again so the target still holds."""
     ceiling = undb(ceiling_db)
-    y = scale(x, undb(target_rms_db) / max(rms(x), 1e-12))
+
+    def trim(y):
+        return scale(y, undb(target_db - measure(y)))
+
+    y = trim(x)
     for _ in range(8):
         if peak(y) <= ceiling:
             break
-        y = soft_limit(y, ceiling)
-        y = scale(y, undb(target_rms_db) / max(rms(y), 1e-12))
+        y = trim(soft_limit(y, ceiling))
     if peak(y) > ceiling:
         y = soft_limit(y, ceiling)
     return y

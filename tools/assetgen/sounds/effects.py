@@ -72,9 +72,9 @@ def add_flour():
     r = rng(202)
     dur = 0.8
     n = samples(dur)
-    base = lowpass(noise(n, r), 3500.0)
-    sweep1 = _glide(n, [(0.0, 500.0), (0.25, 1600.0), (dur, 700.0)])
-    sweep2 = _glide(n, [(0.0, 900.0), (0.3, 2400.0), (dur, 1100.0)])
+    base = lowpass(lowpass(noise(n, r), 2500.0), 2500.0)
+    sweep1 = _glide(n, [(0.0, 500.0), (0.25, 1500.0), (dur, 700.0)])
+    sweep2 = _glide(n, [(0.0, 800.0), (0.3, 1900.0), (dur, 1000.0)])
     out = bandpass(base, sweep1, 0.8)
     add_into(out, bandpass(base, sweep2, 1.2), 0, 0.5)
     out = multiply(out, smooth_points(n, [(0.0, 0.0), (0.18, 1.0), (0.4, 0.7), (dur, 0.0)]))
@@ -209,8 +209,8 @@ def cut():
     r = rng(808)
     dur = 0.45
     n = samples(dur)
-    sweep = _glide(n, [(0.0, 1200.0), (0.15, 3000.0), (0.3, 1800.0)])
-    out = bandpass(lowpass(noise(n, r), 5000.0), sweep, 1.2)
+    sweep = _glide(n, [(0.0, 1000.0), (0.15, 2300.0), (0.3, 1400.0)])
+    out = bandpass(lowpass(lowpass(noise(n, r), 3500.0), 3500.0), sweep, 1.4)
     out = multiply(out, smooth_points(n, [(0.0, 0.0), (0.14, 1.0), (0.26, 0.2), (0.3, 0.0)]))
     board = samples(0.28)
     add_into(out, _thump(180.0, 120.0, 0.15, 0.03), board, 0.7)

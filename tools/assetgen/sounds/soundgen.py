@@ -19,11 +19,12 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import effects  # noqa: E402
 import music  # noqa: E402
-from dsp import RATE, db, level, peak, read_wav, rms, write_wav  # noqa: E402
+from dsp import (RATE, db, highpass, level, momentary_max, peak, read_wav, rms,  # noqa: E402
+                 write_wav)
 
-# Effects share one loudness; the tune sits 6 dB under them.
-EFFECT_RMS_DB = -18.0
-MUSIC_RMS_DB = EFFECT_RMS_DB - 6.0
+# Effects share one loudness (dsp.loudness_db); the tune sits 6 dB under them.
+EFFECT_LOUDNESS_DB = -17.0
+MUSIC_LOUDNESS_DB = EFFECT_LOUDNESS_DB - 6.0
 CEILING_DB = -1.0
 # How far an effect may stray from the others' mean, and the music from its target (dB).
 EFFECT_TOLERANCE_DB = 2.0
@@ -37,7 +38,7 @@ def wav_name(asset):
 def cmd_effects(outdir):
     os.makedirs(outdir, exist_ok=True)
     for name, make in effects.EFFECTS.items():
-        x = level(make(), EFFECT_RMS_DB, CEILING_DB)
+        x = level(make(), EFFECT_LOUDNESS_DB, CEILING_DB)
         write_wav(os.path.join(outdir, wav_name(name)), x)
         print(f"  {name:34s} {len(x) / RATE:6.3f} s")
 
@@ -57,7 +58,7 @@ def cmd_level(src, dst, kind):
     if kind == "music-tiled":
         n = len(x) // 3
         x = x[n : 2 * n]
-    target = EFFECT_RMS_DB if kind == "effect" else MUSIC_RMS_DB
+    target = EFFECT_LOUDNESS_DB if kind == "effect" else MUSIC_LOUDNESS_DB
     write_wav(dst, level(x, target, CEILING_DB))
 
 
@@ -101,6 +102,11 @@ def _roughness(x, pos, n=512):
     return math.sqrt(sum((seg[i + 1] - seg[i]) ** 2 for i in range(n)) / n)
 
 
+def _high_share(x, fc=5000.0):
+    """Energy above fc against the whole (dB): small numbers mean no harsh highs."""
+    return db(rms(highpass(highpass(x, fc), fc))) - db(rms(x))
+
+
 def check_seam(name, x, boundaries):
     """Compares the wrap-around point with the other boundaries of the same kind in the file."""
     d1 = [abs(x[i + 1] - x[i]) for i in range(len(x) - 1)]
@@ -127,10 +133,12 @@ def cmd_measure(directory):
             rows[entry[:-4] + ".mp3"] = (x, rate)
     ok = True
     eff_levels = []
-    print(f"  {'file':34s} {'seconds':>8s} {'peak dB':>8s} {'RMS dB':>8s}")
+    print(f"  {'file':34s} {'seconds':>8s} {'peak dB':>8s} {'RMS dB':>8s} {'400ms dB':>9s} "
+          f"{'>5kHz dB':>9s}")
     for name, (x, rate) in rows.items():
         r = db(rms(x))
-        print(f"  {name:34s} {len(x) / rate:8.3f} {db(peak(x)):8.2f} {r:8.2f}")
+        print(f"  {name:34s} {len(x) / rate:8.3f} {db(peak(x)):8.2f} {r:8.2f} "
+              f"{db(momentary_max(x)):9.2f} {_high_share(x):9.2f}")
         if db(peak(x)) > CEILING_DB + 0.5:
             print(f"  {name}: peak above {CEILING_DB} dBFS")
             ok = False
@@ -144,6 +152,15 @@ def cmd_measure(directory):
             if abs(r - mean) > EFFECT_TOLERANCE_DB:
                 print(f"  {name}: RMS {r:.2f} dB is off the effects' mean by more than "
                       f"{EFFECT_TOLERANCE_DB} dB")
+                ok = False
+        moments = [db(momentary_max(rows[name][0])) for name, _ in eff_levels]
+        mmean = sum(moments) / len(moments)
+        print(f"  effects: mean loudest-400ms {mmean:.2f} dB, largest deviation "
+              f"{max(abs(m - mmean) for m in moments):.2f} dB")
+        for (name, _), m in zip(eff_levels, moments):
+            if abs(m - mmean) > EFFECT_TOLERANCE_DB:
+                print(f"  {name}: loudest moment {m:.2f} dB is off the effects' mean by more "
+                      f"than {EFFECT_TOLERANCE_DB} dB")
                 ok = False
         if "bg_music.mp3" in rows:
             m = db(rms(rows["bg_music.mp3"][0]))

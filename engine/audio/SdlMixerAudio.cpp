@@ -1,0 +1,220 @@
+#include "engine/audio/SdlMixerAudio.h"
+
+#include "engine/audio/AudioLevels.h"
+#include "engine/audio/AudioTrace.h"
+#include "engine/platform/Log.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <cmath>
+#include <filesystem>
+
+namespace ck {
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kOutputChannels = 2;
+constexpr int kBufferFrames = 1024;
+
+} // namespace
+
+SdlMixerAudio::SdlMixerAudio(std::string assetRoot) : m_assetRoot(std::move(assetRoot)) {
+    open();
+}
+
+SdlMixerAudio::~SdlMixerAudio() {
+    shutdown();
+}
+
+std::string SdlMixerAudio::defaultAssetRoot() {
+#ifdef CK_SOURCE_ASSETS_DIR
+    return CK_SOURCE_ASSETS_DIR;
+#else
+    return "assets";
+#endif
+}
+
+void SdlMixerAudio::open() {
+    // The audio subsystem is counted by SDL, so taking our own reference is safe whether or not
+    // the host initialised it, and end() gives it back.
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", SDL_GetError());
+        return;
+    }
+    m_sdlAudio = true;
+    int formats = Mix_Init(MIX_INIT_MP3);
+    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames) != 0) {
+        logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", Mix_GetError());
+        Mix_Quit();
+        SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        m_sdlAudio = false;
+        return;
+    }
+    if (!(formats & MIX_INIT_MP3))
+        logf(LogLevel::Warning, "AUDIO", "SDL_mixer has no MP3 decoder: %s", Mix_GetError());
+    Mix_AllocateChannels(kChannels);
+    Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+    m_open = true;
+}
+
+void SdlMixerAudio::shutdown() {
+    if (m_open) {
+        Mix_HaltChannel(-1);
+        Mix_HaltMusic();
+        if (m_music) Mix_FreeMusic(m_music);
+        for (auto& [name, chunk] : m_chunks)
+            if (chunk) Mix_FreeChunk(chunk);
+        Mix_CloseAudio();
+        Mix_Quit();
+    }
+    m_music = nullptr;
+    m_musicFile.clear();
+    m_chunks.clear();
+    m_open = false;
+    if (m_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+    m_sdlAudio = false;
+}
+
+std::string SdlMixerAudio::pathFor(const std::string& file) const {
+    std::filesystem::path name(file);
+    if (name.is_absolute() || m_assetRoot.empty()) return file;
+    return (std::filesystem::path(m_assetRoot) / name).string();
+}
+
+void SdlMixerAudio::reportOnce(const std::string& file, const std::string& text) {
+    if (!m_reported.insert(file).second) return;
+    logf(LogLevel::Error, "AUDIO", "[%s] %s", file.c_str(), text.c_str());
+}
+
+bool SdlMixerAudio::exists(const std::string& file, const std::string& path) {
+    std::error_code ec;
+    if (std::filesystem::is_regular_file(path, ec)) return true;
+    reportOnce(file, "missing: " + path + " is not a file");
+    return false;
+}
+
+void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
+    AudioTrace::music(file, loop);
+    if (!m_open) return;
+    if (!m_music || file != m_musicFile) {
+        Mix_HaltMusic();
+        if (m_music) Mix_FreeMusic(m_music);
+        m_music = nullptr;
+        m_musicFile.clear();
+        std::string path = pathFor(file);
+        if (file.empty() || !exists(file, path)) return;
+        m_music = Mix_LoadMUS(path.c_str());
+        if (!m_music) {
+            reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+            return;
+        }
+        m_musicFile = file;
+    }
+    // Mix_PlayMusic restarts the track from its beginning, as the game expects.
+    if (Mix_PlayMusic(m_music, loop ? -1 : 0) != 0) {
+        reportOnce(file, std::string("cannot be played: ") + Mix_GetError());
+        return;
+    }
+    Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+}
+
+void SdlMixerAudio::pauseBackgroundMusic() {
+    AudioTrace::call("pauseBackgroundMusic");
+    if (m_open) Mix_PauseMusic();
+}
+
+void SdlMixerAudio::resumeBackgroundMusic() {
+    AudioTrace::call("resumeBackgroundMusic");
+    if (m_open) Mix_ResumeMusic();
+}
+
+void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
+    m_musicVolume = AudioLevels::clampVolume(volume, "setBackgroundMusicVolume");
+    AudioTrace::volume("setBackgroundMusicVolume", m_musicVolume);
+    if (m_open) Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+}
+
+Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
+    auto it = m_chunks.find(file);
+    if (it != m_chunks.end()) return it->second;
+    // A failure is cached as null too, so a missing sound is looked for (and logged) once.
+    Mix_Chunk* chunk = nullptr;
+    std::string path = pathFor(file);
+    if (exists(file, path)) {
+        chunk = Mix_LoadWAV(path.c_str());
+        if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+    }
+    m_chunks.emplace(file, chunk);
+    return chunk;
+}
+
+int SdlMixerAudio::takeChannel() {
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (!Mix_Playing(ch)) return ch;
+    // All busy: the newest sound matters most to a child tapping away, so the oldest yields.
+    int oldest = Mix_GroupOldest(-1);
+    if (oldest >= 0) Mix_HaltChannel(oldest);
+    return oldest;
+}
+
+unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
+                                   float gain) {
+    AudioTrace::effect(file, loop, pitch, pan, gain);
+    if (!m_open) return 0;
+    if (file.empty()) {
+        logf(LogLevel::Warning, "AUDIO", "playEffect: empty file name; nothing plays");
+        return 0;
+    }
+    if (pitch != 1.0f)
+        logf(LogLevel::Debug, "AUDIO", "[%s] pitch %g ignored (effects play at their own pitch)",
+             file.c_str(), double(pitch));
+    Mix_Chunk* chunk = chunkFor(file);
+    if (!chunk) return 0;
+    int ch = takeChannel();
+    if (ch < 0) {
+        logf(LogLevel::Debug, "AUDIO", "[%s] no free channel", file.c_str());
+        return 0;
+    }
+    // Level and panning are set before the channel starts, so no buffer mixes at old values.
+    m_channelGain[size_t(ch)] = AudioLevels::clampVolume(gain, "gain");
+    Mix_Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
+    AudioLevels::Panning p = AudioLevels::panning(pan);
+    Mix_SetPanning(ch, p.left, p.right);
+    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+        logf(LogLevel::Warning, "AUDIO", "[%s] cannot be played: %s", file.c_str(), Mix_GetError());
+        return 0;
+    }
+    return ++m_nextId;
+}
+
+void SdlMixerAudio::stopAllEffects() {
+    AudioTrace::call("stopAllEffects");
+    if (m_open) Mix_HaltChannel(-1);
+}
+
+void SdlMixerAudio::pauseAllEffects() {
+    AudioTrace::call("pauseAllEffects");
+    if (m_open) Mix_Pause(-1);
+}
+
+void SdlMixerAudio::resumeAllEffects() {
+    AudioTrace::call("resumeAllEffects");
+    if (m_open) Mix_Resume(-1);
+}
+
+void SdlMixerAudio::setEffectsVolume(float volume) {
+    m_effectsVolume = AudioLevels::clampVolume(volume, "setEffectsVolume");
+    AudioTrace::volume("setEffectsVolume", m_effectsVolume);
+    if (!m_open) return;
+    // Effects already sounding follow the new volume, each keeping its own gain.
+    for (int ch = 0; ch < kChannels; ++ch)
+        Mix_Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
+}
+
+void SdlMixerAudio::end() {
+    AudioTrace::call("end");
+    shutdown();
+}
+
+} // namespace ck

@@ -1,0 +1,75 @@
+#pragma once
+#include "engine/audio/AudioEngine.h"
+
+#include <array>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+
+struct Mix_Chunk;
+struct _Mix_Music;
+
+namespace ck {
+
+/// Real playback through SDL_mixer: MP3 background music streamed with Mix_LoadMUS, effects
+/// decoded once each into a chunk cache and mixed on 32 channels. Every call is traced like
+/// the recording player's. Without an audio device it logs one line and stays silent.
+class SdlMixerAudio : public AudioEngine {
+public:
+    static constexpr int kChannels = 32;
+
+    /// Opens the default device (44.1 kHz stereo); `assetRoot` is where names resolve.
+    explicit SdlMixerAudio(std::string assetRoot = defaultAssetRoot());
+    ~SdlMixerAudio() override;
+    SdlMixerAudio(const SdlMixerAudio&) = delete;
+    SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
+
+    /// The source tree's assets/ folder (the build's CK_SOURCE_ASSETS_DIR).
+    static std::string defaultAssetRoot();
+    void setAssetRoot(std::string dir) { m_assetRoot = std::move(dir); }
+    const std::string& assetRoot() const { return m_assetRoot; }
+    /// False when no device could be opened (or after end()): calls are traced, nothing plays.
+    bool hasDevice() const { return m_open; }
+
+    void playBackgroundMusic(const std::string& file, bool loop) override;
+    void pauseBackgroundMusic() override;
+    void resumeBackgroundMusic() override;
+    void setBackgroundMusicVolume(float volume) override;
+    float backgroundMusicVolume() const override { return m_musicVolume; }
+
+    unsigned playEffect(const std::string& file, bool loop = false, float pitch = 1.0f,
+                        float pan = 0.0f, float gain = 1.0f) override;
+    void stopAllEffects() override;
+    void pauseAllEffects() override;
+    void resumeAllEffects() override;
+    void setEffectsVolume(float volume) override;
+    float effectsVolume() const override { return m_effectsVolume; }
+
+    /// Halts and frees everything and closes the device.
+    void end() override;
+
+private:
+    void open();
+    void shutdown();
+    std::string pathFor(const std::string& file) const;
+    /// The decoded effect, or null (logged once) when it is missing or cannot be decoded.
+    Mix_Chunk* chunkFor(const std::string& file);
+    /// Checks that a file exists, logging once when it does not.
+    bool exists(const std::string& file, const std::string& path);
+    void reportOnce(const std::string& file, const std::string& text);
+    int takeChannel();
+
+    std::string m_assetRoot;
+    bool m_open = false;
+    bool m_sdlAudio = false;
+    float m_musicVolume = 1.0f;
+    float m_effectsVolume = 1.0f;
+    _Mix_Music* m_music = nullptr;
+    std::string m_musicFile;
+    std::unordered_map<std::string, Mix_Chunk*> m_chunks;
+    std::array<float, kChannels> m_channelGain{};
+    std::unordered_set<std::string> m_reported;
+    unsigned m_nextId = 0;
+};
+
+} // namespace ck
