@@ -1,6 +1,7 @@
 """Kitchen things: bowls (back and front halves), mixer, oven, cupcake tray, cake, plates,
 dishes."""
 import math
+import cairo
 from common import *
 import layout as L
 
@@ -134,12 +135,12 @@ def _mixer(ctx, ox, oy, s, phase, k=1.0, motion=False):
     # beaters: two whisks; `phase` turns their loops
     for bx in (52, 98):
         x0, y0 = P(bx, 128)
-        x1, y1 = P(bx, 250)
+        x1, y1 = P(bx, 244)
         stroke_path(ctx, lambda c: (c.move_to(x0, y0), c.line_to(x1, y1)), COCOA, 9, s * k)
         stroke_path(ctx, lambda c: (c.move_to(x0, y0), c.line_to(x1, y1)), STEEL, 4.5, s * k)
         for j, sq in enumerate((1.0, 0.45)):
             wdt = 22 * abs(math.cos(phase + j * math.pi / 2)) * sq + 4
-            lx, ly = P(bx, 268)
+            lx, ly = P(bx, 262)
             ctx.save()
             ctx.translate(lx, ly)
             ctx.scale(s, s)
@@ -155,11 +156,12 @@ def _mixer(ctx, ox, oy, s, phase, k=1.0, motion=False):
             set_rgba(ctx, STEEL if j == 0 else lighter(STEEL, 0.3))
             ctx.stroke()
         if motion:
-            lx, ly = P(bx, 268)
-            for r, a0 in ((30, 0.3), (36, 3.4)):
+            # whirl marks so the two frames read as spinning beaters
+            lx, ly = P(bx, 262)
+            for r, a0 in ((27, 0.2), (27, 3.3)):
                 ctx.new_path()
-                ctx.arc(lx, ly, r * s, a0, a0 + 1.1)
-                set_rgba(ctx, WHITE, 0.9)
+                ctx.arc(lx, ly, r * s, a0, a0 + 1.2)
+                set_rgba(ctx, COCOA, 0.55)
                 ctx.set_line_width(4 * s)
                 ctx.stroke()
     # motor housing with a handle loop on top
@@ -219,9 +221,11 @@ def oven_body(ctx, w, h):
     ctx.save()
     rrect(ctx, 20, 74, 180, 204, 14)
     ctx.clip()
-    ellipse(ctx, 110, 90, 80, 26)
-    ctx.set_source_rgba(1.0, 0.75, 0.35, 0.35)
-    ctx.fill()
+    g = cairo.RadialGradient(110, 150, 10, 110, 150, 120)
+    g.add_color_stop_rgba(0, 1.0, 0.75, 0.35, 0.35)
+    g.add_color_stop_rgba(1, 1.0, 0.75, 0.35, 0.0)
+    ctx.set_source(g)
+    ctx.paint()
     ctx.restore()
     stroke_path(ctx, lambda c: (c.move_to(28, 196), c.line_to(192, 196)), GREY, 5)
     for x in range(40, 190, 24):
@@ -277,7 +281,7 @@ def oven_dial(ctx, w, h):
 
 def oven_switch(ctx, w, h, on=False):
     k = 2.0  # shown at half size
-    cx, cy, r = w / 2, h / 2, w / 2 - 12
+    cx, cy, r = w / 2, h / 2, w / 2 - 16
     if on:
         for i in range(12):
             a = i * math.pi / 6
@@ -375,7 +379,12 @@ def _clip_line_to_quad(p, d, quad):
     return (p[0] + d[0] * t0, p[1] + d[1] * t0), (p[0] + d[0] * t1, p[1] + d[1] * t1)
 
 
+ICING = lighter(STRAWBERRY, 0.45)
+SPRINKLE_COLS = [WHITE, BUTTER, SKY, MINT, BLUEBERRY]
+
+
 def cake(ctx, w, h, cuts=0):
+    """Sheet cake with pink icing, seen from the front; frame k shows the first k-1 cuts."""
     T, I = _cake_geom()
     fy, by, fb = T['front_y'], T['back_y'], L.CAKE_FRONT_BOTTOM
     top_q = [(T['fl'], fy), (T['fr'], fy), (T['br'], by), (T['bl'], by)]
@@ -383,7 +392,8 @@ def cake(ctx, w, h, cuts=0):
     fl_i, fr_i = I(T['fl'], fy), I(T['fr'], fy)
     fb_l, fb_r = I(T['fl'], fb), I(T['fr'], fb)
     sponge = lighter(BUTTER, 0.15)
-    crust = mix(SPONGE, CARAMEL, 0.4)
+    shadow(ctx, (fb_l[0] + fb_r[0]) / 2, fb_l[1] - 1, (fb_r[0] - fb_l[0]) * 0.5, 4)
+
     def front(c):
         c.move_to(*fl_i)
         c.line_to(*fr_i)
@@ -393,50 +403,58 @@ def cake(ctx, w, h, cuts=0):
         c.curve_to(fb_l[0], fb_l[1], fb_l[0], fb_l[1], fb_l[0], fb_l[1] - 10)
         c.close_path()
     shape(ctx, front, sponge, hi=False)
-    # sponge holes and a jam line on the front face
     R = Rand(7)
-    for i in range(26):
+    for i in range(30):
         x = R.uni(fl_i[0] + 12, fr_i[0] - 12)
-        y = R.uni(fl_i[1] + 12, fb_l[1] - 8)
+        y = R.uni(fl_i[1] + 18, fb_l[1] - 8)
         ellipse(ctx, x, y, 2.6, 1.8)
         set_rgba(ctx, darker(sponge, 0.25))
         ctx.fill()
-    my = (fl_i[1] + fb_l[1]) / 2 + 2
-    stroke_path(ctx, lambda c: (c.move_to(fl_i[0] + 3, my), c.line_to(fr_i[0] - 3, my)), STRAWBERRY, 6)
-    ctx.new_path()
-    poly(ctx, top_i)
-    set_rgba(ctx, crust)
-    ctx.fill()
+    my = (fl_i[1] + fb_l[1]) / 2 + 6
+    stroke_path(ctx, lambda c: (c.move_to(fl_i[0] + 3, my), c.line_to(fr_i[0] - 3, my)), STRAWBERRY, 7)
+
+    # icing on top, dripping over the front edge
+    def icing(c):
+        c.move_to(*top_i[3])
+        c.line_to(*top_i[2])
+        c.line_to(fr_i[0], fr_i[1])
+        n = 9
+        for i in range(n, 0, -1):
+            x1 = fl_i[0] + (fr_i[0] - fl_i[0]) * (i - 1) / n
+            x0 = fl_i[0] + (fr_i[0] - fl_i[0]) * i / n
+            d = 10 + 8 * ((i * 7) % 3)
+            c.curve_to(x0 - 4, fr_i[1] + d * 1.4, x1 + 4, fr_i[1] + d * 1.4, x1, fl_i[1] + 2)
+        c.close_path()
+    shape(ctx, icing, ICING, shade=False, hi=False)
     ctx.save()
-    poly(ctx, top_i)
+    ctx.new_path()
+    icing(ctx)
     ctx.clip()
-    gloss(ctx, top_i[3][0] + 60, top_i[3][1] + 30, 60, 14, 0.35, rot=-0.1)
-    # fine sugar sparkle on the crust
-    for i in range(30):
-        x = R.uni(top_i[3][0], top_i[2][0])
-        y = R.uni(top_i[3][1] + 4, top_i[0][1] - 4)
-        circle(ctx, x, y, 1.6)
-        set_rgba(ctx, lighter(BUTTER, 0.6), 0.8)
-        ctx.fill()
+    gloss(ctx, top_i[3][0] + 70, top_i[3][1] + 28, 64, 12, 0.35, rot=-0.08)
+    for i in range(70):
+        x = R.uni(top_i[3][0] - 10, top_i[2][0] + 40)
+        y = R.uni(top_i[3][1] + 5, fl_i[1] - 4)
+        a = R.uni(0, math.pi)
+        col = SPRINKLE_COLS[i % len(SPRINKLE_COLS)]
+        stroke_path(ctx, lambda c, x=x, y=y, a=a: (c.move_to(x - math.cos(a) * 4, y - math.sin(a) * 4),
+                                                   c.line_to(x + math.cos(a) * 4, y + math.sin(a) * 4)), col, 3)
     ctx.restore()
-    # cuts made so far
+    # cuts made so far: a groove that shows the sponge inside
     for i in range(cuts):
         p, d = L.cut_line(i)
         seg = _clip_line_to_quad(p, d, top_q)
         if seg is None:
             continue
         a, b = I(*seg[0]), I(*seg[1])
-        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), darker(crust, 0.55), 4.5)
-        stroke_path(ctx, lambda c: (c.move_to(a[0] + 1.5, a[1] + 2), c.line_to(b[0] + 1.5, b[1] + 2)),
-                    lighter(BUTTER, 0.5), 1.8)
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), darker(ICING, 0.5), 6)
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), sponge, 2.4)
         if i >= 4:
-            # the cut goes down through the front face
             lo = seg[0] if seg[0][1] < seg[1][1] else seg[1]
             fa = I(lo[0], fy)
-            fbp = I(lo[0], fb + 2)
+            fbp = I(lo[0], fb + 3)
             stroke_path(ctx, lambda c: (c.move_to(*fa), c.line_to(*fbp)), darker(sponge, 0.5), 4)
     ctx.new_path()
-    poly(ctx, top_i)
+    icing(ctx)
     outline(ctx)
     ctx.new_path()
     front(ctx)

@@ -5,6 +5,7 @@ import layout as L
 
 MILK = (1.0, 1.0, 0.985)
 MELT = mix(BUTTER, CARAMEL, 0.18)
+ICING = lighter(STRAWBERRY, 0.45)
 
 
 # ---- items on the counter ---------------------------------------------------------------------
@@ -158,19 +159,33 @@ def egg(ctx, w, h):
 
 
 def egg_stand(ctx, w, h):
-    # egg positions inside this picture come from where the scene puts the eggs
+    """An egg carton: a cup under each egg, so an empty place still reads as 'egg goes here'."""
     eggs = [L.to_img((197, 223), (w, h), x, y) for (x, y) in ((167, 255), (155, 225), (245, 250), (238, 220))]
-    wood = mix(CARAMEL, BUTTER, 0.3)
-    shadow(ctx, w / 2, h - 10, w * 0.45, 8)
-    shape(ctx, lambda c: rrect(c, 8, 62, w - 16, 44, 20), wood)
-    for (ex, ey) in sorted(eggs, key=lambda p: p[1]):
-        cy = ey + 33
-        shape(ctx, lambda c, ex=ex, cy=cy: (c.move_to(ex - 30, cy), c.curve_to(ex - 26, cy + 22, ex + 26, cy + 22, ex + 30, cy),
-                                             c.close_path()), STRAWBERRY, hi=False)
-        ellipse(ctx, ex, cy, 30, 9)
-        set_rgba(ctx, darker(STRAWBERRY, 0.35))
+    card = mix(CREAM, CARAMEL, 0.3)
+    shadow(ctx, w / 2, h - 8, w * 0.46, 8)
+    # open lid standing behind the eggs
+    shape(ctx, lambda c: rrect(c, 14, 6, w - 28, 44, 14), lighter(card, 0.2), hi=False)
+    heart_path(ctx, w / 2, 28, 11)
+    set_rgba(ctx, STRAWBERRY)
+    ctx.fill()
+    # tray top with four cups, and its scalloped front
+    def top(c):
+        rrect(c, 6, 44, w - 12, 56, 18)
+    shape(ctx, top, card)
+    for (ex, ey) in eggs:
+        ellipse(ctx, ex, ey + 30, 27, 10)
+        set_rgba(ctx, darker(card, 0.35))
         ctx.fill_preserve()
-        outline(ctx, 0.8)
+        outline(ctx, 0.6)
+    def front(c):
+        c.move_to(8, 92)
+        n = 4
+        for i in range(n):
+            x0 = 8 + (w - 16) * i / n
+            x1 = 8 + (w - 16) * (i + 1) / n
+            c.curve_to(x0 + 4, h - 6, x1 - 4, h - 6, x1, 92)
+        c.close_path()
+    shape(ctx, front, darker(card, 0.06), hi=False, shade=False)
 
 
 def _shell_half(ctx, cx, cy, rx, ry, top=True, ang=0.0):
@@ -223,13 +238,13 @@ def egg_crack(ctx, w, h, frame=1):
     else:
         _yolk_blob(ctx, cx, h - 22, 1.0)
         stroke_path(ctx, lambda c: (c.move_to(cx, 50), c.curve_to(cx - 2, 80, cx + 2, 100, cx, h - 38)), WHITE, 7)
-        _shell_half(ctx, cx - 36, 34, 26, 26, True, -0.9)
-        _shell_half(ctx, cx + 36, 40, 26, 30, False, 0.9)
+        _shell_half(ctx, cx - 30, 44, 24, 24, True, -0.9)
+        _shell_half(ctx, cx + 30, 46, 24, 28, False, 0.9)
 
 
 def egg_in_bowl(ctx, w, h):
-    # cracked egg lying in the bowl: drawn high in its box, the bowl front hides the bottom
-    _yolk_blob(ctx, w / 2, 24, 1.15)
+    # cracked egg lying in the bowl: drawn high in its box so it shows above the bowl's front rim
+    _yolk_blob(ctx, w / 2, 26, 1.15)
 
 
 # ---- butter ---------------------------------------------------------------------------------
@@ -262,7 +277,7 @@ def _pool(ctx, cx, cy, rx, ry, col, wob=0.06, seed=1, line=True):
 def butter_melt(ctx, w, h, frame=1):
     cx, cy = L.SURFACE_MELT
     f = [0.08, 0.25, 0.45, 0.65, 0.84, 1.0][frame - 1]
-    rx, ry = 116 * f, 30 * max(f, 0.3)
+    rx, ry = 108 * f, 29 * max(f, 0.3)
     p = _pool(ctx, cx, cy, rx, ry, MELT, 0.08 if f < 1 else 0.03, seed=frame)
     ctx.save()
     ctx.new_path()
@@ -279,7 +294,7 @@ def butter_melt(ctx, w, h, frame=1):
 def milk_in_bowl(ctx, w, h, frame=1):
     cx, cy = L.SURFACE_L2
     f = [0.12, 0.3, 0.5, 0.7, 0.88, 1.0][frame - 1]
-    rx, ry = 118 * f, 32 * max(f, 0.35)
+    rx, ry = 108 * f, 31 * max(f, 0.35)
     p = _pool(ctx, cx, cy, rx, ry, MILK, 0.06 if f < 1 else 0.02, seed=10 + frame)
     ctx.save()
     ctx.new_path()
@@ -339,7 +354,7 @@ def _swirl(ctx, cx, cy, rx, ry, col, turns=1.6, width=6, alpha=1.0, phase=0.0):
 def batter_mix(ctx, w, h, level=2, step=1):
     """Mixing progress in a bowl: from streaky to smooth golden batter."""
     cx, cy = L.SURFACE_L2 if level == 2 else L.SURFACE_L3
-    rx, ry = 118, 31 if level == 2 else 29
+    rx, ry = 110, 31 if level == 2 else 29
     if level == 2:
         bases = [mix(MILK, BATTER, 0.3), mix(MILK, BATTER, 0.55), mix(MILK, BATTER, 0.78), BATTER, mix(BATTER, MILK, 0.1)]
         streak = [BATTER, BATTER, lighter(BATTER, 0.45), lighter(BATTER, 0.35), lighter(BATTER, 0.4)]
@@ -368,20 +383,19 @@ def flour_heap(ctx, w, h, kind=1):
     cx, base = L.HEAP_CX, 72
     if kind == 3:
         # the wet batter that grows while the dry layers are stirred in
-        _surface(ctx, cx - 12, 22, 116, 24, BATTER)
+        _surface(ctx, cx - 22, 30, 108, 22, BATTER)
         ctx.save()
-        ellipse(ctx, cx - 12, 22, 112, 21)
+        ellipse(ctx, cx - 22, 30, 104, 19)
         ctx.clip()
-        _swirl(ctx, cx - 12, 22, 100, 20, lighter(BATTER, 0.4), 1.8, 5, 0.9)
+        _swirl(ctx, cx - 22, 30, 94, 18, lighter(BATTER, 0.4), 1.8, 5, 0.9)
         ctx.restore()
         return
-    bw, top, col = (105, 6, WHITE) if kind == 1 else (86, 14, lighter(BUTTER, 0.55))
+    bw, top, col = (92, 8, WHITE) if kind == 1 else (78, 16, lighter(BUTTER, 0.55))
     def heap(c):
-        c.move_to(cx - bw, base + 12)
-        c.curve_to(cx - bw * 0.75, base - 6, cx - bw * 0.45, top + 6, cx - 8, top)
-        c.curve_to(cx + 10, top - 3, cx + bw * 0.45, top + 8, cx + bw * 0.75, base - 6)
-        c.curve_to(cx + bw * 0.95, base + 4, cx + bw, base + 10, cx + bw, base + 12)
-        c.curve_to(cx + bw * 0.5, base + 20, cx - bw * 0.5, base + 20, cx - bw, base + 12)
+        c.move_to(cx - bw, base + 10)
+        c.curve_to(cx - bw * 1.0, base - 24, cx - bw * 0.6, top, cx, top)
+        c.curve_to(cx + bw * 0.6, top, cx + bw * 1.0, base - 24, cx + bw, base + 10)
+        c.curve_to(cx + bw * 0.5, base + 13, cx - bw * 0.5, base + 13, cx - bw, base + 10)
         c.close_path()
     shape(ctx, heap, col, lw=4, shade_dir=(-0.05, -0.08))
     R = Rand(kind)
@@ -444,7 +458,7 @@ def _stream(ctx, pts, length, width, col, splash=False, line=True):
             ctx.fill()
 
 
-MILK_PATH = [(23, 30), (46, 40), (70, 64), (88, 100), (97, 140), (100, 176)]
+MILK_PATH = [(23, 30), (46, 40), (70, 64), (88, 100), (97, 138), (100, 168)]
 FLOW_PATH = [(66, 98), (68, 118), (64, 140), (61, 160), (60, 176)]
 CREAM_PATH = [(50, 46), (74, 60), (92, 86), (100, 118), (102, 152)]
 
@@ -463,7 +477,8 @@ def cream_drop(ctx, w, h, frame=1):
 
 
 def cream_in_bowl(ctx, w, h):
-    cx, cy = w / 2 - 2, 19
+    # the scene puts this picture's centre 13 px below the bowl's rim
+    cx, cy = w / 2 - 2, h / 2 - 13
     ellipse(ctx, cx, cy, 86, 18)
     set_rgba(ctx, CHOCOLATE)
     ctx.fill_preserve()
@@ -484,10 +499,10 @@ def cream_in_bowl(ctx, w, h):
 def cake_piece(ctx, w, h, n=1):
     R = Rand(100 + n)
     cx, cy = w / 2, h / 2 + 2
-    s = 14 + (n % 3) * 1.5
+    s = 12 + (n % 3) * 1.2
     ang = R.uni(-0.35, 0.35)
     sponge = lighter(BUTTER, 0.15)
-    crust = mix(SPONGE, CARAMEL, 0.4)
+    crust = ICING
     ctx.save()
     ctx.translate(cx, cy)
     ctx.rotate(ang)

@@ -24,7 +24,7 @@ CONTENT_W, CONTENT_H = 250, 90
 SURFACE_L2 = (115, 47)     # batter and milk in the small bowl of the egg level
 SURFACE_L3 = (115, 37)     # batter in the big bowl of the baking level
 SURFACE_MELT = (115, 42)   # melting butter / poured batter, used in both bowls
-HEAP_CX = 137              # flour heap, anchored low (20 % from the bottom)
+HEAP_CX = 145              # flour heap, anchored low (20 % from the bottom)
 
 # ---- serving glass -------------------------------------------------------------------------
 GLASS_POS = (543, 280)
@@ -44,7 +44,7 @@ LAYER_W = 256
 def layer_size(n):
     cx, cy = LAYER_POS[n]
     b, t = LAYER_BAND[n]
-    up = (t + 18) - cy if n < 10 else (t + 52) - cy
+    up = (t + 18) - cy if n < 10 else (t + 76) - cy
     down = cy - (b - 4)
     return LAYER_W, int(2 * max(up, down) + 2)
 
@@ -72,4 +72,4 @@ def cut_line(i):
 
 # Top face of the cake: a trapezoid seen from the front, narrower at the back.
 CAKE_TOP = dict(front_y=172, back_y=304, fl=392, fr=726, bl=412, br=660)
-CAKE_FRONT_BOTTOM = 132
+CAKE_FRONT_BOTTOM = 126
