@@ -39,7 +39,9 @@ void gameShutdown() {
 }
 } // namespace ck
 
-AppDelegate::~AppDelegate() { audio().end(); }
+AppDelegate::~AppDelegate() {
+    audio().end();
+}
 
 void AppDelegate::initGLContextAttrs() {
     // Red, green, blue, alpha 8 bits; depth 24; stencil 8. The CPU compositor needs none of

@@ -17,7 +17,9 @@ float scaleY() {
                                                 : screenSize.height / 640.0f;
 }
 
-float baseScale() { return (scaleX() + scaleY()) / 2.0f; }
+float baseScale() {
+    return (scaleX() + scaleY()) / 2.0f;
+}
 
 void resetGameState() {
     screenSize = {};

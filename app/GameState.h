@@ -22,7 +22,9 @@ float scaleY();
 float baseScale();
 
 /// The on-screen position of design point (x, y).
-inline ck::Vec2 designPoint(float x, float y) { return {x * scaleX(), y * scaleY()}; }
+inline ck::Vec2 designPoint(float x, float y) {
+    return {x * scaleX(), y * scaleY()};
+}
 
 /// Puts every shared flag back to its load-time value (the end of a run, and tests).
 void resetGameState();

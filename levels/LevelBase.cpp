@@ -51,7 +51,8 @@ ParticleSystem* LevelBase::addStoppedParticles(const std::string& plist, Vec2 p,
 }
 
 ActionPtr LevelBase::pulseForever() {
-    return repeatForever(sequence(scaleTo(0.5, 0.9f * baseScale()), scaleTo(0.5, 1.0f * baseScale())));
+    return repeatForever(
+        sequence(scaleTo(0.5, 0.9f * baseScale()), scaleTo(0.5, 1.0f * baseScale())));
 }
 
 void LevelBase::addBackgroundAndItemPanel() {
@@ -80,7 +81,8 @@ void LevelBase::addHintCircle(Vec2 p) {
 }
 
 void LevelBase::addCelebrationBurst() {
-    celebrationBurst = addStoppedParticles(asset::kCelebrationBurst, {525, 200}, 100, "celebrationBurst");
+    celebrationBurst =
+        addStoppedParticles(asset::kCelebrationBurst, {525, 200}, 100, "celebrationBurst");
 }
 
 void LevelBase::addSettingsPanel() {
@@ -105,7 +107,9 @@ void LevelBase::addCompletionBurst(bool levelOne) {
     completionBurst = addChild(std::move(ps), 101, "completionBurst");
 }
 
-void LevelBase::addBanner() { bannerBandMarker = addBannerBandMarker(this); }
+void LevelBase::addBanner() {
+    bannerBandMarker = addBannerBandMarker(this);
+}
 
 void LevelBase::requestInterstitialSoon() {
     runAction(sequence(delay(0.7), call([] { AdNetwork::getInstance()->showFullAd(); })));
@@ -146,4 +150,6 @@ Vec2 LevelBase::parkingPoint() {
     return {9000.0f + float(a % 1000), 9000.0f + float(b % 1000)};
 }
 
-void LevelBase::park(Node* node) { node->setPosition(parkingPoint()); }
+void LevelBase::park(Node* node) {
+    node->setPosition(parkingPoint());
+}

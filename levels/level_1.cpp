@@ -21,7 +21,9 @@ const Vec2 kStartPoints[4] = {{1500, 265}, {-500, 310}, {-500, 206}, {1500, 173}
 constexpr float kStirLine = 508;
 } // namespace
 
-std::unique_ptr<Scene> level_1::createScene() { return makeScene<level_1>("level_1"); }
+std::unique_ptr<Scene> level_1::createScene() {
+    return makeScene<level_1>("level_1");
+}
 
 bool level_1::init() {
     isReviewRunning = false;
@@ -34,7 +36,8 @@ bool level_1::init() {
     const char* dryImages[2] = {"flor_Bowl.png", "flor_Bowl_2.png"};
     const Vec2 dryPoints[2] = {{524, 155}, {522, 163}};
     for (int i = 0; i < 2; ++i) {
-        dryLayers[i] = addSprite(dryImages[i], dryPoints[i], 4, "dryLayers[" + std::to_string(i) + "]", 0);
+        dryLayers[i] =
+            addSprite(dryImages[i], dryPoints[i], 4, "dryLayers[" + std::to_string(i) + "]", 0);
         dryLayers[i]->setAnchorPoint({0.5f, 0.2f});
     }
     batterLayer = addSprite("flor_Bowl_3.png", {519, 171}, 2, "batterLayer", 0);
@@ -43,7 +46,8 @@ bool level_1::init() {
     for (int k = 1; k <= 4; ++k) {
         char image[32];
         std::snprintf(image, sizeof image, "use_item_%d.png", k);
-        items[k - 1] = addSprite(image, kStartPoints[k - 1], 5, "items[" + std::to_string(k - 1) + "]");
+        items[k - 1] =
+            addSprite(image, kStartPoints[k - 1], 5, "items[" + std::to_string(k - 1) + "]");
         items[k - 1]->setOpacity(kUnavailable);
     }
     addHintCircle({522, 336});
@@ -112,7 +116,8 @@ void level_1::hint_action() {
         hintHand->runAction(repeatForever(sequence(show(), moveTo(1.0, designPoint(500, 265)),
                                                    moveTo(1.0, designPoint(560, 265)))));
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -148,7 +153,8 @@ void level_1::onTouchBegan(Vec2 p) {
         tryNextButton(p, [] { return level_2::createScene(); });
     }
     for (int k = 2; k <= 4; ++k) {
-        if (item(k)->getBoundingBox().containsPoint(p) && !touchLock && item(k)->getOpacity() == kAvailable) {
+        if (item(k)->getBoundingBox().containsPoint(p) && !touchLock &&
+            item(k)->getOpacity() == kAvailable) {
             pick(k);
             hintCircle->setVisible(true);
         }
@@ -215,7 +221,8 @@ void level_1::arrive(int k) {
         celebrationBurst->setPosition(bowlPoint);
         hintAfter(3.5);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -236,7 +243,8 @@ void level_1::stir(Vec2 p) {
     }
     if (!swung) return;
     audio().playEffect("put_cloths_in_basket.mp3");
-    for (Sprite* layer : dryLayers) layer->setScale(layer->getScaleX() - 0.05f);
+    for (Sprite* layer : dryLayers)
+        layer->setScale(layer->getScaleX() - 0.05f);
     batterLayer->setScale(batterLayer->getScaleX() + 0.047f);
     progressBar->setPercentage(progressBar->getPercentage() + 5);
 }

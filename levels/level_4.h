@@ -1,17 +1,33 @@
 #pragma once
 #include "levels/LevelBase.h"
 
-/// Level 4. For now only the shared
-/// chrome stands here.
+/// The fourth recipe step: eleven cuts across the baked cake. An arrow shows each cut; the
+/// child swipes from a start gate to an end gate (two hit areas under the background) and the
+/// cake shows the next of twelve frames.
 class level_4 : public LevelBase {
 public:
     static std::unique_ptr<ck::Scene> createScene();
     bool init() override;
-    void first_effect() override {}
-    void hint_action() override {}
+
+    void first_effect() override;
+    void hint_action() override;
+    void arrow_action();
+
+    int cutIndex = 0;
+    /// Arrow positions per cut, already converted (index 1 to 11).
+    ck::Vec2 cutPoints[12] = {};
+    int cutAngles[12] = {};
+
+    ck::Sprite* cakeBase = nullptr;
+    ck::Sprite* cake = nullptr;
+    ck::Sprite* arrow1 = nullptr;
+    ck::Sprite* arrow2 = nullptr;
+    ck::Sprite* startGate = nullptr;
+    ck::Sprite* endGate = nullptr;
 
 private:
-    void onTouchBegan(ck::Vec2) override {}
-    void onTouchMoved(ck::Vec2) override {}
-    void onTouchEnded(ck::Vec2) override {}
+    void onTouchBegan(ck::Vec2 p) override;
+    void onTouchMoved(ck::Vec2 p) override;
+    void onTouchEnded(ck::Vec2 p) override;
+    void makeCut();
 };

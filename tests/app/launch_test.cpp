@@ -115,7 +115,9 @@ TEST(Launch, BackgroundPausesAndForegroundResumes) {
     ck::Application::getInstance()->applicationWillEnterForeground();
     EXPECT_TRUE(ck::Director::instance().isAnimating());
     const auto& calls = game.audio().calls();
-    auto pos = [&](const std::string& c) { return std::find(calls.begin(), calls.end(), c) - calls.begin(); };
+    auto pos = [&](const std::string& c) {
+        return std::find(calls.begin(), calls.end(), c) - calls.begin();
+    };
     EXPECT_LT(pos("pauseBackgroundMusic"), pos("resumeBackgroundMusic"));
     EXPECT_LT(pos("pauseAllEffects"), pos("resumeAllEffects"));
 }

@@ -96,7 +96,8 @@ TEST_F(Level1, PlayedStartToFinish) {
     game->down(spoon.x, spoon.y);
     game->step();
     EXPECT_TRUE(level->progressBar->isVisible());
-    for (int i = 0; i < 20; ++i) swing(i % 2 == 0);
+    for (int i = 0; i < 20; ++i)
+        swing(i % 2 == 0);
     EXPECT_FLOAT_EQ(level->progressBar->getPercentage(), 100.0f);
     EXPECT_FALSE(level->nextButton->isVisible()) << "completes only on the following move";
     int adsBefore = adRequests();

@@ -44,7 +44,8 @@ protected:
 
     std::vector<std::string> hostMethods() {
         std::vector<std::string> out;
-        for (auto& e : game->events("host")) out.push_back(e.value("method", ""));
+        for (auto& e : game->events("host"))
+            out.push_back(e.value("method", ""));
         return out;
     }
 
@@ -72,7 +73,8 @@ TEST_F(Panel, FanOpensToTheRightAndAnswersAfterHalfASecond) {
         EXPECT_FALSE(panel->buttons[k]->isEnabled()) << "still disabled at 0.35 s";
     }
     game->advance(0.2);
-    for (int k = 1; k <= 3; ++k) EXPECT_TRUE(panel->buttons[k]->isEnabled());
+    for (int k = 1; k <= 3; ++k)
+        EXPECT_TRUE(panel->buttons[k]->isEnabled());
 
     tapButton(0); // closes
     EXPECT_EQ(panel->open, 0);
