@@ -5,9 +5,11 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <numbers>
 #include <random>
 #include <string>
 
@@ -100,7 +102,7 @@ ck::DrawList ourDrawList() {
         cmd.texture = textures[size_t(p.texture)];
         if (p.transformed)
             cmd.transform = ck::AffineTransform::translation(p.cx, p.cy) *
-                            ck::AffineTransform::rotation(p.angleDegrees * M_PI / 180) *
+                            ck::AffineTransform::rotation(p.angleDegrees * std::numbers::pi / 180) *
                             ck::AffineTransform::scaling(p.scale, p.scale) *
                             ck::AffineTransform::translation(-kSpriteW / 2.0, -kSpriteH / 2.0);
         else
@@ -186,30 +188,37 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
     SDL_FreeSurface(target);
 }
 
-BENCHMARK(BM_Compositor1Thread)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_Compositor2Threads)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime();
+// Five runs each, reported by their median: frame times on a busy machine wander.
+BENCHMARK(BM_Compositor1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_Compositor2Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
 
-// Prints as usual and keeps each benchmark's wall time per frame for the summary.
+// Prints as usual and keeps each benchmark's wall time per frame for the summary: the median
+// of its repetitions, or its single run.
 class CollectingReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (!run.error_occurred && run.run_type == Run::RT_Iteration)
-                m_ms[run.benchmark_name()] =
-                    run.GetAdjustedRealTime() *
-                    benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
-                    benchmark::GetTimeUnitMultiplier(run.time_unit);
+        for (const Run& run : runs) {
+            if (run.error_occurred) continue;
+            double ms = run.GetAdjustedRealTime() *
+                        benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
+                        benchmark::GetTimeUnitMultiplier(run.time_unit);
+            std::string name = run.run_name.function_name;
+            if (run.run_type == Run::RT_Iteration)
+                m_single[name] = ms;
+            else if (run.aggregate_name == "median")
+                m_median[name] = ms;
+        }
         ConsoleReporter::ReportRuns(runs);
     }
-    double ms(const std::string& prefix) const {
-        for (auto& [name, value] : m_ms)
-            if (name.rfind(prefix, 0) == 0) return value;
+    double ms(const std::string& name) const {
+        if (auto it = m_median.find(name); it != m_median.end()) return it->second;
+        if (auto it = m_single.find(name); it != m_single.end()) return it->second;
         return 0;
     }
 
 private:
-    std::map<std::string, double> m_ms;
+    std::map<std::string, double> m_single, m_median;
 };
 
 } // namespace

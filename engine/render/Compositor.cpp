@@ -9,6 +9,7 @@
 #endif
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <condition_variable>
 #include <mutex>
@@ -19,6 +20,7 @@ namespace ck {
 namespace {
 
 constexpr int kMaxThreads = 16;
+constexpr int kBandsPerThread = 4;
 constexpr double kEpsilon = 1e-9;
 // pixman works in 16.16 fixed point; keep every coordinate it computes well inside that.
 constexpr double kFixedLimit = 30000;
@@ -35,6 +37,12 @@ uint32_t premultiplied(Color4B c, uint8_t opacity) {
     return a << 24 | mul(c.r) << 16 | mul(c.g) << 8 | mul(c.b);
 }
 
+// Who samples the texture. pixman's SIMD paths cover plain copies and upright scaling drawn
+// normally; rotated quads, and upright scaling blended additively or colorized, fall to its C
+// paths at 5 to 13 ns a pixel, so those are sampled here into a scratch strip that pixman then
+// blends with its fast untransformed paths.
+enum class Sampler { Pixman, Bilinear, BilinearPad };
+
 // One draw command resolved once per frame, shared read-only by every band.
 struct Op {
     const Texture* texture = nullptr; // tinted copy when tinted
@@ -49,7 +57,7 @@ struct Op {
     uint32_t mask = 0; // premultiplied solid: opacity mask, or the colour when colorizing
     bool colorize = false;
     uint32_t firstSpan = 0, spanCount = 0;
-    bool resample = false; // rotated: sampled by resampleRow, then composited by pixman
+    Sampler sampler = Sampler::Pixman;
 };
 
 // Rows [y0, y1) of the target, columns [x0, x1): the part of a quad drawn in one call.
@@ -57,10 +65,9 @@ struct Span {
     int y0, y1, x0, x1;
 };
 
-// Rotated quads are drawn in strips of this many rows, each only as wide as the quad is there:
-// the bounding box of a quad turned by 45 degrees is twice its area, and every pixel pixman
-// samples costs the same whether it lands on the quad or not. Shorter strips waste fewer pixels
-// but pay pixman's per-call set-up more often.
+// Sampled quads are drawn in strips of this many rows; a rotated one's strips are only as wide as
+// the quad is there, since the bounding box of a quad turned by 45 degrees is twice its area.
+// Shorter strips waste fewer pixels but pay pixman's per-call set-up more often.
 constexpr int kStripRows = 8;
 
 // The columns whose centres lie inside the convex `quad` for some row centre in [yTop, yBottom].
@@ -84,23 +91,38 @@ bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, dou
 // One bilinear sample from premultiplied texels with 7-bit weights, exactly as pixman computes
 // it (its C bilinear_interpolation truncates the same weighted sum).
 inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
-    uint32_t out = 0;
-    for (int shift = 0; shift < 32; shift += 8) {
+    auto blend = [&](int shift) {
         uint32_t left = ((tl >> shift) & 0xff) * (128 - wy) + ((bl >> shift) & 0xff) * wy;
         uint32_t right = ((tr >> shift) & 0xff) * (128 - wy) + ((br >> shift) & 0xff) * wy;
-        out |= ((left * (128 - wx) + right * wx) >> 14) << shift;
-    }
-    return out;
+        return ((left * (128 - wx) + right * wx) >> 14) << shift;
+    };
+    return blend(0) | blend(8) | blend(16) | blend(24);
+}
+
+// The solid premultiplied `color` through alpha `a`, rounded as pixman rounds a solid source
+// through a mask (its UN8x4_MUL_UN8, two channels at a time).
+inline uint32_t colorBy(uint32_t color, uint32_t a) {
+    auto mul = [a](uint32_t pair) {
+        uint32_t t = pair * a + 0x00800080;
+        return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
+    };
+    return a == 0 ? 0 : mul(color & 0x00ff00ff) | mul((color >> 8) & 0x00ff00ff) << 8;
 }
 
 // Samples one target row of a rotated quad. pixman's own rotated bilinear fetch is plain C and
 // several times slower than the rest of a frame put together; this one reproduces its
 // arithmetic (16.16 sample steps, 7-bit weights, texels outside the image transparent) with a
 // SIMD inner step, so the pixels are pixman's and only the speed differs.
-void resampleRow(const uint32_t* bits, int w, int h, int32_t fx, int32_t fy, int32_t dx, int32_t dy,
-                 int count, uint32_t* out) {
+// `Pad` extends the edge texels outwards (pixman's PAD repeat) instead of fading to transparent;
+// `Colorize` writes `color` through the sampled alpha (only alpha needs sampling then).
+// Kept out of line: inlined into the band loop, its registers spill to the stack.
+template <bool Pad, bool Colorize>
+[[gnu::noinline]] void resampleRow(const uint32_t* __restrict bits, int w, int h, int32_t fx,
+                                   int32_t fy, int32_t dx, int32_t dy, int count, uint32_t color,
+                                   uint32_t* __restrict out) {
 #if defined(__SSE2__)
     const __m128i zero = _mm_setzero_si128();
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(color)), zero);
 #endif
     for (int i = 0; i < count; ++i, fx += dx, fy += dy) {
         int32_t x1 = fx - pixman_fixed_1 / 2, y1 = fy - pixman_fixed_1 / 2;
@@ -109,32 +131,44 @@ void resampleRow(const uint32_t* bits, int w, int h, int32_t fx, int32_t fy, int
         if (unsigned(ix) < unsigned(w - 1) && unsigned(iy) < unsigned(h - 1)) {
             const uint32_t* p = bits + size_t(iy) * w + ix;
 #if defined(__SSE2__)
-            __m128i top =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)), zero);
-            __m128i bottom =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)), zero);
-            __m128i v = _mm_add_epi16(_mm_mullo_epi16(top, _mm_set1_epi16(short(128 - wy))),
-                                      _mm_mullo_epi16(bottom, _mm_set1_epi16(short(wy))));
-            // Pair each channel's left and right column for one multiply-add.
-            v = _mm_unpacklo_epi16(v, _mm_srli_si128(v, 8));
+            // Rows interleaved, so one multiply-add blends each column vertically; then the
+            // two columns, interleaved the same way, blend horizontally.
+            __m128i rows =
+                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
+                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)));
+            __m128i wyPair = _mm_set1_epi32(wy << 16 | (128 - wy));
+            __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), wyPair);
+            __m128i right = _mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), wyPair);
+            __m128i v = _mm_or_si128(left, _mm_slli_epi32(right, 16));
             v = _mm_madd_epi16(v, _mm_set1_epi32(wx << 16 | (128 - wx)));
             v = _mm_srli_epi32(v, 14);
-            v = _mm_packs_epi32(v, v);
+            if (Colorize) {
+                // colour * alpha, with colorBy's rounding.
+                __m128i a = _mm_shuffle_epi32(v, 0xff);
+                __m128i t = _mm_mullo_epi16(colour16, _mm_packs_epi32(a, a));
+                t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
+                v = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
+            } else {
+                v = _mm_packs_epi32(v, v);
+            }
             out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
 #else
-            out[i] = interpolate(p[0], p[1], p[w], p[w + 1], wx, wy);
+            uint32_t v = interpolate(p[0], p[1], p[w], p[w + 1], wx, wy);
+            out[i] = Colorize ? colorBy(color, v >> 24) : v;
 #endif
             continue;
         }
-        if (ix >= w || ix < -1 || iy >= h || iy < -1) {
+        if (!Pad && (ix >= w || ix < -1 || iy >= h || iy < -1)) {
             out[i] = 0;
             continue;
         }
         auto at = [&](int x, int y) {
+            if (Pad) return bits[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
             return x >= 0 && x < w && y >= 0 && y < h ? bits[size_t(y) * w + x] : 0u;
         };
-        out[i] =
+        uint32_t v =
             interpolate(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), wx, wy);
+        out[i] = Colorize ? colorBy(color, v >> 24) : v;
     }
 }
 
@@ -166,10 +200,9 @@ public:
              int row1) {
         if (row0 >= row1) return;
         pixman_image_t* dst = targetImage(target, row0, row1);
-        ++m_frame;
         for (const Op& op : ops) {
             if (op.y1 <= row0 || op.y0 >= row1) continue;
-            if (op.resample) {
+            if (op.sampler != Sampler::Pixman) {
                 drawResampled(op, spans, dst, row0, row1);
                 continue;
             }
@@ -202,6 +235,12 @@ public:
                                              ya - row0, w, h);
             }
         }
+    }
+
+    void beginFrame() { ++m_frame; }
+
+    // Wrappers of textures this frame did not use go, so none outlives its pixels for long.
+    void endFrame() {
         for (auto it = m_textures.begin(); it != m_textures.end();) {
             if (it->second.frame != m_frame) {
                 pixman_image_unref(it->second.image);
@@ -213,14 +252,16 @@ public:
     }
 
 private:
-    // Rotated quads: each strip is sampled into a scratch image, which pixman then blends like
-    // any untransformed image (or uses as the mask when colorizing).
+    // Each strip is sampled into a scratch image (colorized there too), which pixman then
+    // blends like any untransformed image.
     void drawResampled(const Op& op, const std::vector<Span>& spans, pixman_image_t* dst, int row0,
                        int row1) {
         const Texture& tex = *op.texture;
         pixman_image_t* scratch = scratchImage(pixman_image_get_width(dst));
-        pixman_image_t* src = op.colorize ? solid(op.mask) : scratch;
-        pixman_image_t* mask = op.colorize ? scratch : op.hasMask ? solid(op.mask) : nullptr;
+        pixman_image_t* mask = op.hasMask ? solid(op.mask) : nullptr;
+        auto resample = op.sampler == Sampler::BilinearPad
+                            ? (op.colorize ? resampleRow<true, true> : resampleRow<true, false>)
+                            : (op.colorize ? resampleRow<false, true> : resampleRow<false, false>);
         const auto& m = op.transform.matrix;
         for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
             const Span& span = spans[i];
@@ -229,11 +270,11 @@ private:
             int w = span.x1 - span.x0;
             for (int y = ya; y < yb; ++y) {
                 int lx = span.x0 - op.x0, ly = y - op.y0;
-                resampleRow(tex.pixels(), tex.width(), tex.height(), samplePoint(m[0], lx, ly),
-                            samplePoint(m[1], lx, ly), m[0][0], m[1][0], w,
-                            m_scratch.data() + size_t(y - ya) * m_scratchWidth);
+                uint32_t* row = m_scratch.data() + size_t(y - ya) * m_scratchWidth;
+                resample(tex.pixels(), tex.width(), tex.height(), samplePoint(m[0], lx, ly),
+                         samplePoint(m[1], lx, ly), m[0][0], m[1][0], w, op.mask, row);
             }
-            pixman_image_composite32(op.op, src, mask, dst, 0, 0, 0, 0, span.x0, ya - row0, w,
+            pixman_image_composite32(op.op, scratch, mask, dst, 0, 0, 0, 0, span.x0, ya - row0, w,
                                      yb - ya);
         }
     }
@@ -339,10 +380,15 @@ struct Compositor::Pool {
             t.join();
     }
 
+    // Threads take bands until none is left: sprites are rarely spread evenly down the frame,
+    // so a few more bands than threads keeps every thread busy to the end.
     void band(int index) {
-        int n = int(workers.size());
+        Worker& worker = *workers[size_t(index)];
+        worker.beginFrame();
         int h = target->height();
-        workers[size_t(index)]->run(ops, spans, *target, h * index / n, h * (index + 1) / n);
+        for (int b; (b = nextBand.fetch_add(1)) < bandCount;)
+            worker.run(ops, spans, *target, h * b / bandCount, h * (b + 1) / bandCount);
+        worker.endFrame();
     }
 
     void loop(int index) {
@@ -361,7 +407,10 @@ struct Compositor::Pool {
     }
 
     void runAll() {
-        if (workers.size() == 1) {
+        int n = int(workers.size());
+        bandCount = n == 1 ? 1 : std::min(target->height(), n * kBandsPerThread);
+        nextBand = 0;
+        if (n == 1) {
             band(0);
             return;
         }
@@ -383,6 +432,8 @@ struct Compositor::Pool {
     uint64_t generation = 0;
     int remaining = 0;
     bool quit = false;
+    int bandCount = 1;
+    std::atomic<int> nextBand{0};
 
     // The frame being drawn: written before the bands start, read-only while they run.
     std::vector<Op> ops;
@@ -427,8 +478,7 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
         if (cmd.texture.get() == &dst) {
             if (!pool.warnedSelfDraw)
                 logf(LogLevel::Warning, "RENDER",
-                     "a framebuffer cannot draw its own texture; "
-                     "command skipped");
+                     "a framebuffer cannot draw its own texture; command skipped");
             pool.warnedSelfDraw = true;
             continue;
         }
@@ -462,7 +512,8 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
         bool swapped = near(t.a, 0) && near(t.d, 0);
         double x0, y0, x1, y1;
         double quadX[4], quadY[4];
-        bool rotated = false;
+        bool strips = false;     // drawn through the scratch strip
+        bool clipStrips = false; // each strip only as wide as the quad is there
         if (axisAligned && near(t.a, 1) && near(t.d, 1)) {
             // Rounded to the nearest pixel: a plain copy, sharp and the fastest path.
             double rx = std::floor(t.tx + 0.5), ry = std::floor(t.ty + 0.5);
@@ -505,6 +556,10 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
                 // extended, so abutting images (a split background, the screen edge) meet
                 // without a seam.
                 op.repeat = PIXMAN_REPEAT_PAD;
+                if (cmd.colorize || cmd.blend == BlendMode::Additive) {
+                    op.sampler = Sampler::BilinearPad;
+                    strips = true;
+                }
                 corners(0);
                 x0 = std::ceil(x0 - 0.5), x1 = std::ceil(x1 - 0.5);
                 y0 = std::ceil(y0 - 0.5), y1 = std::ceil(y1 - 0.5);
@@ -512,8 +567,9 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
                 // Rotated: bilinear reaches half a texel past the edge, fading to transparent.
                 op.repeat = PIXMAN_REPEAT_NONE;
                 corners(0.5);
-                rotated = true;
-                op.resample = true;
+                strips = true;
+                clipStrips = true;
+                op.sampler = Sampler::Bilinear;
                 x0 = std::floor(x0 - 0.5), x1 = std::ceil(x1 - 0.5);
                 y0 = std::floor(y0 - 0.5), y1 = std::ceil(y1 - 0.5);
             }
@@ -538,17 +594,20 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
                              {0, 0, pixman_fixed_1}}};
         }
         op.firstSpan = uint32_t(pool.spans.size());
-        if (!rotated) {
+        if (!strips) {
             pool.spans.push_back({op.y0, op.y1, op.x0, op.x1});
         } else {
             // Strips start at the box top, never at a band edge, so every thread count draws
             // the same calls' worth of pixels.
             for (int ys = op.y0; ys < op.y1; ys += kStripRows) {
                 int ye = std::min(ys + kStripRows, op.y1);
-                double xMin, xMax;
-                if (!stripColumns(quadX, quadY, ys + 0.5, ye - 0.5, xMin, xMax)) continue;
-                int sx0 = clampToInt(std::floor(xMin - 0.5), op.x0, op.x1);
-                int sx1 = clampToInt(std::ceil(xMax - 0.5), op.x0, op.x1);
+                int sx0 = op.x0, sx1 = op.x1;
+                if (clipStrips) {
+                    double xMin, xMax;
+                    if (!stripColumns(quadX, quadY, ys + 0.5, ye - 0.5, xMin, xMax)) continue;
+                    sx0 = clampToInt(std::floor(xMin - 0.5), op.x0, op.x1);
+                    sx1 = clampToInt(std::ceil(xMax - 0.5), op.x0, op.x1);
+                }
                 if (sx0 < sx1) pool.spans.push_back({ys, ye, sx0, sx1});
             }
         }

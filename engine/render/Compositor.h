@@ -8,16 +8,25 @@ namespace ck {
 /// scaled or rotated quads, a plain copy path for whole-pixel translations, tint, opacity,
 /// normal or additive blending. With more than one thread the frame is split into horizontal
 /// bands drawn in parallel; the pixels are the same as with one thread.
+///
+/// Edges: a pure translation is rounded to the nearest pixel and copied; quarter turns and
+/// mirrors copy every pixel exactly; an upright scaled quad covers the pixels whose centres lie
+/// inside it (abutting quads meet without a seam); a rotated quad fades out over half a texel
+/// past its edge. One draw at a time per compositor.
 class Compositor {
 public:
+    /// `threads` is clamped to 1..16 (with a log line when it had to be).
     explicit Compositor(int threads = 1);
     ~Compositor();
     Compositor(const Compositor&) = delete;
     Compositor& operator=(const Compositor&) = delete;
 
+    /// Restarts the worker pool with this many threads, the caller's included.
     void setThreads(int threads);
     int threads() const { return m_threads; }
 
+    /// Composites every command over what `target` already holds. Commands without a texture,
+    /// with an empty one, or with a non-finite transform are skipped (the last logged once).
     void draw(const DrawList& list, Framebuffer& target);
 
 private:
