@@ -1,13 +1,92 @@
 #include "scenes/Game_Over_Scean.h"
 
+#include "app/Assets.h"
+#include "app/GameState.h"
 #include "app/Layout.h"
 #include "app/SceneFactory.h"
+#include "bridge/CommanBridge.h"
+#include "engine/core/Action.h"
+#include "engine/core/Director.h"
+#include "engine/platform/BuildConfig.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/render/TextureCache.h"
+#include "scenes/Main_Screen.h"
 
-std::unique_ptr<ck::Scene> Game_Over_Scean::createScene() {
+#include <cstdio>
+
+using namespace ck;
+
+std::unique_ptr<Scene> Game_Over_Scean::createScene() {
     return makeScene<Game_Over_Scean>("Game_Over_Scean");
 }
 
 bool Game_Over_Scean::init() {
+    auto touches = std::make_unique<TouchListener>();
+    touches->onTouchesBegan = [this](const std::vector<Touch*>& t) {
+        onTouchBegan(convertToNodeSpace(t.front()->getLocation()));
+    };
+    touchListener = addEventListener(std::move(touches));
+    auto keys = std::make_unique<KeyListener>();
+    keys->onKeyReleased = [this](KeyCode k) { onKeyReleased(k); };
+    keyboardListener = addEventListener(std::move(keys));
+
+    auto bg = Sprite::create("gameover_Bg.png");
+    bg->setPosition(designPoint(568, 320));
+    background = addChild(std::move(bg), 0, "background");
+
+    auto flakes = ParticleSnow::create();
+    flakes->setPosition(designPoint(320, 1200));
+    flakes->setScale(baseScale());
+    flakes->setSpeed(50);
+    snow = addChild(std::move(flakes), 10, "snow");
+
+    char path[1024];
+    std::snprintf(path, sizeof path, "%s%s", Platform::instance().writablePath().c_str(),
+                  asset::kPhotoFile);
+    // The photo is read afresh: Level 5 wrote it a second ago over the last game's picture.
+    auto photo = Sprite::createWithTexture(Texture::loadFile(path), path);
+    if (photo->getTexture()->isEmpty())
+        logf(LogLevel::Error, "GAMEOVER",
+             "[%s] photo missing or unreadable: showing an empty frame", path);
+    photo->setPosition(designPoint(939, 410));
+    photo->setScale(0.6f);
+    picture = addChild(std::move(photo), 0, "picture");
+
+    auto more = Sprite::create(asset::kMoreApps);
+    more->setPosition(designPoint(1050, 588));
+    more->setScale(0.6f);
+    moreAppsButton = addChild(std::move(more), 10, "moreAppsButton");
+
+    auto home = Sprite::create(asset::kHomeButton);
+    home->setPosition(designPoint(71, 588));
+    homeButton = addChild(std::move(home), 10, "homeButton");
+
     addBannerBandMarker(this);
     return true;
+}
+
+void Game_Over_Scean::onTouchBegan(Vec2 p) {
+    if (isReviewRunning) return;
+    if (homeButton->getBoundingBox().containsPoint(p)) {
+        // A second tap within the half second restarts the wait: one transition only.
+        stopAllActions();
+        runAction(sequence(delay(0.5), call([] {
+                               Director::instance().replaceSceneWithFade(Main_Screen::createScene(),
+                                                                         0.5);
+                           })));
+    } else if (moreAppsButton->getBoundingBox().containsPoint(p)) {
+        std::string url =
+            std::string(build::kStoreHost) + "/store/apps/developer?id=" + build::kDeveloperId;
+        Platform::instance().openURL(url);
+    }
+}
+
+void Game_Over_Scean::onKeyReleased(KeyCode key) {
+    if (key != KeyCode::Back) return;
+    if (!isReviewRunning) {
+        Director::instance().replaceSceneWithFade(Main_Screen::createScene(), 0.5);
+    } else {
+        CommanBridge::getInstance()->Remove_ReviewPopUP();
+    }
 }
