@@ -1,1 +1,52 @@
-int main() { return 0; }
+#include "desktop/HeadlessRunner.h"
+#include "desktop/Options.h"
+#include "desktop/WindowRunner.h"
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+bool envSet(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+/// A display to open a window on. SDL's own off-screen drivers (SDL_VIDEODRIVER=offscreen or
+/// dummy) count as one when asked for explicitly: they run the window path without a screen.
+bool haveDisplay() {
+    if (envSet("DISPLAY") || envSet("WAYLAND_DISPLAY")) return true;
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    ck::OptionsResult parsed = ck::parseOptions(args);
+    if (!parsed.ok) {
+        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        return parsed.exitCode;
+    }
+    const ck::Options& options = parsed.options;
+    if (options.help) {
+        std::fputs(ck::usageText().c_str(), stdout);
+        return 0;
+    }
+    if (options.headless) return ck::HeadlessRunner::main(options);
+
+    if (!haveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr,
+                     "cupcake-kitchen: no display found (use --headless, or run under xvfb-run)\n");
+        return 1;
+    }
+    int code = ck::WindowRunner::main(options);
+    SDL_Quit();
+    return code;
+}

@@ -7,10 +7,16 @@ namespace {
 std::atomic<bool> g_quit{false};
 } // namespace
 
-void requestQuit() { g_quit.store(true); }
+void requestQuit() {
+    g_quit.store(true);
+}
 
-bool quitRequested() { return g_quit.load(); }
+bool quitRequested() {
+    return g_quit.load();
+}
 
-void clearQuitRequest() { g_quit.store(false); }
+void clearQuitRequest() {
+    g_quit.store(false);
+}
 
 } // namespace ck

@@ -1,0 +1,240 @@
+#include "desktop/Boot.h"
+
+#include "desktop/DemoScene.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/audio/RecordingAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneRegistry.h"
+#include "engine/platform/LaunchOptions.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/RunControl.h"
+#include "engine/platform/SdlPlatform.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/platform/Trace.h"
+#include "engine/render/TextureCache.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+
+namespace ck {
+namespace {
+
+constexpr const char* kTag = "BOOT";
+// Work still running at the end (a request, a capture) gets this long to post its completion.
+constexpr double kShutdownJobWait = 5;
+
+bool g_bootActive = false;
+
+std::string withSlash(std::string dir) {
+    if (dir.empty() || dir.back() != '/') dir += '/';
+    return dir;
+}
+
+/// A fresh folder under the temp dir, or empty (with `why`) when none can be made.
+std::string makeTempDir(std::string& why) {
+    std::error_code ec;
+    std::filesystem::path base = std::filesystem::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string templ = (base / "cupcake-kitchen-XXXXXX").string();
+    if (!::mkdtemp(templ.data())) {
+        why = std::strerror(errno);
+        return {};
+    }
+    return templ;
+}
+
+} // namespace
+
+void Boot::fitFramebuffer(Size pixels) {
+    double w = std::max(1.0, double(pixels.width)), h = std::max(1.0, double(pixels.height));
+    double f = std::min({1.0, 1920.0 / w, 1080.0 / h});
+    Director::instance().setFramebufferSize(std::max(1, int(std::lround(w * f))),
+                                            std::max(1, int(std::lround(h * f))));
+}
+
+namespace {
+
+std::string joinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names)
+        out += (out.empty() ? "" : ", ") + n;
+    return out;
+}
+
+} // namespace
+
+BootResult Boot::fail(std::string error, int exitCode) {
+    shutdown();
+    return {std::move(error), exitCode};
+}
+
+BootResult Boot::start(const BootConfig& config) {
+    if (m_running || g_bootActive) return {"a run is already active in this process", 1};
+    g_bootActive = true;
+    m_running = true;
+
+    clearQuitRequest();
+    Director& director = Director::instance();
+    director.reset();
+    director.setFrameSize(config.frameSize);
+    fitFramebuffer(config.frameSize);
+    director.setDrawEveryFrame(config.drawEveryFrame);
+
+    // The trace first, so a bad settings file or a missing asset shows up in it.
+    Trace& trace = Trace::instance();
+    trace.setClock([] { return Director::instance().time(); });
+    if (!config.tracePath.empty()) {
+        if (!trace.open(config.tracePath))
+            return fail("--trace: cannot write '" + config.tracePath + "': " + std::strerror(errno),
+                        2);
+        m_traceFile = true;
+    }
+    if (config.collectTrace) {
+        trace.setCollecting(true);
+        m_collecting = true;
+    }
+
+    // The writable folder and the platform around it.
+    std::string dir = config.dataDir;
+    if (!dir.empty()) {
+        if (!makeDirectories(dir))
+            return fail("--data-dir: cannot make the folder '" + dir + "'", 2);
+    } else if (config.headless) {
+        std::string why;
+        dir = makeTempDir(why);
+        if (dir.empty()) return fail("cannot make a temporary data folder: " + why, 1);
+        m_tempDir = true;
+        logf(LogLevel::Debug, kTag, "[%s] temporary data folder (removed at the end)", dir.c_str());
+    }
+    if (config.headless)
+        Platform::setInstance(std::make_unique<RecordingPlatform>(dir));
+    else
+        Platform::setInstance(std::make_unique<SdlPlatform>(dir));
+    m_dataDir = withSlash(Platform::instance().writablePath());
+
+    // Assets, absolute so nothing depends on the current folder later.
+    std::string assets =
+        config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
+    {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(assets, ec)) {
+            if (!config.assetsDir.empty())
+                return fail("--assets: no such folder '" + assets + "'", 2);
+            logf(LogLevel::Error, kTag,
+                 "[%s] the assets folder is missing: images and sounds will be absent",
+                 assets.c_str());
+        }
+        auto abs = std::filesystem::absolute(assets, ec);
+        if (!ec) assets = abs.lexically_normal().string();
+    }
+    m_assetsDir = withSlash(assets);
+    TextureCache::instance().setAssetRoot(m_assetsDir);
+    if (config.headless) {
+        auto rec = std::make_unique<RecordingAudio>();
+        rec->setAssetRoot(m_assetsDir);
+        setAudioEngine(std::move(rec));
+    } else {
+        // Without a device it logs one line and goes on silent.
+        setAudioEngine(std::make_unique<SdlMixerAudio>(m_assetsDir));
+    }
+
+    SettingsStore& settings = SettingsStore::instance();
+    settings.open(m_dataDir + "settings.json");
+    m_settingsOpen = true;
+    if (config.presetSettings) {
+        // What an earlier run would have left: in the file, but not in this run's trace.
+        trace.setCollecting(false);
+        config.presetSettings(settings);
+        settings.flush();
+        trace.setCollecting(m_collecting);
+    }
+
+    if (config.seed) {
+        m_seed = *config.seed;
+    } else if (config.headless) {
+        m_seed = 1;
+    } else {
+        m_seed = std::random_device{}();
+        logf(LogLevel::Info, kTag, "random seed %llu (play the same again with --seed)",
+             static_cast<unsigned long long>(m_seed));
+    }
+    seedRandom(m_seed);
+
+    LaunchOptions& launch = LaunchOptions::instance();
+    launch.clear();
+    for (const auto& [k, v] : config.launchOptions)
+        launch.set(k, v);
+
+    SceneRegistry::instance().add("demo", [] { return DemoScene::create(); });
+
+    gameStartupEntry();
+    m_gameStarted = true;
+    Application* app = Application::getInstance();
+    if (!app) return fail("the game did not create its application object", 1);
+    if (!app->applicationDidFinishLaunching())
+        return fail("the game failed to launch (applicationDidFinishLaunching)", 1);
+
+    if (!config.startScene.empty()) {
+        if (!SceneRegistry::instance().has(config.startScene))
+            return fail("--start-scene: unknown scene '" + config.startScene +
+                            "' (known: " + joinNames(SceneRegistry::instance().names()) + ")",
+                        2);
+        // Replaces the game's first scene before it was ever entered: no fade.
+        director.replaceScene(SceneRegistry::instance().create(config.startScene));
+    }
+    return {};
+}
+
+void Boot::shutdown() {
+    if (!m_running) return;
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    if (!queue.waitForBackgroundJobs(kShutdownJobWait))
+        logf(LogLevel::Warning, kTag, "%d background jobs still running at the end",
+             queue.backgroundJobs());
+    // Completions run while their scene still exists, never in a later run.
+    if (m_gameStarted) queue.runPending();
+
+    SettingsStore& settings = SettingsStore::instance();
+    if (m_settingsOpen) settings.flush();
+    m_settingsOpen = false;
+    if (m_gameStarted) gameShutdown();
+    m_gameStarted = false;
+
+    // The trace ends with the game's own shutdown; what follows is only tidying up.
+    Trace& trace = Trace::instance();
+    if (m_traceFile) trace.close();
+    if (m_collecting) trace.setCollecting(false);
+    m_traceFile = m_collecting = false;
+
+    Director::instance().reset();
+    audio().end();
+    setAudioEngine(nullptr);
+    settings.clear();
+    LaunchOptions::instance().clear();
+    clearQuitRequest();
+
+    Platform::setInstance(nullptr);
+    if (m_tempDir) {
+        std::error_code ec;
+        std::filesystem::remove_all(m_dataDir, ec);
+        if (ec)
+            logf(LogLevel::Warning, kTag, "[%s] cannot remove the temporary data folder: %s",
+                 m_dataDir.c_str(), ec.message().c_str());
+    }
+    m_tempDir = false;
+    m_running = false;
+    g_bootActive = false;
+}
+
+} // namespace ck

@@ -1,0 +1,49 @@
+#pragma once
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ck {
+
+/// The command line of the executable.
+struct Options {
+    bool headless = false;
+    std::string tracePath;
+    std::string replayPath;
+    std::string startScene;
+    std::string dataDir;
+    std::string assetsDir;
+    std::optional<uint64_t> seed;
+    std::optional<double> quitAfter;
+    bool fullscreen = false;
+    /// Virtual seconds a headless frame advances.
+    double step = 1.0 / 60;
+    /// Headless: draw every frame (the window always does).
+    bool draw = false;
+    bool help = false;
+    /// Options the game reads through LaunchOptions ("ad-config-url", "demo-ads", "autoplay",
+    /// "games"); flags have the value "1".
+    std::map<std::string, std::string> launch;
+
+    bool autoplay() const { return launch.count("autoplay") != 0; }
+};
+
+/// The outcome of parsing: the options, or one line naming what is wrong.
+struct OptionsResult {
+    bool ok = false;
+    Options options;
+    std::string error;
+    /// What the process should exit with when `ok` is false.
+    int exitCode = 2;
+};
+
+/// Parses the arguments after the program name. Both "--name VALUE" and "--name=VALUE" work.
+/// Never exits and never prints: the caller decides.
+OptionsResult parseOptions(const std::vector<std::string>& args);
+
+/// The usage text `--help` prints.
+std::string usageText();
+
+} // namespace ck

@@ -1,0 +1,348 @@
+#include "desktop/WindowRunner.h"
+
+#include "desktop/Boot.h"
+#include "desktop/Options.h"
+#include "desktop/ReplayDriver.h"
+#include "engine/core/Application.h"
+#include "engine/core/Director.h"
+#include "engine/platform/BuildConfig.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/RunControl.h"
+#include "engine/platform/SdlPlatform.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace ck {
+namespace {
+
+constexpr const char* kTag = "WINDOW";
+constexpr int kStartWidth = 1136, kStartHeight = 640;
+constexpr double kFrameSeconds = 1.0 / 60;
+constexpr double kMaxStep = 0.1;
+constexpr int kFingerIdBase = 1000;
+
+double secondsNow() {
+    return double(SDL_GetPerformanceCounter()) / double(SDL_GetPerformanceFrequency());
+}
+
+} // namespace
+
+WindowRunner::~WindowRunner() {
+    if (m_texture) SDL_DestroyTexture(m_texture);
+    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    if (m_window) SDL_DestroyWindow(m_window);
+}
+
+bool WindowRunner::open(bool fullscreen, std::string& error) {
+    // Touches come as fingers and the mouse as the mouse, never one dressed as the other.
+    SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    m_window = SDL_CreateWindow(build::kProductTitle, SDL_WINDOWPOS_CENTERED,
+                                SDL_WINDOWPOS_CENTERED, kStartWidth, kStartHeight, flags);
+    if (!m_window) {
+        error = std::string("cannot open a window: ") + SDL_GetError();
+        return false;
+    }
+    m_renderer =
+        SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!m_renderer) {
+        logf(LogLevel::Info, kTag, "no accelerated renderer (%s); using the software one",
+             SDL_GetError());
+        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
+    }
+    if (!m_renderer) {
+        error = std::string("cannot draw into the window: ") + SDL_GetError();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(m_renderer, &info) == 0)
+        logf(LogLevel::Debug, kTag, "renderer %s", info.name ? info.name : "?");
+    updateSizes();
+    return true;
+}
+
+void WindowRunner::updateSizes() {
+    SDL_GetWindowSize(m_window, &m_pointW, &m_pointH);
+    if (SDL_GetRendererOutputSize(m_renderer, &m_pixelW, &m_pixelH) != 0) {
+        m_pixelW = m_pointW;
+        m_pixelH = m_pointH;
+    }
+    m_pixelW = std::max(1, m_pixelW);
+    m_pixelH = std::max(1, m_pixelH);
+    m_pointW = std::max(1, m_pointW);
+    m_pointH = std::max(1, m_pointH);
+    Director::instance().setFrameSize(Size(float(m_pixelW), float(m_pixelH)));
+    Boot::fitFramebuffer(Size(float(m_pixelW), float(m_pixelH)));
+}
+
+Vec2 WindowRunner::windowPointToDesign(float x, float y) const {
+    // Mouse coordinates are in window points; the frame size is in pixels (they differ on
+    // high-density screens).
+    return Director::instance().windowToDesign(
+        {x * float(m_pixelW) / float(m_pointW), y * float(m_pixelH) / float(m_pointH)});
+}
+
+Vec2 WindowRunner::fingerToDesign(float nx, float ny) const {
+    return Director::instance().windowToDesign({nx * float(m_pixelW), ny * float(m_pixelH)});
+}
+
+int WindowRunner::fingerId(SDL_FingerID finger, bool allocate) {
+    auto it = m_fingers.find(finger);
+    if (it != m_fingers.end()) return it->second;
+    if (!allocate) return -1;
+    // The lowest index no finger holds, so ids stay small and are reused.
+    int id = kFingerIdBase;
+    for (;; ++id) {
+        bool taken = false;
+        for (auto& entry : m_fingers)
+            taken = taken || entry.second == id;
+        if (!taken) break;
+    }
+    m_fingers[finger] = id;
+    return id;
+}
+
+void WindowRunner::toggleFullscreen() {
+    bool full = SDL_GetWindowFlags(m_window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
+    if (SDL_SetWindowFullscreen(m_window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        logf(LogLevel::Warning, kTag, "cannot switch fullscreen: %s", SDL_GetError());
+    updateSizes();
+}
+
+void WindowRunner::enterBackground() {
+    if (m_background) return;
+    m_background = true;
+    Director& d = Director::instance();
+    if (m_mouseDown) d.queueTouchCancelled(0, {});
+    m_mouseDown = false;
+    if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+}
+
+void WindowRunner::followVisibility() {
+    // The window's state now, not the event's: X11 may report a window hidden and shown again
+    // while it is being mapped, and that flicker is no trip to the background.
+    bool hidden = SDL_GetWindowFlags(m_window) & (SDL_WINDOW_HIDDEN | SDL_WINDOW_MINIMIZED);
+    if (hidden)
+        enterBackground();
+    else
+        enterForeground();
+}
+
+void WindowRunner::enterForeground() {
+    if (!m_background) return;
+    m_background = false;
+    if (Application* app = Application::getInstance()) app->applicationWillEnterForeground();
+}
+
+bool WindowRunner::handle(const SDL_Event& e) {
+    Director& d = Director::instance();
+    switch (e.type) {
+    case SDL_QUIT:
+        return false;
+    case SDL_WINDOWEVENT:
+        switch (e.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            return false;
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+        case SDL_WINDOWEVENT_RESIZED:
+            updateSizes();
+            break;
+        case SDL_WINDOWEVENT_MINIMIZED:
+        case SDL_WINDOWEVENT_HIDDEN:
+        case SDL_WINDOWEVENT_RESTORED:
+        case SDL_WINDOWEVENT_SHOWN:
+        case SDL_WINDOWEVENT_MAXIMIZED:
+            followVisibility();
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+            m_presented = 0;
+            break; // draw the last frame again
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+            if (m_mouseDown) d.queueTouchCancelled(0, {});
+            m_mouseDown = false;
+            break;
+        default:
+            break;
+        }
+        break;
+    case SDL_APP_WILLENTERBACKGROUND:
+        enterBackground();
+        break;
+    case SDL_APP_DIDENTERFOREGROUND:
+        enterForeground();
+        break;
+    case SDL_MOUSEBUTTONDOWN:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (m_mouseDown) break;
+        m_mouseDown = true;
+        d.queueTouchBegan(0, windowPointToDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_MOUSEMOTION:
+        if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
+        d.queueTouchMoved(0, windowPointToDesign(float(e.motion.x), float(e.motion.y)));
+        break;
+    case SDL_MOUSEBUTTONUP:
+        if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
+        if (!m_mouseDown) break;
+        m_mouseDown = false;
+        d.queueTouchEnded(0, windowPointToDesign(float(e.button.x), float(e.button.y)));
+        break;
+    case SDL_FINGERDOWN:
+        d.queueTouchBegan(fingerId(e.tfinger.fingerId, true),
+                          fingerToDesign(e.tfinger.x, e.tfinger.y));
+        break;
+    case SDL_FINGERMOTION:
+        if (int id = fingerId(e.tfinger.fingerId, false); id >= 0)
+            d.queueTouchMoved(id, fingerToDesign(e.tfinger.x, e.tfinger.y));
+        break;
+    case SDL_FINGERUP:
+        if (int id = fingerId(e.tfinger.fingerId, false); id >= 0) {
+            d.queueTouchEnded(id, fingerToDesign(e.tfinger.x, e.tfinger.y));
+            m_fingers.erase(e.tfinger.fingerId);
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (e.key.keysym.scancode == SDL_SCANCODE_F11 && !e.key.repeat) toggleFullscreen();
+        break;
+    case SDL_KEYUP:
+        switch (e.key.keysym.scancode) {
+        case SDL_SCANCODE_ESCAPE:
+        case SDL_SCANCODE_BACKSPACE:
+        case SDL_SCANCODE_AC_BACK:
+            d.queueKeyReleased(KeyCode::Back);
+            break;
+        default:
+            break;
+        }
+        break;
+    default:
+        break;
+    }
+    return true;
+}
+
+void WindowRunner::present() {
+    Director& d = Director::instance();
+    if (d.drawnFrames() == 0) return;
+    if (m_presented == d.drawnFrames()) return;
+    Texture& fb = d.framebuffer().texture();
+    if (!m_texture || m_textureW != fb.width() || m_textureH != fb.height()) {
+        if (m_texture) SDL_DestroyTexture(m_texture);
+        // Pixman's a8r8g8b8 is SDL's ARGB8888 on little-endian machines.
+        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
+                                      SDL_TEXTUREACCESS_STREAMING, fb.width(), fb.height());
+        if (!m_texture) {
+            logf(LogLevel::Error, kTag, "cannot make a %d × %d texture: %s", fb.width(),
+                 fb.height(), SDL_GetError());
+            return;
+        }
+        SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
+        m_textureW = fb.width();
+        m_textureH = fb.height();
+    }
+    SDL_UpdateTexture(m_texture, nullptr, fb.pixels(), fb.width() * 4);
+    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
+    SDL_RenderClear(m_renderer);
+    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
+    SDL_RenderPresent(m_renderer);
+    m_presented = d.drawnFrames();
+}
+
+RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAfter) {
+    Director& d = Director::instance();
+    // The first frame counts as an ordinary one, not as the instant since the window opened.
+    double last = secondsNow() - kFrameSeconds;
+    for (;;) {
+        double frameStart = secondsNow();
+        SDL_Event e;
+        // Nothing to step while the game is in the background: sleep until something happens.
+        if (!d.isAnimating()) {
+            if (SDL_WaitEventTimeout(&e, 100) && !handle(e)) break;
+            last = secondsNow();
+        }
+        bool quit = false;
+        while (!quit && SDL_PollEvent(&e))
+            quit = !handle(e);
+        if (quit || quitRequested()) break;
+        if (!d.isAnimating()) {
+            present();
+            continue;
+        }
+
+        double now = secondsNow();
+        double dt = std::clamp(now - last, 0.0, kMaxStep);
+        last = now;
+        ReplayDriver::Status status = ReplayDriver::Status::Running;
+        if (replay) status = replay->pump(d.time() + dt);
+        if (status == ReplayDriver::Status::Failed) return {replay->exitCode(), replay->error()};
+        d.step(dt);
+        if (replay) status = replay->afterFrame();
+        if (status == ReplayDriver::Status::Failed) return {replay->exitCode(), replay->error()};
+        present();
+        if (status == ReplayDriver::Status::Finished || quitRequested()) break;
+        if (quitAfter && d.time() + 1e-9 >= *quitAfter) break;
+
+        // Vsync may already have paced us; otherwise sleep out the rest of the 1/60 s.
+        double spent = secondsNow() - frameStart;
+        if (spent < kFrameSeconds) SDL_Delay(Uint32((kFrameSeconds - spent) * 1000));
+    }
+    return {};
+}
+
+int WindowRunner::main(const Options& options) {
+    std::unique_ptr<ReplayDriver> replay;
+    if (!options.replayPath.empty()) {
+        ReplayParseResult parsed = loadReplayFile(options.replayPath);
+        if (!parsed.ok()) {
+            std::fprintf(stderr, "%s\n", parsed.error.c_str());
+            return 2;
+        }
+        replay = std::make_unique<ReplayDriver>(std::move(parsed.commands), options.replayPath);
+    }
+
+    WindowRunner runner;
+    std::string error;
+    if (!runner.open(options.fullscreen, error)) {
+        std::fprintf(stderr, "cupcake-kitchen: %s\n", error.c_str());
+        return 1;
+    }
+
+    BootConfig config;
+    config.headless = false;
+    config.dataDir = options.dataDir;
+    config.assetsDir = options.assetsDir;
+    config.seed = options.seed;
+    config.tracePath = options.tracePath;
+    config.startScene = options.startScene;
+    config.launchOptions = options.launch;
+    config.frameSize = Size(float(runner.m_pixelW), float(runner.m_pixelH));
+    config.drawEveryFrame = true;
+    Boot boot;
+    BootResult booted = boot.start(config);
+    if (!booted.ok()) {
+        std::fprintf(stderr, "cupcake-kitchen: %s\n", booted.error.c_str());
+        return booted.exitCode;
+    }
+    if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance()))
+        sdl->setWindow(runner.m_window);
+    if (replay) {
+        if (std::string bad = replay->checkSceneNames(); !bad.empty()) {
+            boot.shutdown();
+            std::fprintf(stderr, "%s\n", bad.c_str());
+            return 2;
+        }
+    }
+
+    RunOutcome outcome = runner.run(replay.get(), options.quitAfter);
+    if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
+    boot.shutdown();
+    if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
+    return outcome.exitCode;
+}
+
+} // namespace ck

@@ -1,0 +1,60 @@
+#pragma once
+#include "desktop/RunOutcome.h"
+#include "engine/core/Math.h"
+
+#include <SDL.h>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace ck {
+
+class ReplayDriver;
+struct Options;
+
+/// The game in an SDL window: 1136 × 640 at start, resizable, F11 for fullscreen. The CPU
+/// framebuffer follows the window's pixel size (up to 1920 × 1080) and is uploaded to a
+/// streaming texture each frame. The mouse is finger 0 while a button is held; touch screen
+/// fingers are 1000 + their index; Escape, Backspace and the Android back key are the back key.
+/// Minimising sends the game to the background; frames stop while it stops animation.
+class WindowRunner {
+public:
+    WindowRunner() = default;
+    ~WindowRunner();
+    WindowRunner(const WindowRunner&) = delete;
+    WindowRunner& operator=(const WindowRunner&) = delete;
+
+    /// The whole windowed program (SDL video must be initialised): open the window, boot, run
+    /// in real time until the window closes, the replay ends or `--quit-after`; shut down.
+    static int main(const Options& options);
+
+private:
+    bool open(bool fullscreen, std::string& error);
+    RunOutcome run(ReplayDriver* replay, std::optional<double> quitAfter);
+    /// Returns false when the event asks to quit.
+    bool handle(const SDL_Event& e);
+    void updateSizes();
+    void present();
+    Vec2 windowPointToDesign(float x, float y) const;
+    Vec2 fingerToDesign(float nx, float ny) const;
+    int fingerId(SDL_FingerID finger, bool allocate);
+    void toggleFullscreen();
+    void followVisibility();
+    void enterBackground();
+    void enterForeground();
+
+    SDL_Window* m_window = nullptr;
+    SDL_Renderer* m_renderer = nullptr;
+    SDL_Texture* m_texture = nullptr;
+    int m_textureW = 0, m_textureH = 0;
+    int m_pixelW = 1136, m_pixelH = 640;
+    int m_pointW = 1136, m_pointH = 640;
+    uint64_t m_presented = 0;
+    bool m_mouseDown = false;
+    bool m_background = false;
+    std::map<SDL_FingerID, int> m_fingers;
+};
+
+} // namespace ck

@@ -1,0 +1,193 @@
+#pragma once
+// Shared by the desktop suites: temporary folders, files, a scene that records its input,
+// and running the real executable.
+#include "engine/core/Director.h"
+#include "engine/core/EventListener.h"
+#include "engine/core/Scene.h"
+#include "engine/core/SceneRegistry.h"
+#include "engine/core/Sprite.h"
+#include "engine/platform/RunControl.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <spawn.h>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace ck::test {
+
+/// A fresh folder under the system temp dir, removed with everything in it at the end.
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (std::filesystem::temp_directory_path() / "ck-desktop-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::string& path() const { return m_path; }
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+inline std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void writeFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+/// The JSON Lines of a trace file, one object a line.
+inline std::vector<nlohmann::json> readTrace(const std::string& path) {
+    std::vector<nlohmann::json> out;
+    std::istringstream in(readFile(path));
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) out.push_back(nlohmann::json::parse(line));
+    return out;
+}
+
+/// One input event as the recorder scene saw it.
+struct Seen {
+    std::string kind; // began, moved, ended, cancelled, key
+    int id = 0;
+    float x = 0, y = 0;
+    uint64_t frame = 0;
+    double time = 0;
+    size_t touches = 0; // touches in the handler's list
+};
+
+/// A scene that records every touch and key it gets, into a list the test owns. Its tag
+/// counts the events so far, so a snapshot shows where among them it was taken. The back key
+/// asks the run to quit when `quitOnBack` is set. Registered as "recorder".
+class RecorderScene : public Scene {
+public:
+    static std::vector<Seen>& seen() {
+        static std::vector<Seen> list;
+        return list;
+    }
+    static bool& quitOnBack() {
+        static bool on = false;
+        return on;
+    }
+    static void registerOnce() {
+        SceneRegistry::instance().add("recorder", [] { return std::make_unique<RecorderScene>(); });
+    }
+
+    RecorderScene() {
+        setName("recorder");
+        auto piece = Sprite::create("next.png");
+        piece->setPosition(100, 200);
+        addChild(std::move(piece), 2, "piece");
+        auto touches = std::make_unique<TouchListener>();
+        auto rec = [this](const char* kind) {
+            return [this, kind](const std::vector<Touch*>& list) {
+                for (Touch* t : list)
+                    note(kind, t->id, t->getLocation(), list.size());
+            };
+        };
+        touches->onTouchesBegan = rec("began");
+        touches->onTouchesMoved = rec("moved");
+        touches->onTouchesEnded = rec("ended");
+        touches->onTouchesCancelled = rec("cancelled");
+        addEventListener(std::move(touches));
+        auto keys = std::make_unique<KeyListener>();
+        keys->onKeyReleased = [this](KeyCode k) {
+            note(k == KeyCode::Back ? "key" : "other-key", 0, {}, 0);
+            if (k == KeyCode::Back && quitOnBack()) requestQuit();
+        };
+        addEventListener(std::move(keys));
+    }
+
+private:
+    void note(const char* kind, int id, Vec2 p, size_t n) {
+        Director& d = Director::instance();
+        seen().push_back({kind, id, p.x, p.y, d.frameIndex(), d.time(), n});
+        setTag(int(seen().size()));
+    }
+};
+
+/// What a child process did.
+struct Ran {
+    int exitCode = -1;
+    std::string out;
+    std::string err;
+};
+
+/// Runs the built executable with `args`, stderr captured; `env` replaces the environment when
+/// given (the current one otherwise).
+inline Ran runGame(const std::vector<std::string>& args,
+                   const std::vector<std::string>* env = nullptr) {
+    std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
+    if (!std::filesystem::exists(exe)) throw std::runtime_error(exe + " is not built");
+    TempDir out;
+    std::string errPath = out.file("stderr.txt");
+    std::string outPath = out.file("stdout.txt");
+    std::vector<std::string> all{exe};
+    all.insert(all.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (auto& a : all)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> envCopy = env ? *env : std::vector<std::string>{};
+    std::vector<char*> envp;
+    for (auto& e : envCopy)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), env ? envp.data() : environ);
+    posix_spawn_file_actions_destroy(&fa);
+    if (rc != 0) throw std::runtime_error("cannot start " + exe);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    Ran r;
+    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    r.out = readFile(outPath);
+    r.err = readFile(errPath);
+    return r;
+}
+
+/// The environment without the variables named (and with `extra` added).
+inline std::vector<std::string> environmentWithout(const std::vector<std::string>& names,
+                                                   const std::vector<std::string>& extra = {}) {
+    std::vector<std::string> out;
+    for (char** e = environ; *e; ++e) {
+        std::string kv = *e;
+        std::string key = kv.substr(0, kv.find('='));
+        bool drop = false;
+        for (auto& n : names)
+            drop = drop || key == n;
+        if (!drop) out.push_back(kv);
+    }
+    out.insert(out.end(), extra.begin(), extra.end());
+    return out;
+}
+
+} // namespace ck::test

@@ -1,0 +1,135 @@
+#include "desktop/Options.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace ck {
+namespace {
+
+struct GoodCase {
+    std::vector<std::string> args;
+    std::function<void(const Options&)> check;
+};
+
+TEST(Options, GoodCommandLinesFillTheirFields) {
+    const std::vector<GoodCase> cases = {
+        {{},
+         [](const Options& o) {
+             EXPECT_FALSE(o.headless);
+             EXPECT_FALSE(o.fullscreen);
+             EXPECT_FALSE(o.draw);
+             EXPECT_FALSE(o.seed.has_value());
+             EXPECT_FALSE(o.quitAfter.has_value());
+             EXPECT_DOUBLE_EQ(o.step, 1.0 / 60);
+             EXPECT_TRUE(o.launch.empty());
+         }},
+        {{"--headless", "--quit-after", "2.5"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.headless);
+             ASSERT_TRUE(o.quitAfter.has_value());
+             EXPECT_DOUBLE_EQ(*o.quitAfter, 2.5);
+         }},
+        {{"--headless", "--replay", "r.txt", "--trace", "t.jsonl", "--seed", "42", "--start-scene",
+          "level_3", "--data-dir", "/tmp/d", "--assets", "/a", "--step", "0.01", "--draw"},
+         [](const Options& o) {
+             EXPECT_EQ(o.replayPath, "r.txt");
+             EXPECT_EQ(o.tracePath, "t.jsonl");
+             EXPECT_EQ(o.seed.value_or(0), 42u);
+             EXPECT_EQ(o.startScene, "level_3");
+             EXPECT_EQ(o.dataDir, "/tmp/d");
+             EXPECT_EQ(o.assetsDir, "/a");
+             EXPECT_DOUBLE_EQ(o.step, 0.01);
+             EXPECT_TRUE(o.draw);
+         }},
+        {{"--trace=out file.jsonl", "--seed=18446744073709551615", "--quit-after=0"},
+         [](const Options& o) {
+             EXPECT_EQ(o.tracePath, "out file.jsonl");
+             EXPECT_EQ(o.seed.value_or(0), 18446744073709551615ull);
+             EXPECT_DOUBLE_EQ(o.quitAfter.value_or(-1), 0);
+         }},
+        {{"--fullscreen", "--quit-after", "1e1"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.fullscreen);
+             EXPECT_DOUBLE_EQ(o.quitAfter.value_or(0), 10);
+         }},
+        // The autoplayer ends a headless run by itself.
+        {{"--headless", "--autoplay", "--games", "3", "--demo-ads", "--ad-config-url",
+          "http://127.0.0.1:8080/ads.json"},
+         [](const Options& o) {
+             EXPECT_TRUE(o.autoplay());
+             EXPECT_EQ(o.launch.at("autoplay"), "1");
+             EXPECT_EQ(o.launch.at("games"), "3");
+             EXPECT_EQ(o.launch.at("demo-ads"), "1");
+             EXPECT_EQ(o.launch.at("ad-config-url"), "http://127.0.0.1:8080/ads.json");
+         }},
+        {{"--headless", "--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+        {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
+    };
+    for (const GoodCase& c : cases) {
+        std::string line;
+        for (auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        OptionsResult r = parseOptions(c.args);
+        ASSERT_TRUE(r.ok) << r.error;
+        EXPECT_EQ(r.exitCode, 0);
+        c.check(r.options);
+    }
+}
+
+struct BadCase {
+    std::vector<std::string> args;
+    std::string message; // a part of the one error line
+};
+
+TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
+    const std::vector<BadCase> cases = {
+        {{"--bogus"}, "unknown option '--bogus'"},
+        {{"--Headless"}, "unknown option '--Headless'"},
+        {{"stray"}, "unexpected argument 'stray'"},
+        {{"-x"}, "unexpected argument '-x'"},
+        {{"--trace"}, "option '--trace' needs a value (FILE)"},
+        {{"--trace", "--headless"}, "option '--trace' needs a value"},
+        {{"--data-dir="}, "option '--data-dir': the value is empty"},
+        {{"--fullscreen=yes"}, "option '--fullscreen' takes no value"},
+        {{"--seed", "abc"}, "option '--seed': 'abc' is not a whole number"},
+        {{"--seed", "-1"}, "option '--seed': '-1'"},
+        {{"--seed", "18446744073709551616"}, "option '--seed'"},
+        {{"--seed", "12 "}, "option '--seed'"},
+        {{"--quit-after", "-1"}, "option '--quit-after': '-1' is not a number of seconds >= 0"},
+        {{"--quit-after", "nan"}, "option '--quit-after'"},
+        {{"--quit-after", "inf"}, "option '--quit-after'"},
+        {{"--quit-after", "1x"}, "option '--quit-after'"},
+        {{"--step", "0"}, "option '--step': '0' is not a number of seconds > 0"},
+        {{"--step", "2"}, "option '--step': '2' is more than one second a frame"},
+        {{"--games", "0"}, "option '--games': '0' is not a whole number >= 1"},
+        {{"--games", "two"}, "option '--games'"},
+        {{"--headless"}, "headless run needs --replay or --quit-after"},
+        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --replay or --quit-after"},
+    };
+    for (const BadCase& c : cases) {
+        std::string line;
+        for (auto& a : c.args)
+            line += a + " ";
+        SCOPED_TRACE(line);
+        OptionsResult r = parseOptions(c.args);
+        EXPECT_FALSE(r.ok);
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.error.find(c.message), std::string::npos) << r.error;
+        EXPECT_EQ(r.error.rfind("cupcake-kitchen: ", 0), 0u) << r.error;
+        EXPECT_EQ(r.error.find('\n'), std::string::npos) << "one line: " << r.error;
+    }
+}
+
+TEST(Options, UsageListsEveryOption) {
+    std::string usage = usageText();
+    for (const char* name :
+         {"--headless", "--trace FILE", "--replay FILE", "--start-scene NAME", "--data-dir DIR",
+          "--seed N", "--quit-after SECONDS", "--assets DIR", "--fullscreen", "--step SECONDS",
+          "--draw", "--ad-config-url URL", "--demo-ads", "--autoplay", "--games N", "--help"})
+        EXPECT_NE(usage.find(name), std::string::npos) << name;
+}
+
+} // namespace
+} // namespace ck
