@@ -1,19 +1,649 @@
 #include "levels/level_3.h"
 
+#include "app/Assets.h"
+#include "app/GameState.h"
 #include "app/SceneFactory.h"
+#include "engine/audio/AudioEngine.h"
+#include "levels/level_4.h"
 
-std::unique_ptr<ck::Scene> level_3::createScene() { return makeScene<level_3>("level_3"); }
+#include <algorithm>
+#include <cstdio>
+#include <iterator>
+#include <optional>
+#include <string>
+
+using namespace ck;
+
+namespace {
+// Opacity is state; every value here looks fully opaque.
+constexpr uint8_t kPickable = 255;
+constexpr uint8_t kDead = 254; // bowls and the tray before (or after) their turn
+
+constexpr uint8_t kDoorShut = 252;
+constexpr uint8_t kDoorReady = 255;
+constexpr uint8_t kDoorOpen = 253;
+constexpr uint8_t kDoorOpenWithTray = 254;
+
+constexpr uint8_t kSwitchDead = 253;
+constexpr uint8_t kSwitchReady = 255;
+constexpr uint8_t kSwitchBaking = 254;
+constexpr uint8_t kSwitchDone = 250;
+
+constexpr uint8_t kTrayDead = 254;
+constexpr uint8_t kTrayPickable = 255;
+constexpr uint8_t kTrayInOven = 253;
+constexpr uint8_t kTrayOut = 250;
+
+constexpr int kTrayInsideTag = 10;
+
+// A mixing layer moves by this much per qualifying mixer move: 85 moves from 0 to 255.
+constexpr int kMixStep = 3;
+
+const Vec2 kBigBowlHome{256, 205};
+const Vec2 kSmallBowlHome{590, 255};
+const Vec2 kMixerItemHome{1500, 304};
+const Vec2 kTrayHome{714, 224};
+const Vec2 kTrayInOvenPoint{115, 458};
+const Vec2 kSwitchBlink{195, 565};
+
+// The hand's hint for each step, 1 to 11: a glide from start to end, or a blink at the switch.
+// Two steps first move the circle to where the next drop will go.
+struct Hint {
+    Vec2 start, end;
+    bool blink = false;
+    std::optional<Vec2> circle = std::nullopt;
+};
+const Hint kHints[] = {
+    {{614, 250}, {282, 271}},                        // the small bowl to the big bowl
+    {{680, 223}, {280, 232}},                        // the mixer to the big bowl
+    {{270, 241}, {740, 227}},                        // the big bowl to the tray
+    {{145, 480}, {140, 338}, false, Vec2{116, 451}}, // open the door
+    {{722, 223}, {126, 407}},                        // the tray into the oven
+    {{140, 338}, {145, 480}},                        // close the door
+    {kSwitchBlink, {}, true},                        // switch on
+    {kSwitchBlink, {}, true, Vec2{753, 228}},        // switch off
+    {{145, 480}, {140, 338}},                        // open the door
+    {{126, 407}, {722, 223}},                        // the tray out of the oven
+    {{722, 223}, {268, 221}},                        // the cupcakes to the plate
+};
+
+void raise(Node* n) {
+    n->setOpacity(uint8_t(std::min(255, n->getOpacity() + kMixStep)));
+}
+void lower(Node* n) {
+    n->setOpacity(uint8_t(std::max(0, n->getOpacity() - kMixStep)));
+}
+
+Vec2 at(Vec2 design) {
+    return designPoint(design.x, design.y);
+}
+} // namespace
+
+std::unique_ptr<Scene> level_3::createScene() {
+    return makeScene<level_3>("level_3");
+}
+
+Sprite* level_3::addChildSprite(Node* parent, const std::string& image, Vec2 rawPosition, int z,
+                                const std::string& name, float rawScale) {
+    auto s = Sprite::create(image);
+    s->setPosition(rawPosition);
+    s->setScale(rawScale);
+    return parent->addChild(std::move(s), z, name);
+}
 
 bool level_3::init() {
     createTouchListener();
+
     addBackgroundAndItemPanel();
+    addOven();
+    shelf = addSprite("level_1_Sealf.png", {568, 320}, 0, "shelf");
+    addBigBowl();
+    addSmallBowl();
+    addSettingsPanel();
     addHintHand(10);
     addCelebrationBurst();
-    addSettingsPanel();
     addNextButton();
+    addHintCircle({265, 336});
+    addMixer();
+    addTrayAndPlate();
+
     stepCounter = 1;
     touchLock = true;
+    later("first_effect", 1.0, [this] { first_effect(); });
+
     addCompletionBurst(false);
     addBanner();
     return true;
+}
+
+void level_3::addOven() {
+    ovenBody = addSprite("ovan_body.png", {112, 451}, 0, "ovenBody");
+    ovenLamp = addSprite("ovan_hit.png", {112, 582}, 0, "ovenLamp");
+    ovenDial = addSprite("ovan_scale.png", {28, 582}, 0, "ovenDial");
+    // Anchored at its hinge, so squashing its height shows it open.
+    ovenDoor = addSprite("ovan_Door.png", {113, 330}, 0, "ovenDoor");
+    ovenDoor->setAnchorPoint({0.5f, 0.0f});
+    ovenDoor->setOpacity(kDoorShut);
+    ovenSwitch = addSprite("ovan_off.png", {185, 583}, 0, "ovenSwitch", 0.5f);
+    ovenSwitch->setOpacity(kSwitchDead);
+}
+
+void level_3::addBigBowl() {
+    bowlBack = addSprite("Main_bowl_back.png", {-256, 205}, 0, "bowlBack");
+    bowlBack->setOpacity(kDead);
+    Size bowl = bowlBack->getContentSize();
+
+    flourHeap = addChildSprite(bowlBack, "flor_Bowl.png", {147, 80}, 2, "flourHeap", 1.5f);
+    flourHeap->setAnchorPoint({0.5f, 0.2f});
+    for (int i = 0; i < 5; ++i) {
+        char image[32];
+        std::snprintf(image, sizeof image, "mix_flor_%d.png", i + 1);
+        batter[i] = addChildSprite(bowlBack, image, {bowl.width / 2 + 10, bowl.height / 2 + 15}, 2,
+                                   "batter[" + std::to_string(i) + "]");
+        batter[i]->setOpacity(0);
+    }
+    // The top layer shows the poured batter until the mixing layers cover it.
+    batter[4]->setOpacity(255);
+    batter[4]->setTexture("Level_2_Butter_Ani_1.png");
+    batter[4]->setVisible(false);
+
+    pourStream = addSprite("Color_flow_1.png", {241, 315}, 6, "pourStream");
+    pourStream->setScaleX(-scaleX());
+    pourStream->setColor({250, 177, 71});
+    pourStream->setVisible(false);
+
+    auto rim = Sprite::create("Main_bowl_frint.png");
+    Size own = rim->getContentSize();
+    rim->setPosition(own.width / 2, own.height / 2);
+    bowlRim = bowlBack->addChild(std::move(rim), 3, "bowlRim");
+
+    bowlFront = addSprite("Main_bowl_frint.png", {-256, 205}, 3, "bowlFront");
+}
+
+void level_3::addSmallBowl() {
+    smallBowl = addSprite("mixer_Bowl_back.png", {1590, 255}, 0, "smallBowl");
+    smallBowl->setOpacity(kPickable);
+    Size bowl = smallBowl->getContentSize();
+    smallBowlBatter = addChildSprite(smallBowl, "mix_flor_5.png",
+                                     {bowl.width / 2 + 5, bowl.height / 2}, 3, "smallBowlBatter");
+    smallBowlRim = addChildSprite(smallBowl, "mixer_Bowl_up.png", {bowl.width / 2, bowl.height / 2},
+                                  3, "smallBowlRim");
+}
+
+void level_3::addMixer() {
+    mixerItem = addSprite("use_item_8.png", kMixerItemHome, 5, "mixerItem");
+    mixerItem->setOpacity(kPickable);
+
+    auto m = Sprite::create("MIxer1.png");
+    m->setPosition(parkingPoint());
+    m->setScale(baseScale());
+    m->runAction(repeatForever(animate({"MIxer1.png", "MIxer.png"}, 0.3)));
+    mixer = addChild(std::move(m), 2, "mixer");
+
+    // The probe is the mixer's beater tip; it is drawn behind the background.
+    auto probe = Sprite::create(asset::kHintCircle);
+    probe->setPosition(parkingPoint());
+    probe->setScale(0.5f * baseScale());
+    mixProbe = addChild(std::move(probe), -10, "mixProbe");
+}
+
+void level_3::addTrayAndPlate() {
+    tray = addSprite("mix_plat.png", {1714, 224}, 2, "tray");
+    tray->setOpacity(kTrayDead);
+    trayBatter = addChildSprite(tray, "plate_mix.png", {148, 59}, 5, "trayBatter", 0.0f);
+
+    auto st = ParticleSystem::create("Steram.plist");
+    st->setPosition(150, 50);
+    st->stopSystem();
+    steam = tray->addChild(std::move(st), 5, "steam");
+
+    servingPlate = addSprite("main_item_11_2.png", {-260, 210}, 2, "servingPlate", 0.6f);
+
+    auto c = Sprite::create("plate_mix_main_1.png");
+    c->setPosition(parkingPoint());
+    c->setScale(baseScale());
+    cupcakes = addChild(std::move(c), 10, "cupcakes");
+}
+
+// --- Opening and hints ------------------------------------------------------------------------
+
+void level_3::first_effect() {
+    hintAfter(1.0);
+    bowlBack->runAction(moveTo(0.5, at(kBigBowlHome)));
+    bowlFront->runAction(moveTo(0.5, at(kBigBowlHome)));
+    smallBowl->runAction(moveTo(0.5, at(kSmallBowlHome)));
+}
+
+void level_3::hint_action() {
+    if (heldItem > 0) return;
+    hintHand->stopAllActions();
+    touch_true();
+    if (stepCounter < 1 || stepCounter > int(std::size(kHints))) return;
+
+    const Hint& h = kHints[stepCounter - 1];
+    if (h.circle) hintCircle->setPosition(at(*h.circle));
+    if (h.blink) {
+        hintHand->setPosition(at(h.start));
+        hintHand->runAction(repeatForever(blink(1.0, 1)));
+    } else {
+        hintLoop(h.start, h.start, h.end);
+    }
+}
+
+void level_3::milk_Sound() {
+    audio().playEffect("Pouring Drink.mp3");
+}
+
+// --- Touches ----------------------------------------------------------------------------------
+
+void level_3::pick(int held) {
+    audio().playEffect(asset::kPickSound);
+    stopHintHand();
+    touchLock = true;
+    heldItem = held;
+    hintCircle->setVisible(true);
+}
+
+void level_3::onTouchBegan(Vec2 p) {
+    auto hits = [p](Node* n) { return n->getBoundingBox().containsPoint(p); };
+
+    if (hits(smallBowl) && !touchLock && smallBowl->getOpacity() == kPickable) {
+        pick(kSmallBowl);
+        return;
+    }
+    if (tryNextButton(p, [] { return level_4::createScene(); })) return;
+    if (hits(mixerItem) && !touchLock && mixerItem->getOpacity() == kPickable) {
+        pick(kMixer);
+        return;
+    }
+    if (hits(bowlBack) && !touchLock && bowlBack->getOpacity() == kPickable) {
+        pick(kBigBowl);
+        return;
+    }
+    uint8_t door = ovenDoor->getOpacity();
+    if (hits(ovenDoor) && !touchLock && (door == kDoorReady || door == kDoorOpenWithTray)) {
+        tapDoor();
+        return;
+    }
+    uint8_t trayState = tray->getOpacity();
+    if (hits(tray) && !touchLock && (trayState == kTrayPickable || trayState == kTrayOut)) {
+        pickTray();
+        return;
+    }
+    uint8_t sw = ovenSwitch->getOpacity();
+    if (hits(ovenSwitch) && !touchLock && (sw == kSwitchReady || sw == kSwitchBaking)) {
+        tapSwitch();
+        return;
+    }
+}
+
+bool level_3::reachesCircle(Vec2 p) const {
+    Rect box(p.x, p.y, 20 * scaleX(), 20 * scaleY());
+    return box.intersectsRect(hintCircle->getBoundingBox());
+}
+
+void level_3::onTouchMoved(Vec2 p) {
+    switch (heldItem) {
+    case kSmallBowl:
+        smallBowl->setPosition(p);
+        smallBowl->setLocalZOrder(10);
+        if (reachesCircle(p)) pourSmallBowl();
+        break;
+    case kMixer:
+        dragMixer(p);
+        break;
+    case kBigBowl:
+        bowlBack->setPosition(p);
+        bowlBack->setLocalZOrder(10);
+        if (reachesCircle(p)) pourBigBowl();
+        break;
+    case kTray:
+        dragTray(p);
+        break;
+    case kCupcakes:
+        serveCupcakes(p);
+        break;
+    default:
+        break;
+    }
+}
+
+void level_3::onTouchEnded(Vec2) {
+    switch (heldItem) {
+    case kSmallBowl:
+        hintCircle->setVisible(false);
+        smallBowl->setLocalZOrder(1);
+        smallBowl->runAction(moveTo(0.2, at(kSmallBowlHome)));
+        break;
+    case kMixer:
+        releaseMixer();
+        return;
+    case kBigBowl:
+        bowlBack->setLocalZOrder(2);
+        hintCircle->setVisible(false);
+        bowlBack->runAction(moveTo(0.2, at(kBigBowlHome)));
+        break;
+    case kTray:
+        hintCircle->setVisible(false);
+        // A tray on its way out of the oven goes back in.
+        tray->runAction(
+            moveTo(0.2, at(tray->getTag() == kTrayInsideTag ? kTrayInOvenPoint : kTrayHome)));
+        break;
+    case kCupcakes:
+        releaseCupcakes();
+        return;
+    default:
+        return;
+    }
+    heldItem = kNothing;
+    hintAfter(0.5);
+}
+
+// --- The two pours ----------------------------------------------------------------------------
+
+void level_3::runPourStream(float xFactor) {
+    pourStream->runAction(
+        repeatForever(sequence(scaleTo(0.1, xFactor * scaleX(), 0.9f * scaleY()),
+                               scaleTo(0.1, xFactor * scaleX(), 1.0f * scaleY()))));
+    pourStream->runAction(
+        sequence(delay(0.8), show(),
+                 animate({"Color_flow_1.png", "Color_flow_2.png", "Color_flow_3.png"}, 0.2),
+                 delay(2.0), hide()));
+}
+
+void level_3::pourSmallBowl() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+    smallBowl->setLocalZOrder(2);
+
+    smallBowl->runAction(sequence(moveTo(0.3, at({375, 426})), rotateTo(0.5, -50), delay(2.7),
+                                  rotateTo(0.5, 0), moveTo(0.3, at({1530, 426}))));
+    smallBowl->setOpacity(kDead);
+
+    pourStream->stopAllActions();
+    later("milk_Sound", 1.2, [this] { milk_Sound(); });
+
+    celebrationBurst->setPosition(at({268, 223}));
+    later("partical_reset", 4.0, [this] { partical_reset(); });
+
+    runPourStream(1.0f);
+    mixerItem->runAction(sequence(delay(4.0), moveTo(0.5, at({680, 223}))));
+
+    ++stepCounter;
+    hintAfter(4.5);
+
+    smallBowlBatter->runAction(sequence(delay(0.8), scaleTo(2.5, 0.0f)));
+    batter[4]->stopAllActions();
+    std::vector<std::string> frames;
+    for (int i = 1; i <= 6; ++i)
+        frames.push_back("Level_2_Butter_Ani_" + std::to_string(i) + ".png");
+    batter[4]->runAction(sequence(delay(0.8), show(), animate(std::move(frames), 0.37)));
+}
+
+void level_3::pourBigBowl() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+
+    bowlBack->runAction(sequence(moveTo(0.3, at({548, 446})), rotateTo(0.5, 50), delay(2.7),
+                                 rotateTo(0.5, 0), moveTo(0.3, at({-530, 446}))));
+    bowlBack->setOpacity(kDead);
+
+    later("milk_Sound", 1.2, [this] { milk_Sound(); });
+    pourStream->stopAllActions();
+    ++stepCounter;
+
+    celebrationBurst->setPosition(at({713, 238}));
+    later("partical_reset", 4.0, [this] { partical_reset(); });
+
+    runPourStream(-1.0f);
+    hintAfter(4.5);
+
+    batter[4]->runAction(sequence(delay(0.8), scaleTo(2.0, 0.0f)));
+    trayBatter->runAction(sequence(delay(0.8), scaleTo(2.0, 1.0f)));
+}
+
+// --- Mixing -----------------------------------------------------------------------------------
+
+bool level_3::probeInBowl() const {
+    return mixProbe->getBoundingBox().intersectsRect(bowlBack->getBoundingBox());
+}
+
+void level_3::dragMixer(Vec2 p) {
+    mixerItem->setVisible(false);
+    if (!blenderFlag) {
+        blenderFlag = true;
+        audio().playEffect("blender.mp3");
+        later("sound_Off", 3.05, [this] { sound_Off(); });
+    }
+    mixer->setLocalZOrder(2);
+
+    const float drop = 150 * scaleY();
+    if (!inBowlFlag) {
+        if (p.y > 400) mixer->setLocalZOrder(10);
+        mixer->setPosition(p);
+        mixProbe->setPosition(p.x, p.y - drop);
+        if (probeInBowl()) {
+            chack_Flaver_mix();
+            inBowlFlag = true;
+        }
+        return;
+    }
+
+    // Once in the bowl the mixer stays inside its rim.
+    Vec2 m, probe;
+    if (p.y < 285) {
+        if (p.x < 210) {
+            m = at({200, 350});
+            probe = at({10, 200});
+        } else if (p.x <= 370) {
+            m = {p.x, 350 * scaleY()};
+            probe = {p.x, 200 * scaleY()};
+        } else {
+            m = at({300, 350});
+            probe = at({70, 200});
+        }
+    } else {
+        if (p.x < 170) {
+            m = {170 * scaleX(), p.y};
+            probe = {10 * scaleX(), p.y - drop};
+        } else if (p.x <= 380) {
+            m = p;
+            probe = {p.x, p.y - drop};
+        } else {
+            m = {360 * scaleX(), p.y};
+            probe = {70 * scaleX(), p.y - drop};
+        }
+    }
+    mixer->setPosition(m);
+    mixProbe->setPosition(probe);
+    if (probeInBowl()) chack_Flaver_mix();
+}
+
+void level_3::chack_Flaver_mix() {
+    hintCircle->setVisible(false);
+
+    // First the poured batter, the small bowl's rest and the flour fade into the first layer.
+    if (batter[0]->getOpacity() != 255) {
+        raise(batter[0]);
+        lower(batter[4]);
+        lower(smallBowlBatter);
+        lower(flourHeap);
+        return;
+    }
+    for (int i = 1; i <= 3; ++i) {
+        if (batter[i]->getOpacity() != 255) {
+            raise(batter[i]);
+            return;
+        }
+    }
+    // Then the smooth batter comes back over the mixing layers.
+    if (batter[4]->getOpacity() != 255) {
+        raise(batter[4]);
+        return;
+    }
+    endMixing();
+}
+
+void level_3::endMixing() {
+    park(bowlFront);
+
+    audio().stopAllEffects();
+    audio().playEffect("particle_sparkle.mp3");
+    celebrationBurst->resetSystem();
+
+    mixerItem->setVisible(true);
+    park(mixer);
+    heldItem = kNothing;
+
+    pourStream->setPosition(at({683, 320}));
+    pourStream->setLocalZOrder(20);
+    pourStream->setScaleX(-scaleX());
+    hintCircle->setPosition(at({713, 328}));
+
+    bowlBack->setOpacity(kPickable);
+    for (int i = 0; i < 4; ++i)
+        batter[i]->setOpacity(0);
+
+    ++stepCounter;
+    tray->runAction(sequence(delay(1.0), moveTo(0.5, at(kTrayHome))));
+    hintAfter(1.0);
+
+    mixerItem->runAction(sequence(delay(0.5), moveTo(0.5, at(kMixerItemHome))));
+
+    ovenDoor->setOpacity(kDoorReady);
+}
+
+void level_3::releaseMixer() {
+    // The next pick starts free again; the layers keep their progress.
+    inBowlFlag = false;
+    audio().stopAllEffects();
+    blenderFlag = false;
+    hintCircle->setVisible(false);
+    mixerItem->setVisible(true);
+    park(mixer);
+    heldItem = kNothing;
+    hintAfter(0.5);
+}
+
+// --- The oven ---------------------------------------------------------------------------------
+
+void level_3::tapDoor() {
+    touchLock = true;
+    stopHintHand();
+    audio().playEffect("open_oven.mp3");
+    if (ovenDoor->getOpacity() == kDoorReady) {
+        ovenDoor->setOpacity(kDoorOpen);
+        tray->setOpacity(kTrayPickable);
+        ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 0.2f * scaleY()));
+    } else {
+        ovenDoor->setOpacity(kDoorShut);
+        ovenSwitch->setOpacity(kSwitchReady);
+        ovenDoor->setLocalZOrder(6); // in front of the tray
+        ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 1.0f * scaleY()));
+    }
+    ++stepCounter;
+    hintAfter(0.5);
+}
+
+void level_3::pickTray() {
+    audio().playEffect(asset::kTapSound);
+    stopHintHand();
+    touchLock = true;
+    if (tray->getOpacity() == kTrayPickable) {
+        heldItem = kTray;
+        if (ovenDoor->getOpacity() == kDoorOpen) hintCircle->setVisible(true);
+    } else {
+        heldItem = kCupcakes;
+        hintCircle->setVisible(true);
+    }
+}
+
+void level_3::dragTray(Vec2 p) {
+    tray->setPosition(p);
+    tray->setLocalZOrder(10);
+    if (!reachesCircle(p)) return;
+
+    heldItem = kNothing;
+    hintCircle->setVisible(false);
+    if (tray->getTag() != kTrayInsideTag) {
+        tray->setTag(kTrayInsideTag);
+        tray->setLocalZOrder(2);
+        ovenDoor->setOpacity(kDoorOpenWithTray);
+        tray->setOpacity(kTrayInOven);
+        tray->runAction(spawn(scaleTo(0.5, 0.5f * baseScale()), moveTo(0.5, at(kTrayInOvenPoint))));
+    } else {
+        tray->setTag(0);
+        tray->setLocalZOrder(5);
+        tray->setOpacity(kTrayOut);
+        hintCircle->setPosition(at({260, 280})); // over the plate
+        celebrationBurst->setPosition(at({713, 238}));
+        partical_reset();
+        tray->runAction(spawn(scaleTo(0.5, 1.0f * baseScale()), moveTo(0.5, at(kTrayHome))));
+        servingPlate->runAction(sequence(delay(0.5), moveTo(0.5, at({260, 210}))));
+        steam->stopSystem();
+    }
+    ++stepCounter;
+    hintAfter(1.0);
+    later("touch_true", 1.0, [this] { touch_true(); });
+}
+
+void level_3::pressSwitch() {
+    ovenSwitch->runAction(sequence(scaleTo(0.2, 0.4f * scaleX(), 0.4f * scaleY()),
+                                   scaleTo(0.2, 0.5f * scaleX(), 0.5f * scaleY())));
+}
+
+void level_3::tapSwitch() {
+    stopHintHand();
+    if (ovenSwitch->getOpacity() == kSwitchReady) {
+        touchLock = true;
+        ovenSwitch->setOpacity(kSwitchBaking);
+        audio().playEffect("Microwave-.mp3", true);
+        pressSwitch();
+        later("touch_true", 6.5, [this] { touch_true(); });
+        ovenSwitch->setTexture("ovan_On.png");
+        // Baked from now on, out of sight behind the shut door.
+        trayBatter->setTexture("plate_mix_1.png");
+        ++stepCounter;
+        steam->resetSystem();
+        hintAfter(6.2);
+        celebrationBurst->setPosition(at({125, 420}));
+        // Also ends the oven's hum.
+        later("partical_reset", 5.7, [this] { partical_reset(); });
+    } else {
+        audio().stopAllEffects();
+        touchLock = true;
+        ovenDoor->setOpacity(kDoorReady);
+        later("touch_true", 0.8, [this] { touch_true(); });
+        ovenSwitch->setOpacity(kSwitchDone);
+        pressSwitch();
+        ovenSwitch->setTexture("ovan_off.png");
+        ++stepCounter;
+        hintAfter(1.0);
+    }
+}
+
+// --- Serving ----------------------------------------------------------------------------------
+
+void level_3::serveCupcakes(Vec2 p) {
+    trayBatter->setVisible(false);
+    cupcakes->setPosition(p);
+    if (!reachesCircle(p)) return;
+
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+    celebrationBurst->setPosition(at({260, 280}));
+    partical_reset();
+    cupcakes->runAction(moveTo(0.5, at({247, 224})));
+    later("touch_true", 0.5, [this] { touch_true(); });
+    finishLevel();
+}
+
+void level_3::releaseCupcakes() {
+    audio().stopAllEffects();
+    blenderFlag = false;
+    hintCircle->setVisible(false);
+    trayBatter->setVisible(true);
+    park(cupcakes);
+    heldItem = kNothing;
+    hintAfter(0.5);
 }
