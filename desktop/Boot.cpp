@@ -1,6 +1,8 @@
 #include "desktop/Boot.h"
 
+#include "bridge/DesktopHost.h"
 #include "desktop/DemoScene.h"
+#include "engine/net/OfflineHttpClient.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -121,6 +123,7 @@ BootResult Boot::start(const BootConfig& config) {
         Platform::setInstance(std::make_unique<RecordingPlatform>(dir));
     else
         Platform::setInstance(std::make_unique<SdlPlatform>(dir));
+    if (!config.headless) installDesktopHost();
     m_dataDir = withSlash(Platform::instance().writablePath());
 
     // Assets, absolute so nothing depends on the current folder later.
@@ -175,6 +178,9 @@ BootResult Boot::start(const BootConfig& config) {
     launch.clear();
     for (const auto& [k, v] : config.launchOptions)
         launch.set(k, v);
+    // Headless runs are tests and tools: they reach a server only when pointed at one.
+    if (config.headless && !launch.has("ad-config-url"))
+        HttpClient::setInstance(std::make_unique<OfflineHttpClient>());
 
     SceneRegistry::instance().add("demo", [] { return DemoScene::create(); });
 
@@ -225,6 +231,7 @@ void Boot::shutdown() {
     clearQuitRequest();
 
     Platform::setInstance(nullptr);
+    HttpClient::setInstance(nullptr);
     if (m_tempDir) {
         std::error_code ec;
         std::filesystem::remove_all(m_dataDir, ec);
