@@ -1,19 +1,503 @@
 #include "levels/level_5.h"
 
+#include "ads/AdNetwork.h"
+#include "app/Assets.h"
+#include "app/GameState.h"
 #include "app/SceneFactory.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/core/Director.h"
+#include "engine/core/Random.h"
+#include "engine/core/RenderTexture.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/SettingsStore.h"
+#include "engine/render/TextureCache.h"
+#include "scenes/Game_Over_Scean.h"
+#include "scenes/SettingPanel.h"
 
-std::unique_ptr<ck::Scene> level_5::createScene() { return makeScene<level_5>("level_5"); }
+#include <cstdio>
+
+using namespace ck;
+
+namespace {
+// Held item index.
+constexpr int kDish = 1;
+constexpr int kBowl = 2;
+
+// Step counter values: which hand path the hint shows.
+constexpr int kDishPath = 1;
+constexpr int kBowlPath = 2;
+constexpr int kNoPath = 10;
+
+constexpr int kPhotoWidth = 1136;
+constexpr int kPhotoHeight = 640;
+
+const Vec2 kGlassPoints[level_5::kLayers] = {{568, 282}, {571, 300}, {556, 310}, {572, 320},
+                                             {568, 340}, {553, 360}, {572, 370}, {568, 400},
+                                             {568, 395}, {572, 450}};
+const Vec2 kSlots[4] = {{930, 490}, {930, 390}, {930, 290}, {930, 190}};
+// The glass and its layers stand this far (raw) to the lower left of their table points.
+constexpr float kGlassShiftX = 25;
+constexpr float kGlassShiftY = 35;
+
+Vec2 dp(float x, float y) {
+    return designPoint(x, y);
+}
+
+std::string indexed(const char* name, int i) {
+    return std::string(name) + "[" + std::to_string(i) + "]";
+}
+
+// The press of a button: a little smaller and back, on the axis factors.
+ActionPtr press() {
+    return sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),
+                    scaleTo(0.2, 1.0f * scaleX(), 1.0f * scaleY()));
+}
+
+bool hits(const Node* node, Vec2 p) {
+    return node->getBoundingBox().containsPoint(p);
+}
+} // namespace
+
+std::unique_ptr<Scene> level_5::createScene() {
+    return makeScene<level_5>("level_5");
+}
+
+int level_5::toppingCount(int g) {
+    switch (g) {
+    case 3:
+    case 6:
+    case 9:
+    case 10:
+        return 8;
+    case 4:
+    case 7:
+    case 8:
+        return 6;
+    default:
+        return 0;
+    }
+}
+
+Sprite* level_5::topping(int g, int j) const {
+    if (j < 1 || j > toppingCount(g)) return nullptr;
+    return panelItems[g - 1][j - 1];
+}
 
 bool level_5::init() {
     createTouchListener();
+
     addBackgroundAndItemPanel();
-    addHintHand(20);
-    addCelebrationBurst();
+    stepButton = addSprite("Next_Last.png", {950, 45}, 0, "stepButton");
+    stepButton->setVisible(false);
+    stepButton->runAction(pulseForever());
+    showButton = addSprite("Show_btn.png", {950, 45}, 0, "showButton");
+    showButton->setVisible(false);
+    showButton->runAction(pulseForever());
+    pageButton = addSprite("btn_next_sub.png", {1734, 425}, 0, "pageButton");
+    pageButton->runAction(pulseForever());
+
+    dish = addSprite("drop_Dish.png", {-280, 216}, 0, "dish");
+    // The pieces lie where chance puts them inside the dish (raw points in its own space).
+    for (int n = 1; n <= kPieces; ++n) {
+        for (Sprite** pieces : {piecesA, piecesB}) {
+            char image[32];
+            std::snprintf(image, sizeof image, "cake_Drop_%d.png", n);
+            auto piece = Sprite::create(image);
+            float x = float(randomInt(55, 230));
+            float y = float(randomInt(38, 103));
+            piece->setPosition(x, y);
+            pieces[n - 1] = dish->addChild(
+                std::move(piece), 0, indexed(pieces == piecesA ? "piecesA" : "piecesB", n - 1));
+        }
+    }
+    auto rim = Sprite::create("Dish_up.png");
+    rim->setPosition(152, 73);
+    dishRim = dish->addChild(std::move(rim), 0, "dishRim");
+
+    bowl = addSprite("cream_bowl_down.png", {-285, 251}, 0, "bowl");
+    creamStream = addSprite("Cream_Drop_4.png", {508, 322}, 11, "creamStream");
+    creamStream->setVisible(false);
+    auto cream = Sprite::create("Cream_Bowl.png");
+    cream->setPosition(109, 63);
+    bowlCream = bowl->addChild(std::move(cream), 0, "bowlCream");
+    auto bowlUp = Sprite::create("cream_bowl_up.png");
+    bowlUp->setPosition(107, 59);
+    bowlRim = bowl->addChild(std::move(bowlUp), 0, "bowlRim");
+
     addSettingsPanel();
-    addNextButton();
-    stepCounter = 1;
+    addHintHand(20);
+    addHintCircle({520, 405});
+    addCelebrationBurst();
+
+    Vec2 glassPoint = dp(568, 280) - Vec2(kGlassShiftX, 0);
+    glassFront = addSprite("glass_Up.png", {0, 0}, 12, "glassFront");
+    glassFront->setPosition(glassPoint);
+    for (int n = 1; n <= kLayers; ++n) {
+        Vec2 t = kGlassPoints[n - 1];
+        glassPoints[n - 1] = dp(t.x, t.y) - Vec2(kGlassShiftX, kGlassShiftY);
+        char image[32];
+        std::snprintf(image, sizeof image, "Glass_tiem_%d.png", n);
+        Sprite* layer =
+            addSprite(image, {0, 0}, 11, indexed("glassLayers", n - 1), n == 1 ? 0.0f : 1.0f);
+        layer->setPosition(glassPoints[n - 1]);
+        layer->setVisible(false);
+        glassLayers[n - 1] = layer;
+    }
+    glassLayers[1]->setTexture("Level_5_Choco_ani_1.png");
+    glassBack = addSprite("glass_Back.png", {0, 0}, 10, "glassBack");
+    glassBack->setPosition(glassPoint);
+    subPanel = addSprite("sub_Panel_.png", {1888, 380}, 10, "subPanel");
+
+    for (int s = 0; s < 4; ++s)
+        itemSlots[s] = dp(kSlots[s].x, kSlots[s].y);
+    for (int g = 1; g <= kLayers; ++g) {
+        for (int j = 1; j <= toppingCount(g); ++j) {
+            char image[32];
+            std::snprintf(image, sizeof image, "penal_item_%d_%d.png", g, j);
+            auto t = Sprite::create(image);
+            t->setPosition(itemSlots[(j - 1) % 4]);
+            t->setScale(0);
+            t->setVisible(false);
+            panelItems[g - 1][j - 1] =
+                addChild(std::move(t), 10, indexed(indexed("panelItems", g - 1).c_str(), j - 1));
+        }
+    }
+    photoButton = addSprite(asset::kNextButton, {1958, 594}, 12, "photoButton");
+
+    stepCounter = kDishPath;
+    glassStep = 1;
     touchLock = true;
+    later("first_effect", 1.0, [this] { first_effect(); });
+
     addCompletionBurst(false);
     addBanner();
     return true;
+}
+
+// --- Stages ---------------------------------------------------------------------------------
+
+void level_5::first_effect() {
+    hintAfter(1.0);
+    if (glassStep == 1 || glassStep == 5) {
+        stepButton->setVisible(false);
+        takeToppingsOutOfPlay();
+        placePanelOffScreen();
+        dish->runAction(moveTo(0.5, dp(180, 216)));
+    } else if (glassStep == 2) {
+        bowl->runAction(moveTo(0.5, dp(185, 251)));
+    } else {
+        penal_Effect();
+    }
+}
+
+void level_5::hint_action() {
+    if (heldItem >= 1) return;
+    hintHand->stopAllActions();
+    later("touch_true", 1.0, [this] { touch_true(); });
+    const Vec2 glass{527, 280};
+    switch (stepCounter) {
+    case kDishPath:
+        hintLoop({200, 190}, {200, 190}, glass);
+        break;
+    case kBowlPath:
+        hintLoop({200, 240}, {200, 240}, glass);
+        break;
+    default:
+        hintHand->setVisible(false);
+        break;
+    }
+}
+
+void level_5::milk_Sound() {
+    audio().playEffect("Pouring Drink.mp3");
+}
+
+void level_5::drop_sound() {
+    audio().playEffect("fold_1.mp3");
+}
+
+void level_5::lockBackground(double seconds) {
+    background->stopAllActions();
+    background->runAction(delay(seconds));
+}
+
+bool level_5::backgroundLocked() const {
+    return background->getNumberOfRunningActions() > 0;
+}
+
+// --- Touches --------------------------------------------------------------------------------
+
+void level_5::onTouchBegan(Vec2 p) {
+    if (isReviewRunning || backgroundLocked()) return;
+    if (hits(dish, p) && !touchLock && dish->isVisible()) {
+        pick(kDish);
+    } else if (hits(bowl, p) && !touchLock && bowl->isVisible()) {
+        pick(kBowl);
+    } else if (hits(stepButton, p) && stepButton->isVisible()) {
+        tapStepButton();
+    } else if (hits(showButton, p) && showButton->isVisible()) {
+        tapShowButton();
+    } else if (hits(photoButton, p) && photoButton->isVisible()) {
+        tapPhotoButton();
+    } else if (hits(pageButton, p) && !touchLock && pageButton->isVisible()) {
+        tapPageButton();
+    } else {
+        tapTopping(p);
+    }
+}
+
+void level_5::pick(int held) {
+    audio().playEffect(asset::kPickSound);
+    heldItem = held;
+    touchLock = true;
+    stopHintHand();
+    hintCircle->setVisible(true);
+}
+
+void level_5::onTouchMoved(Vec2 p) {
+    if (isReviewRunning || backgroundLocked()) return;
+    if (heldItem != kDish && heldItem != kBowl) return;
+    Sprite* held = heldItem == kDish ? dish : bowl;
+    held->setPosition(p);
+    held->setLocalZOrder(15);
+    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
+    if (!reach.intersectsRect(hintCircle->getBoundingBox())) return;
+    if (heldItem == kDish)
+        pourDish();
+    else
+        pourBowl();
+}
+
+void level_5::onTouchEnded(Vec2) {
+    if (isReviewRunning) return;
+    if (heldItem == kDish) {
+        hintCircle->setVisible(false);
+        dish->setPosition(dp(180, 216));
+        heldItem = 0;
+        hintAfter(0.5);
+    } else if (heldItem == kBowl) {
+        hintCircle->setVisible(false);
+        bowl->setPosition(dp(185, 251));
+        heldItem = 0;
+        hintAfter(0.5);
+    }
+}
+
+// --- Pours ----------------------------------------------------------------------------------
+
+void level_5::pourDish() {
+    dish->setLocalZOrder(15);
+    hintCircle->setVisible(false);
+    heldItem = 0;
+    dish->runAction(sequence(moveTo(0.3, dp(425, 510)), rotateTo(0.5, 50), delay(2.0),
+                             rotateTo(0.5, 0), call([this] { dish->setLocalZOrder(1); }),
+                             moveTo(0.3, dp(-280, 510))));
+    if (glassStep >= 1 && glassStep <= kLayers)
+        glassLayers[glassStep - 1]->runAction(
+            sequence(delay(1.2), show(), scaleTo(2.0, 1.0f * baseScale())));
+    later("partical_reset", 3.0, [this] { partical_reset(); });
+    // Targets in the dish's own space: the pieces slide down the tilted dish and out of it.
+    Sprite** pieces = glassStep == 1 ? piecesA : piecesB;
+    for (int n = 1; n <= kPieces; ++n)
+        pieces[n - 1]->runAction(sequence(delay(0.8), delay(n * 0.1),
+                                          call([this] { drop_sound(); }), moveTo(0.2, {273, 77}),
+                                          moveTo(0.3, {391, -10}), hide()));
+    if (glassStep == 1) stepCounter = kBowlPath;
+    ++glassStep;
+    celebrationBurst->setPosition(glassFront->getPosition());
+    hintAfter(4.5);
+    later("first_effect", 4.0, [this] { first_effect(); });
+    lockBackground(4.5);
+}
+
+void level_5::pourBowl() {
+    bowl->setLocalZOrder(10);
+    hintCircle->setVisible(false);
+    heldItem = 0;
+    bowl->runAction(sequence(moveTo(0.3, dp(401, 440)), rotateTo(0.5, 50), delay(2.7),
+                             rotateTo(0.5, 0), moveTo(0.3, dp(-530, 440))));
+    std::vector<std::string> stream = {"Cream_Drop_1.png", "Cream_Drop_2.png", "Cream_Drop_3.png",
+                                       "Cream_Drop_4.png"};
+    ++glassStep;
+    stepCounter = kNoPath;
+    later("milk_Sound", 1.2, [this] { milk_Sound(); });
+    later("first_effect", 3.0, [this] { first_effect(); });
+    creamStream->stopAllActions();
+    celebrationBurst->setPosition(dp(510, 270));
+    later("partical_reset", 3.0, [this] { partical_reset(); });
+    creamStream->runAction(repeatForever(sequence(scaleTo(0.1, 1.0f * scaleX(), 0.9f * scaleY()),
+                                                  scaleTo(0.1, 1.0f * scaleX(), 1.0f * scaleY()))));
+    creamStream->runAction(
+        sequence(delay(0.8), show(), animate(std::move(stream), 0.2), delay(2.0), hide()));
+    bowlCream->runAction(sequence(delay(0.8), show(), scaleTo(2.0, 0.0f)));
+    std::vector<std::string> chocolate;
+    for (int f = 1; f <= 6; ++f)
+        chocolate.push_back("Level_5_Choco_ani_" + std::to_string(f) + ".png");
+    glassLayers[1]->stopAllActions();
+    glassLayers[1]->runAction(sequence(delay(0.8), show(), animate(std::move(chocolate), 0.4)));
+    lockBackground(3.0);
+}
+
+// --- Topping panel --------------------------------------------------------------------------
+
+void level_5::takeToppingsOutOfPlay() {
+    for (auto& group : panelItems) {
+        for (Sprite* t : group) {
+            if (!t) continue;
+            // A grow still running from the last showing would bring it back to full size.
+            t->stopAllActions();
+            t->setScale(0);
+            t->setVisible(false);
+        }
+    }
+}
+
+void level_5::placePanelOffScreen() {
+    pageButton->setPosition(dp(1734, 425));
+    subPanel->setPosition(dp(1888, 438));
+}
+
+void level_5::penal_Effect() {
+    stepButton->setVisible(false);
+    takeToppingsOutOfPlay();
+    placePanelOffScreen();
+    subPanel->runAction(sequence(delay(0.5), moveTo(0.5, dp(930, 360))));
+    pageButton->runAction(sequence(delay(0.5), moveTo(0.5, dp(734, 425))));
+    itemPage = 0;
+    later("item_Show", 1.0, [this] { item_Show(); });
+}
+
+void level_5::item_Show() {
+    int g = glassStep;
+    int count = toppingCount(g);
+    if (count == 0) return;
+    int first = itemPage == 1 ? 5 : 1;
+    int last = itemPage == 1 ? count : 4;
+    for (int j = first; j <= last; ++j)
+        topping(g, j)->runAction(sequence(show(), scaleTo(0.2, 1.0f * baseScale())));
+}
+
+void level_5::tapPageButton() {
+    audio().playEffect(asset::kTapSound);
+    touchLock = true;
+    itemPage = itemPage == 0 ? 1 : 0;
+    takeToppingsOutOfPlay();
+    item_Show();
+    later("touch_true", 0.5, [this] { touch_true(); });
+}
+
+void level_5::tapTopping(Vec2 p) {
+    int g = glassStep;
+    for (int j = 1; j <= toppingCount(g); ++j) {
+        Sprite* t = topping(g, j);
+        if (hits(t, p) && !touchLock && t->isVisible()) {
+            audio().playEffect(asset::kPickSound);
+            chosenItem = j;
+            Touch_Event();
+        }
+    }
+}
+
+void level_5::Touch_Event() {
+    int g = glassStep;
+    int j = chosenItem;
+    Sprite* t = topping(g, j);
+    if (!t) {
+        logf(LogLevel::Warning, "LEVEL5", "no topping %d on glass layer %d", j, g);
+        return;
+    }
+    touchLock = true;
+    rendum_Spund();
+    stopHintHand();
+    t->runAction(press());
+    char image[32];
+    std::snprintf(image, sizeof image, "Glass_tiem_%d_%d.png", g, j);
+    glassLayers[g - 1]->setTexture(image);
+    celebrationBurst->setPosition(dp(510, 270));
+    audio().playEffect(asset::kParticleSound);
+    celebrationBurst->resetSystem();
+    glassLayers[g - 1]->setVisible(true);
+    later("touch_true", 0.5, [this] { touch_true(); });
+    (g == kLayers ? showButton : stepButton)->setVisible(true);
+}
+
+void level_5::rendum_Spund() {
+    if (praiseLocked) return;
+    praiseLocked = true;
+    later("sound_true", 5.0, [this] { sound_true(); });
+    static const char* const praise[3] = {"good job.mp3", "wow.mp3", "well_done.mp3"};
+    audio().playEffect(praise[randomInt(1, 3) - 1]);
+}
+
+void level_5::sound_true() {
+    praiseLocked = false;
+}
+
+void level_5::tapStepButton() {
+    audio().playEffect(asset::kTapSound);
+    stepButton->runAction(press()); // the pulse keeps running beside it
+    ++glassStep;
+    later("first_effect", 0.5, [this] { first_effect(); });
+    lockBackground(0.6);
+}
+
+// --- Final view and photo -------------------------------------------------------------------
+
+void level_5::tapShowButton() {
+    audio().playEffect(asset::kTapSound);
+    showButton->stopAllActions();
+    showButton->runAction(press());
+    audio().playEffect("well_done.mp3");
+    later("last_View", 1.0, [this] { last_View(); });
+    lockBackground(1.0);
+}
+
+void level_5::last_View() {
+    isReviewRunning = false;
+    requestInterstitialSoon();
+    audio().playEffect("Kids Cheering Sound Effect.mp3");
+    takeToppingsOutOfPlay();
+    photoButton->stopAllActions();
+    photoButton->runAction(pulseForever());
+    photoButton->runAction(moveTo(0.5, dp(1023, 594)));
+    audio().playEffect(asset::kCheerSound);
+    completionBurst->resetSystem();
+    showButton->setVisible(false);
+    placePanelOffScreen();
+}
+
+void level_5::tapPhotoButton() {
+    Take_Photo();
+    audio().playEffect(asset::kTapSound);
+    touchListener->setEnabled(false);
+    photoButton->stopAllActions();
+    photoButton->runAction(press());
+    stopAllActions(); // an interstitial still waiting is dropped
+    runAction(sequence(delay(1.0), call([] {
+                           Director::instance().replaceSceneWithFade(Game_Over_Scean::createScene(),
+                                                                     0.5);
+                       })));
+}
+
+void level_5::Take_Photo() {
+    // The picture is never squeezed for a banner: undo the squeeze while drawing.
+    Scene* scene = getScene();
+    if (scene) scene->setScaleY(1.0f);
+    TextureCache::instance().removeAll();
+
+    RenderTexture target(kPhotoWidth, kPhotoHeight);
+    target.clear({0, 0, 0, 0});
+    if (settingsPanel) settingsPanel->setVisible(false);
+    background->setVisible(false);
+    photoButton->setScale(0);
+    target.draw(*this);
+    if (settingsPanel) settingsPanel->setVisible(true);
+    background->setVisible(true);
+    photoButton->setScale(1.0f);
+
+    float ratio = SettingsStore::instance().getFloat("AdScaleRatio");
+    // A missing key reads 0; that is no banner, not a scene squeezed to nothing.
+    if (scene && ratio > 0.0f && ratio < 1.0f) scene->setScaleY(ratio);
+    // Written now, so the end scene a second from now reads this picture, not the last game's.
+    target.saveToFile(asset::kPhotoFile);
 }

@@ -1,17 +1,85 @@
 #pragma once
 #include "levels/LevelBase.h"
 
-/// Level 5. For now only the shared
-/// chrome stands here.
+/// The last recipe step: a dessert glass built layer by layer. Layers 1 and 5 are cake pieces
+/// tipped in from a dish, layer 2 is cream poured from a bowl, the other seven are toppings
+/// chosen from a side panel. A show button opens the final view, whose photo button saves a
+/// picture of the dessert and leaves for the end scene.
 class level_5 : public LevelBase {
 public:
     static std::unique_ptr<ck::Scene> createScene();
     bool init() override;
-    void first_effect() override {}
-    void hint_action() override {}
+
+    /// The stage controller: what the glass layer `glassStep` needs first.
+    void first_effect() override;
+    void hint_action() override;
+    void milk_Sound();
+    void drop_sound();
+
+    // The topping panel.
+    void penal_Effect();
+    void item_Show();
+    void Touch_Event();
+    void rendum_Spund();
+    void sound_true();
+
+    // The final view and the photo.
+    void last_View();
+    void Take_Photo();
+
+    static constexpr int kLayers = 10;
+    static constexpr int kPieces = 10;
+    static constexpr int kMaxToppings = 8;
+    /// How many toppings glass layer g (1 to 10) offers: 8, 6 or none.
+    static int toppingCount(int g);
+
+    int glassStep = 0;
+    int itemPage = 0;
+    int chosenItem = 0;
+    bool praiseLocked = false;
+    /// Where each glass layer stands, already converted (index n − 1 for layer n).
+    ck::Vec2 glassPoints[kLayers] = {};
+    /// The panel's four slots, the same for every topping layer, already converted.
+    ck::Vec2 itemSlots[4] = {};
+
+    ck::Sprite* stepButton = nullptr;
+    ck::Sprite* showButton = nullptr;
+    ck::Sprite* pageButton = nullptr;
+    ck::Sprite* dish = nullptr;
+    ck::Sprite* piecesA[kPieces] = {};
+    ck::Sprite* piecesB[kPieces] = {};
+    ck::Sprite* dishRim = nullptr;
+    ck::Sprite* bowl = nullptr;
+    ck::Sprite* creamStream = nullptr;
+    ck::Sprite* bowlCream = nullptr;
+    ck::Sprite* bowlRim = nullptr;
+    ck::Sprite* glassFront = nullptr;
+    ck::Sprite* glassLayers[kLayers] = {};
+    ck::Sprite* glassBack = nullptr;
+    ck::Sprite* subPanel = nullptr;
+    /// [g − 1][j − 1] is topping j of glass layer g; null where the layer has no such topping.
+    ck::Sprite* panelItems[kLayers][kMaxToppings] = {};
+    ck::Sprite* photoButton = nullptr;
+
+    /// Topping j of glass layer g, both counted from 1 (null when there is none).
+    ck::Sprite* topping(int g, int j) const;
+    /// True while the background runs its lock delay: touches that begin or move are ignored.
+    bool backgroundLocked() const;
 
 private:
-    void onTouchBegan(ck::Vec2) override {}
-    void onTouchMoved(ck::Vec2) override {}
-    void onTouchEnded(ck::Vec2) override {}
+    void onTouchBegan(ck::Vec2 p) override;
+    void onTouchMoved(ck::Vec2 p) override;
+    void onTouchEnded(ck::Vec2 p) override;
+
+    void pick(int held);
+    void pourDish();
+    void pourBowl();
+    void lockBackground(double seconds);
+    void takeToppingsOutOfPlay();
+    void placePanelOffScreen();
+    void tapStepButton();
+    void tapShowButton();
+    void tapPhotoButton();
+    void tapPageButton();
+    void tapTopping(ck::Vec2 p);
 };
