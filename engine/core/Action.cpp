@@ -19,7 +19,8 @@ public:
         m_from = t->getPosition();
     }
     void update(double p) override {
-        m_target->setPosition(m_from + (m_to - m_from) * float(p));
+        // from + (to − from) need not round back to `to`; the end must be exact.
+        m_target->setPosition(p >= 1.0 ? m_to : m_from + (m_to - m_from) * float(p));
     }
 
 private:
@@ -34,8 +35,11 @@ public:
         m_from = t->getPosition();
     }
     void update(double p) override {
+        if (p >= 1.0) {
+            m_target->setPosition(m_to);
+            return;
+        }
         double frac = std::fmod(p * m_jumps, 1.0);
-        if (p >= 1.0) frac = 0;
         double y = m_height * 4 * frac * (1 - frac);
         Vec2 base = m_from + (m_to - m_from) * float(p);
         m_target->setPosition(base.x, base.y + float(y));
@@ -76,6 +80,10 @@ public:
         m_fromY = t->getScaleY();
     }
     void update(double p) override {
+        if (p >= 1.0) {
+            m_target->setScale(m_toX, m_toY);
+            return;
+        }
         m_target->setScale(m_fromX + (m_toX - m_fromX) * float(p),
                            m_fromY + (m_toY - m_fromY) * float(p));
     }
@@ -283,7 +291,7 @@ public:
     ProgressFromTo(double d, float from, float to) : IntervalAction(d), m_from(from), m_to(to) {}
     void update(double p) override {
         if (auto* bar = dynamic_cast<ProgressTimer*>(m_target))
-            bar->setPercentage(m_from + (m_to - m_from) * float(p));
+            bar->setPercentage(p >= 1.0 ? m_to : m_from + (m_to - m_from) * float(p));
     }
 
 private:

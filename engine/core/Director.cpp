@@ -93,13 +93,13 @@ void Director::createView(const std::string& name) {
 void Director::runWithScene(std::unique_ptr<Scene> scene) { replaceScene(std::move(scene)); }
 
 void Director::replaceScene(std::unique_ptr<Scene> scene) {
-    if (!scene) return;
-    m_pending = std::move(scene);
-    m_pendingFade = 0;
+    replaceSceneWithFade(std::move(scene), 0);
 }
 
 void Director::replaceSceneWithFade(std::unique_ptr<Scene> scene, double seconds) {
     if (!scene) return;
+    // A scene asked for earlier in this frame is dropped, but not in the middle of the caller.
+    if (m_pending) m_graveyard.push_back(std::move(m_pending));
     m_pending = std::move(scene);
     m_pendingFade = seconds > 0 ? seconds : 0;
 }
@@ -176,11 +176,12 @@ void Director::dispatchTouch(const InputEvent& e) {
 
     if (e.kind == InputEvent::Began) {
         for (Node* n : order) {
-            for (auto& l : n->listeners()) {
-                auto* one = dynamic_cast<TouchOneByOneListener*>(l.get());
+            // By index over those there now: a handler may add listeners to this node.
+            for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
+                auto* one = dynamic_cast<TouchOneByOneListener*>(n->listeners()[i].get());
                 if (!one || !live(one) || !one->onTouchBegan) continue;
                 if (one->onTouchBegan(touch)) {
-                    st.claimedBy.push_back(one);
+                    st.claimedBy.push_back({one, one->serial()});
                     if (one->swallowsTouches()) {
                         st.swallowed = true;
                         break;
@@ -190,8 +191,17 @@ void Director::dispatchTouch(const InputEvent& e) {
             if (st.swallowed) break;
         }
     } else {
-        for (EventListener* l : st.claimedBy) {
-            auto* one = static_cast<TouchOneByOneListener*>(l);
+        // A listener that took the touch may have been freed with its node since; only those
+        // still in the running scene are reached.
+        auto present = [&](const TouchState::Claim& c) {
+            for (Node* n : order)
+                for (auto& l : n->listeners())
+                    if (l.get() == c.listener) return l->serial() == c.serial;
+            return false;
+        };
+        for (const TouchState::Claim& c : st.claimedBy) {
+            if (!present(c)) continue;
+            auto* one = static_cast<TouchOneByOneListener*>(c.listener);
             if (!live(one)) continue;
             if (e.kind == InputEvent::Moved && one->onTouchMoved) one->onTouchMoved(touch);
             if (e.kind == InputEvent::Ended && one->onTouchEnded) one->onTouchEnded(touch);
@@ -201,8 +211,8 @@ void Director::dispatchTouch(const InputEvent& e) {
     if (!st.swallowed) {
         std::vector<Touch*> list{touch};
         for (Node* n : order) {
-            for (auto& l : n->listeners()) {
-                auto* all = dynamic_cast<TouchListener*>(l.get());
+            for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
+                auto* all = dynamic_cast<TouchListener*>(n->listeners()[i].get());
                 if (!all || !live(all)) continue;
                 switch (e.kind) {
                 case InputEvent::Began: if (all->onTouchesBegan) all->onTouchesBegan(list); break;
@@ -224,8 +234,8 @@ void Director::dispatchKey(KeyCode key) {
     std::vector<Node*> order = nodesInDrawOrder(*m_running);
     std::reverse(order.begin(), order.end());
     for (Node* n : order) {
-        for (auto& l : n->listeners()) {
-            auto* k = dynamic_cast<KeyListener*>(l.get());
+        for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
+            auto* k = dynamic_cast<KeyListener*>(n->listeners()[i].get());
             if (k && k->isEnabled() && n->isRunning() && k->onKeyReleased) k->onKeyReleased(key);
         }
     }
@@ -235,6 +245,7 @@ void Director::step(double dt) {
     ++m_frame;
     m_time += dt;
     applyPendingScene();
+    if (m_frameHook) m_frameHook();
 
     auto input = std::move(m_input);
     m_input.clear();
@@ -350,6 +361,14 @@ void Director::reset() {
     m_graveyard.clear();
     m_time = 0;
     m_animating = true;
+    m_frameHook = nullptr;
+    // A hook or a window size left by one run (or test) must not leak into the next.
+    m_replaceHook = nullptr;
+    m_pendingFade = m_fadeElapsed = m_fadeDuration = 0;
+    m_designSize = Size(1136, 640);
+    m_frameSize = Size(1136, 640);
+    m_drawEveryFrame = false;
+    m_framebuffer.reset();
 }
 
 } // namespace ck

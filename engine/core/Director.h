@@ -56,6 +56,9 @@ public:
     bool hasPendingScene() const { return m_pending != nullptr; }
     /// Called on every replacement with the outgoing (maybe null) and the incoming scene.
     void setReplaceHook(std::function<void(Scene*, Scene*)> hook) { m_replaceHook = std::move(hook); }
+    /// Called at the start of every frame, after a pending scene change and before input is
+    /// delivered (input it queues arrives in that frame). An empty function removes it.
+    void setFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
 
     // --- Frames -----------------------------------------------------------------------------
     void step(double dt);
@@ -126,6 +129,7 @@ private:
     std::unique_ptr<Scene> m_outgoing;
     double m_fadeElapsed = 0, m_fadeDuration = 0;
     std::function<void(Scene*, Scene*)> m_replaceHook;
+    std::function<void()> m_frameHook;
 
     double m_time = 0;
     uint64_t m_frame = 1;
@@ -134,7 +138,11 @@ private:
     std::vector<InputEvent> m_input;
     struct TouchState {
         Touch touch;
-        std::vector<EventListener*> claimedBy;
+        struct Claim {
+            EventListener* listener;
+            uint64_t serial;
+        };
+        std::vector<Claim> claimedBy;
         bool swallowed = false;
     };
     std::map<int, TouchState> m_touches;

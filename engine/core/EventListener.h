@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/core/Math.h"
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -26,11 +27,16 @@ public:
     void setEnabled(bool on) { m_enabled = on; }
     bool isEnabled() const { return m_enabled; }
     Node* owner() const { return m_owner; }
+    /// Unique for the life of the process, so a listener can be told apart from a later one
+    /// that happens to get the same address.
+    uint64_t serial() const { return m_serial; }
 
 private:
     friend class Node;
+    inline static uint64_t s_nextSerial = 0;
     bool m_enabled = true;
     Node* m_owner = nullptr;
+    uint64_t m_serial = ++s_nextSerial;
 };
 
 /// Receives all touches of an event at once.

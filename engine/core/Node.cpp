@@ -6,6 +6,7 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
+#include <numbers>
 #include <nlohmann/json.hpp>
 
 namespace ck {
@@ -33,7 +34,10 @@ Node::~Node() {
 
 AffineTransform Node::nodeToParentTransform() const {
     AffineTransform t = AffineTransform::translation(m_position.x, m_position.y);
-    if (m_rotation != 0) t = t * AffineTransform::rotation(-double(m_rotation) * kPi / 180.0);
+    // Double pi: with the float one a quarter turn leaves a sine residue that moves box edges
+    // off exact values, so points on an edge could miss.
+    if (m_rotation != 0)
+        t = t * AffineTransform::rotation(-double(m_rotation) * std::numbers::pi / 180.0);
     t = t * AffineTransform::scaling(m_scaleX, m_scaleY);
     return t * AffineTransform::translation(-double(m_anchor.x) * m_contentSize.width,
                                             -double(m_anchor.y) * m_contentSize.height);

@@ -61,20 +61,22 @@ Menu::Menu() {
     };
     listener->onTouchMoved = [this](Touch* t) {
         MenuItemImage* now = itemAt(t);
-        if (now == m_selected) return;
-        if (m_selected) m_selected->unselected();
+        MenuItemImage* was = selectedItem();
+        if (now == was) return;
+        if (was) was->unselected();
         m_selected = now;
         if (m_selected) m_selected->selected();
     };
-    listener->onTouchEnded = [this](Touch*) {
-        MenuItemImage* item = m_selected;
+    listener->onTouchEnded = [this](Touch* t) {
+        MenuItemImage* item = selectedItem();
         m_selected = nullptr;
         if (!item) return;
         item->unselected();
-        item->activate();
+        // Only a touch that ends over the item it is on activates it, moves or not.
+        if (visibleChain() && itemAt(t) == item) item->activate();
     };
     listener->onTouchCancelled = [this](Touch*) {
-        if (m_selected) m_selected->unselected();
+        if (MenuItemImage* item = selectedItem()) item->unselected();
         m_selected = nullptr;
     };
     addEventListener(std::move(listener));
@@ -84,6 +86,12 @@ bool Menu::visibleChain() const {
     for (const Node* n = this; n; n = n->getParent())
         if (!n->isVisible()) return false;
     return true;
+}
+
+MenuItemImage* Menu::selectedItem() const {
+    // The item may have been removed (and freed) since the touch began.
+    const auto& kids = getChildren();
+    return std::find(kids.begin(), kids.end(), m_selected) != kids.end() ? m_selected : nullptr;
 }
 
 MenuItemImage* Menu::itemAt(Touch* touch) {

@@ -46,6 +46,7 @@ public:
 
 private:
     MenuItemImage* itemAt(Touch* touch);
+    MenuItemImage* selectedItem() const;
     bool visibleChain() const;
     MenuItemImage* m_selected = nullptr;
 };
