@@ -1,19 +1,558 @@
 #include "levels/level_2.h"
 
+#include "app/Assets.h"
+#include "app/GameState.h"
 #include "app/SceneFactory.h"
+#include "engine/audio/AudioEngine.h"
+#include "engine/platform/Log.h"
+#include "levels/level_3.h"
 
-std::unique_ptr<ck::Scene> level_2::createScene() { return makeScene<level_2>("level_2"); }
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using namespace ck;
+
+namespace {
+// Opacity is the item's state: it looks opaque either way.
+constexpr uint8_t kAvailable = 255;
+constexpr uint8_t kUnavailable = 254;
+// Each mixing step moves a layer by this much; 85 steps fill one.
+constexpr int kMixStep = 3;
+
+const Vec2 kEggHome[4] = {{167, 255}, {155, 225}, {245, 250}, {238, 220}};
+const Vec2 kYolkSpot[4] = {{560, 183}, {586, 181}, {606, 180}, {577, 190}};
+const Vec2 kItemHome[5] = {{297, 197}, {847, 212}, {200, 312}, {843, 275}, {250, 310}};
+const Vec2 kItemStart[5] = {{-500, 167}, {1500, 212}, {-500, 312}, {1500, 304}, {-500, 210}};
+
+struct HintPath {
+    Vec2 start, end;
+};
+// By step counter 1 to 9: four eggs, sugar, butter, milk, mixer, flour.
+const HintPath kHintPaths[9] = {
+    {{194, 240}, {533, 297}}, {{184, 205}, {533, 297}}, {{273, 233}, {533, 297}},
+    {{265, 200}, {533, 297}}, {{324, 143}, {527, 294}}, {{777, 210}, {527, 294}},
+    {{247, 298}, {527, 294}}, {{895, 285}, {527, 294}}, {{274, 300}, {527, 294}},
+};
+
+const char* const kLogTag = "LEVEL_2";
+
+Vec2 dp(Vec2 p) {
+    return designPoint(p.x, p.y);
+}
+
+std::string indexed(const char* name, int i) {
+    return std::string(name) + "[" + std::to_string(i) + "]";
+}
+
+std::vector<std::string> frames(const char* pattern, int first, int last) {
+    std::vector<std::string> out;
+    for (int i = first; i <= last; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof file, pattern, i);
+        out.emplace_back(file);
+    }
+    return out;
+}
+
+// Tilts an item over the bowl, holds it, turns it back and sends it off the screen.
+ActionPtr pour(Vec2 point, float angle, double hold, Vec2 exit) {
+    return sequence(moveTo(0.3, dp(point)), rotateTo(0.5, angle), delay(hold), rotateTo(0.5, 0),
+                    moveTo(0.3, dp(exit)));
+}
+
+uint8_t raised(uint8_t o) {
+    return uint8_t(std::min(255, o + kMixStep));
+}
+uint8_t lowered(uint8_t o) {
+    return uint8_t(std::max(0, o - kMixStep));
+}
+} // namespace
+
+std::unique_ptr<Scene> level_2::createScene() {
+    return makeScene<level_2>("level_2");
+}
+
+Sprite* level_2::addSpriteTo(Node* parent, const std::string& image, Vec2 rawPosition, int z,
+                             const std::string& name, float rawScale) {
+    auto s = Sprite::create(image);
+    s->setPosition(rawPosition);
+    s->setScale(rawScale);
+    return parent->addChild(std::move(s), z, name);
+}
 
 bool level_2::init() {
     createTouchListener();
+
     addBackgroundAndItemPanel();
-    addHintHand(10);
-    addCelebrationBurst();
+    bowlBack = addSprite("mixer_Bowl_back.png", {568, -200}, 0, "bowlBack");
+    butterMelt = addSprite("Level_2_Butter_Ani_1.png", {579, 235}, 2, "butterMelt");
+    butterMelt->setScale(1.0f);
+    butterMelt->setVisible(false);
+    for (int i = 0; i < 5; ++i) {
+        char image[32];
+        std::snprintf(image, sizeof image, "mix_flor_Level_2_%d.png", i + 1);
+        batter[i] = addSprite(image, {578, 234}, 2, indexed("batter", i));
+        batter[i]->setOpacity(0);
+    }
+    // The bottom layer first shows the milk poured into the bowl.
+    batter[0]->setOpacity(255);
+    batter[0]->setTexture("Level_2_Milk_Ani_1.png");
+    batter[0]->setVisible(false);
+    milkStream = addSprite("milk_Drop_4.png", {499, 340}, 6, "milkStream");
+    milkStream->setVisible(false);
+    butterStream = addSprite("milk_Drop_4.png", {594, 367}, 6, "butterStream");
+    butterStream->setScale(-1.0f, 1.0f);
+    butterStream->setVisible(false);
+    flourHeap = addSprite("flor_Bowl.png", {568, 220}, 2, "flourHeap", 0);
+    flourHeap->setAnchorPoint({0.5f, 0.2f});
+    sugarStream = addStoppedParticles("sugar.plist", {583, 430}, 10, "sugarStream");
+    bowlFront = addSprite("mixer_Bowl_up.png", {568, -200}, 3, "bowlFront");
     addSettingsPanel();
+    addHintHand(10);
+    addHintCircle({560, 310});
+
+    eggStand = addSprite("Egg_stand.png", {-197, 223}, 3, "eggStand");
+    for (int i = 0; i < 4; ++i) {
+        eggHome[i] = dp(kEggHome[i]);
+        yolkSpot[i] = dp(kYolkSpot[i]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        eggs[i] =
+            addSprite("Level_2_Egg.png", {-kEggHome[i].x, kEggHome[i].y}, 3, indexed("eggs", i));
+        yolks[i] = addSprite("egg_bowl.png", {464, 340}, 2, indexed("yolks", i));
+        yolks[i]->setVisible(false);
+    }
+    dragEgg = addSprite("Level_2_Egg.png", {0, 0}, 5, "dragEgg");
+    park(dragEgg);
+    dragEgg->setRotation(0);
+    Size bowl = bowlFront->getContentSize();
+    crackAnim = addSpriteTo(bowlFront, "Level_2_Egg_Ani_1.png",
+                            {bowl.width / 2, bowl.height / 2 + 75}, 5, "crackAnim", baseScale());
+    crackAnim->setVisible(false);
+    addCelebrationBurst();
+    for (int i = 0; i < 5; ++i)
+        itemHome[i] = dp(kItemHome[i]);
+
+    for (int i = 0; i < 5; ++i) {
+        char image[32];
+        std::snprintf(image, sizeof image, "use_item_%d.png", i + 5);
+        items[i] = addSprite(image, kItemStart[i], 5, indexed("items", i));
+        items[i]->setOpacity(kUnavailable);
+    }
+    // The butter dish: the lump sits in it under the dish's rim. Both width terms are meant.
+    Size dish = items[1]->getContentSize();
+    butterLump = addSpriteTo(items[1], "butter.png", {dish.width / 2 + 7, dish.width / 2 - 35}, 0,
+                             "butterLump", 1.0f);
+    butterRim = addSpriteTo(items[1], "buteer_bowl_up.png", {dish.width / 2, dish.height / 2}, 5,
+                            "butterRim", 1.0f);
+    mixer = addSprite("MIxer1.png", {0, 0}, 2, "mixer");
+    park(mixer);
+    mixer->runAction(repeatForever(animate({"MIxer1.png", "MIxer1.png"}, 0.3)));
+    flourStream = addStoppedParticles("flour.plist", {583, 430}, 5, "flourStream");
+    flourStream->setScaleX(-scaleX());
+    mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, "mixProbe", 0.5f);
+    park(mixProbe);
     addNextButton();
+
+    // Without these boxes the mixer could never reach the batter: worth a line.
+    if (batter[0]->getContentSize().width <= 0 || mixProbe->getContentSize().width <= 0)
+        logf(LogLevel::Warning, kLogTag, "mixing images missing: the batter cannot be mixed");
+
     stepCounter = 1;
     touchLock = true;
+    later("first_effect", 1.0, [this] { first_effect(); });
+
     addCompletionBurst(false);
     addBanner();
     return true;
+}
+
+// --- Stage flow ---------------------------------------------------------------------------
+
+void level_2::slideIn(Sprite* item, int k, double wait) {
+    item->runAction(sequence(delay(wait), moveTo(0.5, itemHome[k])));
+}
+
+void level_2::first_effect() {
+    switch (recipeProgress) {
+    case 0: // the bowl and the eggs come in
+        hintAfter(1.0);
+        bowlBack->runAction(moveTo(0.5, designPoint(568, 220)));
+        bowlFront->runAction(moveTo(0.5, designPoint(568, 220)));
+        eggStand->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(197, 223))));
+        for (int i = 0; i < 4; ++i)
+            eggs[i]->runAction(sequence(delay(0.5), moveTo(0.5, eggHome[i])));
+        break;
+    case 4: // eggs done: the stand leaves, sugar, butter and milk come in; only sugar is ready
+        stepCounter = 5;
+        hintAfter(1.0);
+        eggStand->runAction(sequence(delay(0), moveTo(0.5, designPoint(-197, 223))));
+        items[0]->setOpacity(kAvailable);
+        for (int k = 1; k <= 3; ++k)
+            slideIn(items[k - 1], k - 1, 0.5 * k);
+        break;
+    case 7: // milk in: the first mixing pass
+        stepCounter = 8;
+        hintAfter(1.0);
+        for (Sprite* layer : batter)
+            layer->setOpacity(0);
+        batter[0]->setOpacity(255);
+        items[3]->setOpacity(kAvailable);
+        slideIn(items[3], 3, 0.5);
+        break;
+    case 8: // first pass done: the flour
+        stepCounter = 9;
+        hintAfter(1.0);
+        items[4]->setOpacity(kAvailable);
+        slideIn(items[4], 4, 0.5);
+        break;
+    case 9: // flour in: the second pass over the floured batter
+        stepCounter = 8;
+        hintAfter(1.0);
+        for (Sprite* layer : batter)
+            layer->setOpacity(0);
+        batter[0]->setOpacity(255);
+        batter[0]->setTexture("mix_flor_Level_2_5.png");
+        items[3]->setOpacity(kAvailable);
+        slideIn(items[3], 3, 0.5);
+        break;
+    default:
+        break;
+    }
+}
+
+void level_2::hint_action() {
+    if (heldItem >= 1) return;
+    if (recipeProgress <= 3) {
+        // The eggs go in any order: point at the lowest-numbered one still on the stand.
+        stepCounter = 0;
+        for (int i = 0; i < 4; ++i) {
+            if (eggs[i]->isVisible()) {
+                stepCounter = i + 1;
+                break;
+            }
+        }
+    }
+    hintHand->stopAllActions();
+    touch_true();
+    if (stepCounter < 1 || stepCounter > 9) return;
+    const HintPath& path = kHintPaths[stepCounter - 1];
+    hintLoop(path.start, path.start, path.end);
+}
+
+void level_2::egg_Sound() {
+    audio().playEffect("egg break.mp3");
+}
+
+void level_2::milk_Sound() {
+    audio().playEffect("Pouring Drink.mp3");
+}
+
+void level_2::flor_partical() {
+    if (recipeProgress < 7) {
+        sugarStream->resetSystem();
+    } else {
+        audio().playEffect("add flour.mp3");
+        flourStream->resetSystem();
+    }
+}
+
+// --- Touches ------------------------------------------------------------------------------
+
+void level_2::pick(int held) {
+    audio().playEffect(asset::kPickSound);
+    stopHintHand();
+    heldItem = held;
+    touchLock = true;
+    hintCircle->setVisible(true);
+}
+
+void level_2::onTouchBegan(Vec2 p) {
+    tryNextButton(p, [] { return level_3::createScene(); });
+    for (int i = 1; i <= 4; ++i) {
+        Sprite* egg = eggs[i - 1];
+        if (egg->getBoundingBox().containsPoint(p) && !touchLock && egg->isVisible()) {
+            dragEgg->setTexture("Level_2_Egg.png");
+            dragEgg->setRotation(0);
+            pick(i);
+        }
+    }
+    for (int i = kSugar; i <= kFlour; ++i) {
+        Sprite* item = items[i - kSugar];
+        if (item->getBoundingBox().containsPoint(p) && !touchLock &&
+            item->getOpacity() == kAvailable) {
+            inBowlFlag = false;
+            pick(i);
+        }
+    }
+}
+
+bool level_2::reachesCircle(Vec2 p) const {
+    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
+    return reach.intersectsRect(hintCircle->getBoundingBox());
+}
+
+void level_2::onTouchMoved(Vec2 p) {
+    switch (heldItem) {
+    case 1:
+    case 2:
+    case 3:
+    case 4:
+        eggs[heldItem - 1]->setVisible(false);
+        dragEgg->setPosition(p);
+        if (reachesCircle(p)) dropEgg(heldItem);
+        break;
+    case kSugar:
+        items[0]->setPosition(p);
+        if (reachesCircle(p)) dropSugar();
+        break;
+    case kButter:
+        items[1]->setPosition(p);
+        if (reachesCircle(p)) dropButter();
+        break;
+    case kMilk:
+        items[2]->setPosition(p);
+        if (reachesCircle(p)) dropMilk();
+        break;
+    case kMixer:
+        dragMixer(p);
+        break;
+    case kFlour:
+        items[4]->setPosition(p);
+        if (reachesCircle(p)) dropFlour();
+        break;
+    default:
+        break;
+    }
+}
+
+void level_2::onTouchEnded(Vec2) {
+    switch (heldItem) {
+    case 1:
+    case 2:
+    case 3:
+    case 4: // back onto the stand where it was
+        hintCircle->setVisible(false);
+        eggs[heldItem - 1]->setVisible(true);
+        park(dragEgg);
+        heldItem = kNothing;
+        hintAfter(0.5);
+        break;
+    case kSugar:
+    case kButter:
+    case kMilk:
+    case kFlour: {
+        int k = heldItem - kSugar;
+        hintCircle->setVisible(false);
+        items[k]->runAction(moveTo(0.2, itemHome[k]));
+        heldItem = kNothing;
+        hintAfter(0.5);
+        break;
+    }
+    case kMixer:
+        releaseMixer();
+        break;
+    default:
+        break; // a drop has already let go
+    }
+}
+
+// --- Drops --------------------------------------------------------------------------------
+
+void level_2::dropEgg(int i) {
+    hintCircle->setVisible(false);
+    crackAnim->setVisible(true);
+    later("egg_Sound", 0.5, [this] { egg_Sound(); });
+    crackAnim->stopAllActions();
+    crackAnim->runAction(sequence(animate(frames("Level_2_Egg_Ani_%d.png", 1, 3), 0.5), hide()));
+    park(dragEgg);
+    yolks[i - 1]->setPosition(yolkSpot[i - 1]);
+    yolks[i - 1]->runAction(sequence(delay(1.0), show()));
+    heldItem = kNothing;
+    celebrationBurst->setPosition(bowlBack->getPosition());
+    later("partical_reset", 1.5, [this] { partical_reset(); });
+    recipeProgress += 1;
+    if (recipeProgress == 4)
+        later("first_effect", 1.8, [this] { first_effect(); });
+    else
+        hintAfter(1.8);
+}
+
+void level_2::dropSugar() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+    items[0]->runAction(pour({700, 420}, -90, 1.0, {1530, 420}));
+    items[0]->setOpacity(kUnavailable);
+    items[1]->runAction(sequence(delay(2.5), fadeTo(0, kAvailable)));
+    later("flor_partical", 0.8, [this] { flor_partical(); });
+    sugarStream->setPosition(designPoint(634, 416));
+    later("partical_reset", 0.9, [this] { partical_reset(); });
+    stepCounter = 6;
+    recipeProgress += 1;
+    celebrationBurst->setPosition(bowlBack->getPosition());
+    hintAfter(2.0);
+}
+
+void level_2::dropButter() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+    audio().playEffect("cloth_in_bucket_put_sound.mp3");
+    items[1]->runAction(pour({680, 457}, -70, 1.2, {1530, 457}));
+    items[1]->setOpacity(kUnavailable);
+    butterLump->stopAllActions();
+    butterLump->runAction(sequence(delay(0.8), scaleTo(1.2, 0.0f, 0.0f)));
+    butterMelt->setVisible(true);
+
+    butterStream->setColor({250, 177, 71});
+    butterStream->setPosition(designPoint(580, 335));
+    butterStream->stopAllActions();
+    butterStream->runAction(sequence(delay(0.8), show(),
+                                     animate(frames("milk_Drop_%d.png", 1, 4), 0.1), delay(0.8),
+                                     moveTo(0, parkingPoint())));
+    butterStream->runAction(
+        repeatForever(sequence(scaleTo(0.1, -1.0f, 0.9f), scaleTo(0.1, -1.0f, 1.0f))));
+    butterMelt->stopAllActions();
+    butterMelt->runAction(
+        sequence(delay(0.8), animate(frames("Level_2_Butter_Ani_%d.png", 1, 6), 0.2)));
+
+    items[2]->runAction(sequence(delay(0.8), fadeTo(0, kAvailable)));
+    celebrationBurst->setPosition(designPoint(568, 190));
+    later("partical_reset", 2.1, [this] { partical_reset(); });
+    stepCounter = 7;
+    recipeProgress += 1;
+    hintAfter(2.7);
+}
+
+void level_2::dropMilk() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+    items[2]->runAction(pour({391, 383}, 70, 2.7, {-530, 383}));
+    items[2]->setOpacity(kUnavailable);
+    recipeProgress += 1;
+    later("first_effect", 3.0, [this] { first_effect(); });
+
+    milkStream->stopAllActions();
+    later("milk_Sound", 1.2, [this] { milk_Sound(); });
+    celebrationBurst->setPosition(designPoint(568, 190));
+    milkStream->runAction(repeatForever(sequence(scaleTo(0.1, 1.0f * scaleX(), 0.9f * scaleY()),
+                                                 scaleTo(0.1, 1.0f * scaleX(), 1.0f * scaleY()))));
+    // The stream pours once; only its wobble goes on.
+    milkStream->runAction(sequence(
+        delay(0.8), show(), animate(frames("milk_Drop_%d.png", 1, 4), 0.2), delay(2.0), hide()));
+    batter[0]->stopAllActions();
+    batter[0]->setVisible(true);
+    batter[0]->runAction(
+        sequence(delay(0.8), animate(frames("Level_2_Milk_Ani_%d.png", 1, 6), 0.37)));
+    later("partical_reset", 3.0, [this] { partical_reset(); });
+}
+
+void level_2::dropFlour() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+    items[4]->setOpacity(kUnavailable);
+    items[4]->setScaleX(-scaleX());
+    items[4]->runAction(pour({724, 420}, -50, 2.0, {-530, 420}));
+    flourHeap->runAction(sequence(fadeTo(0, 255), delay(1.2), scaleTo(2.0, 1.2f * baseScale())));
+    later("flor_partical", 0.8, [this] { flor_partical(); });
+    flourStream->setPosition(designPoint(617, 448));
+    celebrationBurst->setPosition(designPoint(568, 190));
+    later("partical_reset", 1.9, [this] { partical_reset(); });
+    recipeProgress = 9;
+    later("first_effect", 2.5, [this] { first_effect(); });
+}
+
+// --- Mixing -------------------------------------------------------------------------------
+
+void level_2::dragMixer(Vec2 p) {
+    items[3]->setVisible(false);
+    if (!blenderFlag) {
+        blenderFlag = true;
+        audio().playEffect("blender.mp3");
+        later("sound_Off", 3.05, [this] { sound_Off(); });
+    }
+    mixer->setLocalZOrder(2);
+    const float drop = 150 * scaleY();
+    if (!inBowlFlag) {
+        // Free: above the rim it draws in front of the bowl.
+        if (p.y > 400) mixer->setLocalZOrder(10);
+        mixer->setPosition(p);
+        mixProbe->setPosition(p.x, p.y - drop);
+        if (mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox())) {
+            chack_Flaver_mix();
+            inBowlFlag = true;
+        }
+        return;
+    }
+    // In the bowl: the mixer slides between its walls and never sinks below the rim.
+    const float left = 565 * scaleX() - 25, right = 670 * scaleX() - 25;
+    const float low = 343 * scaleY();
+    Vec2 at = p;
+    Vec2 probe{p.x, p.y - drop};
+    if (p.x < 540) {
+        at.x = left;
+        probe.x = 465 * scaleX();
+    } else if (p.x > 645) {
+        at.x = right;
+        probe.x = 570 * scaleX();
+    }
+    if (p.y < 318) {
+        at.y = low;
+        probe.y = 175 * scaleY();
+    }
+    mixer->setPosition(at);
+    mixProbe->setPosition(probe);
+    if (mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox())) chack_Flaver_mix();
+}
+
+void level_2::releaseMixer() {
+    inBowlFlag = false;
+    audio().stopAllEffects();
+    blenderFlag = false;
+    hintCircle->setVisible(false);
+    items[3]->setVisible(true);
+    park(mixer);
+    later("touch_true", 0.5, [this] { touch_true(); });
+    heldItem = kNothing;
+}
+
+void level_2::chack_Flaver_mix() {
+    hintCircle->setVisible(false);
+    if (batter[1]->getOpacity() != 255) {
+        // The first quarter also stirs away what lies on top: eggs, melted butter, flour.
+        batter[1]->setOpacity(raised(batter[1]->getOpacity()));
+        for (Sprite* yolk : yolks)
+            yolk->setOpacity(lowered(yolk->getOpacity()));
+        butterMelt->setOpacity(lowered(butterMelt->getOpacity()));
+        flourHeap->setOpacity(lowered(flourHeap->getOpacity()));
+        return;
+    }
+    for (int i = 2; i <= 4; ++i) {
+        if (batter[i]->getOpacity() != 255) {
+            batter[i]->setOpacity(raised(batter[i]->getOpacity()));
+            return;
+        }
+    }
+    endMixingPass();
+}
+
+void level_2::endMixingPass() {
+    audio().stopAllEffects();
+    audio().playEffect("particle_sparkle.mp3");
+    celebrationBurst->resetSystem();
+    items[3]->setVisible(true);
+    park(mixer);
+    heldItem = kNothing;
+    if (firstMixFlag) {
+        // Done: the mixer is used up, so it cannot be taken again on its way out.
+        items[3]->setOpacity(kUnavailable);
+        later("touch_true", 0.5, [this] { touch_true(); });
+        finishLevel();
+    } else {
+        firstMixFlag = true;
+        recipeProgress += 1;
+        later("first_effect", 0.5, [this] { first_effect(); });
+    }
+    items[3]->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(1500, 304))));
 }

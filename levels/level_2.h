@@ -1,17 +1,84 @@
 #pragma once
 #include "levels/LevelBase.h"
 
-/// Level 2 (eggs, sugar, butter, milk, flour and the hand mixer). For now only the shared
-/// chrome stands here.
+/// The second recipe step: four eggs, sugar, butter and milk go into the mixing bowl, the hand
+/// mixer stirs them, the flour follows and the mixer stirs once more.
+///
+/// An item can be picked only while its opacity is exactly 255; every item starts at 254, the
+/// stage flow raises one at a time and puts a used one back to 254.
 class level_2 : public LevelBase {
 public:
     static std::unique_ptr<ck::Scene> createScene();
     bool init() override;
-    void first_effect() override {}
-    void hint_action() override {}
+
+    /// The stage controller: what comes next, by the recipe progress.
+    void first_effect() override;
+    /// The hand for the current step; also unlocks picking.
+    void hint_action() override;
+    /// The mixer sound may start again on the next mixer move.
+    void sound_Off() { blenderFlag = false; }
+    void egg_Sound();
+    void milk_Sound();
+    /// Sugar while the recipe is before the mixing, flour (with its sound) after it.
+    void flor_partical();
+    /// One step of mixing; the step after the four layers are full ends the pass.
+    void chack_Flaver_mix();
+
+    // What the held item index means here.
+    enum Held { kNothing = 0, kSugar = 5, kButter = 6, kMilk = 7, kMixer = 8, kFlour = 9 };
+
+    int recipeProgress = 0;
+    bool blenderFlag = false;
+    bool firstMixFlag = false;
+    bool inBowlFlag = false;
+
+    // Resting points, in layer coordinates.
+    ck::Vec2 eggHome[4];
+    ck::Vec2 yolkSpot[4];
+    ck::Vec2 itemHome[5];
+
+    ck::Sprite* bowlBack = nullptr;
+    ck::Sprite* butterMelt = nullptr;
+    /// 0 shows the milk (later the floured batter); 1 to 4 are the mixing layers.
+    ck::Sprite* batter[5] = {};
+    ck::Sprite* milkStream = nullptr;
+    ck::Sprite* butterStream = nullptr;
+    ck::Sprite* flourHeap = nullptr;
+    ck::ParticleSystem* sugarStream = nullptr;
+    ck::Sprite* bowlFront = nullptr;
+    ck::Sprite* eggStand = nullptr;
+    ck::Sprite* eggs[4] = {};
+    ck::Sprite* yolks[4] = {};
+    ck::Sprite* dragEgg = nullptr;
+    ck::Sprite* crackAnim = nullptr;
+    /// Sugar, butter, milk, mixer, flour.
+    ck::Sprite* items[5] = {};
+    ck::Sprite* butterLump = nullptr;
+    ck::Sprite* butterRim = nullptr;
+    ck::Sprite* mixer = nullptr;
+    ck::ParticleSystem* flourStream = nullptr;
+    /// Stands for the mixer's blades; only its box matters (it sits behind the background).
+    ck::Sprite* mixProbe = nullptr;
 
 private:
-    void onTouchBegan(ck::Vec2) override {}
-    void onTouchMoved(ck::Vec2) override {}
-    void onTouchEnded(ck::Vec2) override {}
+    void onTouchBegan(ck::Vec2 p) override;
+    void onTouchMoved(ck::Vec2 p) override;
+    void onTouchEnded(ck::Vec2 p) override;
+
+    void pick(int held);
+    /// The finger's reach: a 20-unit box above and to the right of it touching the circle.
+    bool reachesCircle(ck::Vec2 p) const;
+
+    void dropEgg(int i);
+    void dropSugar();
+    void dropButter();
+    void dropMilk();
+    void dropFlour();
+    void dragMixer(ck::Vec2 p);
+    void releaseMixer();
+    void endMixingPass();
+
+    ck::Sprite* addSpriteTo(ck::Node* parent, const std::string& image, ck::Vec2 rawPosition, int z,
+                            const std::string& name, float rawScale);
+    void slideIn(ck::Sprite* item, int k, double wait);
 };
