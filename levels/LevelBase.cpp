@@ -55,6 +55,24 @@ ActionPtr LevelBase::pulseForever() {
         sequence(scaleTo(0.5, 0.9f * baseScale()), scaleTo(0.5, 1.0f * baseScale())));
 }
 
+ActionPtr LevelBase::pressAnimation() {
+    return sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),
+                    scaleTo(0.2, 1.0f * scaleX(), 1.0f * scaleY()));
+}
+
+Sprite* LevelBase::addChildSprite(Node* parent, const std::string& image, Vec2 rawPosition, int z,
+                                  const std::string& name, float rawScale) {
+    auto s = Sprite::create(image);
+    s->setPosition(rawPosition);
+    s->setScale(rawScale);
+    return parent->addChild(std::move(s), z, name);
+}
+
+bool LevelBase::reachesCircle(Vec2 p) const {
+    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
+    return reach.intersectsRect(hintCircle->getBoundingBox());
+}
+
 void LevelBase::addBackgroundAndItemPanel() {
     background = addSprite(asset::kLevelBackground, {568, 320}, 0, "background");
     static const Vec2 panelPoints[5] = {{930, 820}, {770, 820}, {770, 820}, {593, 820}, {435, 820}};
@@ -138,8 +156,7 @@ bool LevelBase::tryNextButton(Vec2 p, const SceneFactory& next) {
     audio().playEffect(asset::kTapSound);
     touchListener->setEnabled(false);
     nextButton->stopAllActions();
-    nextButton->runAction(sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),
-                                   scaleTo(0.2, 1.0f * scaleX(), 1.0f * scaleY())));
+    nextButton->runAction(pressAnimation());
     Director::instance().replaceSceneWithFade(next(), 0.5);
     return true;
 }

@@ -97,4 +97,13 @@ protected:
                                             int z, const std::string& name);
     /// Scale-to 0.5 s to 0.9, scale-to 0.5 s to 1, for ever (uniform).
     static ck::ActionPtr pulseForever();
+    /// A button's press: scale-to 0.2 s to (0.9, 0.9) and back to (1, 1) of the axis factors.
+    static ck::ActionPtr pressAnimation();
+    /// A sprite placed in its parent's own space with raw numbers, named after the member.
+    static ck::Sprite* addChildSprite(ck::Node* parent, const std::string& image,
+                                      ck::Vec2 rawPosition, int z, const std::string& name,
+                                      float rawScale = 1.0f);
+    /// Whether a held item at finger point `p` has reached the hint circle: a box 20 units
+    /// wide and high from the finger, to the right and up, touching the circle's box.
+    bool reachesCircle(ck::Vec2 p) const;
 };

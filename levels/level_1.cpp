@@ -171,8 +171,7 @@ void level_1::onTouchMoved(Vec2 p) {
     if (k == 1 && item(1)->getOpacity() != kAvailable) return;
     item(k)->setPosition(p);
     item(k)->setLocalZOrder(10);
-    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
-    if (reach.intersectsRect(hintCircle->getBoundingBox())) arrive(k);
+    if (reachesCircle(p)) arrive(k);
 }
 
 void level_1::pour(Sprite* it, Vec2 point, float angle, double hold) {

@@ -74,14 +74,6 @@ std::unique_ptr<Scene> level_2::createScene() {
     return makeScene<level_2>("level_2");
 }
 
-Sprite* level_2::addSpriteTo(Node* parent, const std::string& image, Vec2 rawPosition, int z,
-                             const std::string& name, float rawScale) {
-    auto s = Sprite::create(image);
-    s->setPosition(rawPosition);
-    s->setScale(rawScale);
-    return parent->addChild(std::move(s), z, name);
-}
-
 bool level_2::init() {
     createTouchListener();
 
@@ -128,8 +120,8 @@ bool level_2::init() {
     park(dragEgg);
     dragEgg->setRotation(0);
     Size bowl = bowlFront->getContentSize();
-    crackAnim = addSpriteTo(bowlFront, "Level_2_Egg_Ani_1.png",
-                            {bowl.width / 2, bowl.height / 2 + 75}, 5, "crackAnim", baseScale());
+    crackAnim = addChildSprite(bowlFront, "Level_2_Egg_Ani_1.png",
+                               {bowl.width / 2, bowl.height / 2 + 75}, 5, "crackAnim", baseScale());
     crackAnim->setVisible(false);
     addCelebrationBurst();
     for (int i = 0; i < 5; ++i)
@@ -143,10 +135,10 @@ bool level_2::init() {
     }
     // The butter dish: the lump sits in it under the dish's rim. Both width terms are meant.
     Size dish = items[1]->getContentSize();
-    butterLump = addSpriteTo(items[1], "butter.png", {dish.width / 2 + 7, dish.width / 2 - 35}, 0,
-                             "butterLump", 1.0f);
-    butterRim = addSpriteTo(items[1], "buteer_bowl_up.png", {dish.width / 2, dish.height / 2}, 5,
-                            "butterRim", 1.0f);
+    butterLump = addChildSprite(items[1], "butter.png", {dish.width / 2 + 7, dish.width / 2 - 35},
+                                0, "butterLump", 1.0f);
+    butterRim = addChildSprite(items[1], "buteer_bowl_up.png", {dish.width / 2, dish.height / 2}, 5,
+                               "butterRim", 1.0f);
     mixer = addSprite("MIxer1.png", {0, 0}, 2, "mixer");
     park(mixer);
     mixer->runAction(repeatForever(animate({"MIxer1.png", "MIxer1.png"}, 0.3)));
@@ -287,11 +279,6 @@ void level_2::onTouchBegan(Vec2 p) {
             pick(i);
         }
     }
-}
-
-bool level_2::reachesCircle(Vec2 p) const {
-    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
-    return reach.intersectsRect(hintCircle->getBoundingBox());
 }
 
 void level_2::onTouchMoved(Vec2 p) {

@@ -66,8 +66,6 @@ private:
     void onTouchEnded(ck::Vec2 p) override;
 
     void pick(int held);
-    /// The finger's reach: a 20-unit box above and to the right of it touching the circle.
-    bool reachesCircle(ck::Vec2 p) const;
 
     void dropEgg(int i);
     void dropSugar();
@@ -77,8 +75,5 @@ private:
     void dragMixer(ck::Vec2 p);
     void releaseMixer();
     void endMixingPass();
-
-    ck::Sprite* addSpriteTo(ck::Node* parent, const std::string& image, ck::Vec2 rawPosition, int z,
-                            const std::string& name, float rawScale);
     void slideIn(ck::Sprite* item, int k, double wait);
 };

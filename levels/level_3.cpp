@@ -83,14 +83,6 @@ std::unique_ptr<Scene> level_3::createScene() {
     return makeScene<level_3>("level_3");
 }
 
-Sprite* level_3::addChildSprite(Node* parent, const std::string& image, Vec2 rawPosition, int z,
-                                const std::string& name, float rawScale) {
-    auto s = Sprite::create(image);
-    s->setPosition(rawPosition);
-    s->setScale(rawScale);
-    return parent->addChild(std::move(s), z, name);
-}
-
 bool level_3::init() {
     createTouchListener();
 
@@ -275,11 +267,6 @@ void level_3::onTouchBegan(Vec2 p) {
         tapSwitch();
         return;
     }
-}
-
-bool level_3::reachesCircle(Vec2 p) const {
-    Rect box(p.x, p.y, 20 * scaleX(), 20 * scaleY());
-    return box.intersectsRect(hintCircle->getBoundingBox());
 }
 
 void level_3::onTouchMoved(Vec2 p) {

@@ -64,13 +64,9 @@ private:
     void addTrayAndPlate();
 
     /// A sprite placed in its parent's own space with raw numbers.
-    ck::Sprite* addChildSprite(ck::Node* parent, const std::string& image, ck::Vec2 rawPosition,
-                               int z, const std::string& name, float rawScale = 1.0f);
 
     /// A pick of the small bowl, the mixer or the big bowl.
     void pick(int held);
-    /// The drop box (20 × 20 design units up and right of the finger) meets the hint circle.
-    bool reachesCircle(ck::Vec2 p) const;
     bool probeInBowl() const;
 
     void pourSmallBowl();

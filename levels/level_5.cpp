@@ -47,12 +47,6 @@ std::string indexed(const char* name, int i) {
     return std::string(name) + "[" + std::to_string(i) + "]";
 }
 
-// The press of a button: a little smaller and back, on the axis factors.
-ActionPtr press() {
-    return sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),
-                    scaleTo(0.2, 1.0f * scaleX(), 1.0f * scaleY()));
-}
-
 bool hits(const Node* node, Vec2 p) {
     return node->getBoundingBox().containsPoint(p);
 }
@@ -260,8 +254,7 @@ void level_5::onTouchMoved(Vec2 p) {
     Sprite* held = heldItem == kDish ? dish : bowl;
     held->setPosition(p);
     held->setLocalZOrder(15);
-    Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
-    if (!reach.intersectsRect(hintCircle->getBoundingBox())) return;
+    if (!reachesCircle(p)) return;
     if (heldItem == kDish)
         pourDish();
     else
@@ -409,7 +402,7 @@ void level_5::Touch_Event() {
     touchLock = true;
     rendum_Spund();
     stopHintHand();
-    t->runAction(press());
+    t->runAction(pressAnimation());
     char image[32];
     std::snprintf(image, sizeof image, "Glass_tiem_%d_%d.png", g, j);
     glassLayers[g - 1]->setTexture(image);
@@ -435,7 +428,7 @@ void level_5::sound_true() {
 
 void level_5::tapStepButton() {
     audio().playEffect(asset::kTapSound);
-    stepButton->runAction(press()); // the pulse keeps running beside it
+    stepButton->runAction(pressAnimation()); // the pulse keeps running beside it
     ++glassStep;
     later("first_effect", 0.5, [this] { first_effect(); });
     lockBackground(0.6);
@@ -446,7 +439,7 @@ void level_5::tapStepButton() {
 void level_5::tapShowButton() {
     audio().playEffect(asset::kTapSound);
     showButton->stopAllActions();
-    showButton->runAction(press());
+    showButton->runAction(pressAnimation());
     audio().playEffect("well_done.mp3");
     later("last_View", 1.0, [this] { last_View(); });
     lockBackground(1.0);
@@ -471,7 +464,7 @@ void level_5::tapPhotoButton() {
     audio().playEffect(asset::kTapSound);
     touchListener->setEnabled(false);
     photoButton->stopAllActions();
-    photoButton->runAction(press());
+    photoButton->runAction(pressAnimation());
     stopAllActions(); // an interstitial still waiting is dropped
     runAction(sequence(delay(1.0), call([] {
                            Director::instance().replaceSceneWithFade(Game_Over_Scean::createScene(),
