@@ -7,7 +7,6 @@
 #include "bridge/CommanBridge.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
-#include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/render/TextureCache.h"
@@ -76,9 +75,7 @@ void Game_Over_Scean::onTouchBegan(Vec2 p) {
                                                                          0.5);
                            })));
     } else if (moreAppsButton->getBoundingBox().containsPoint(p)) {
-        std::string url =
-            std::string(build::kStoreHost) + "/store/apps/developer?id=" + build::kDeveloperId;
-        Platform::instance().openURL(url);
+        Platform::instance().openURL(CommanBridge::developerPageLink());
     }
 }
 

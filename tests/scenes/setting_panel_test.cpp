@@ -42,10 +42,13 @@ protected:
         game->advance(0.55);
     }
 
+    // The share's own host calls (interstitials reach the host too).
     std::vector<std::string> hostMethods() {
         std::vector<std::string> out;
-        for (auto& e : game->events("host"))
-            out.push_back(e.value("method", ""));
+        for (auto& e : game->events("host")) {
+            std::string m = e.value("method", "");
+            if (m == "showLoadingBar" || m == "sharePhoto") out.push_back(m);
+        }
         return out;
     }
 
@@ -144,7 +147,9 @@ TEST_F(Panel, ShareCapturesUnsqueezedAndRefusesASecondShare) {
     ASSERT_GE(methods.size(), 2u);
     EXPECT_EQ(methods[methods.size() - 2], "showLoadingBar");
     EXPECT_EQ(methods.back(), "sharePhoto");
-    std::string path = game->events("host").back().value("arg", "");
+    std::string path;
+    for (auto& e : game->events("host"))
+        if (e.value("method", "") == "sharePhoto") path = e.value("arg", "");
     EXPECT_TRUE(std::filesystem::exists(path)) << path;
     EXPECT_NE(path.find("Saved_Image.png"), std::string::npos);
 
