@@ -1,14 +1,18 @@
 #include "app/AppDelegate.h"
 
+#include "ads/AdNetwork.h"
+#include "app/Autoplay.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
+#include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "scenes/SplashScreen.h"
 
+#include <cstdlib>
 #include <memory>
 
 using namespace ck;
@@ -35,6 +39,8 @@ void gameStartupEntry() {
 
 void gameShutdown() {
     g_app.reset();
+    // The ad layer lives for the process; a run inside a longer process (tests) ends it here.
+    AdNetwork::destroyInstance();
     resetGameState();
 }
 } // namespace ck
@@ -80,6 +86,12 @@ bool AppDelegate::applicationDidFinishLaunching() {
     setSoundStatus(isSoundOn ? 1.0f : 0.0f);
 
     director.runWithScene(SplashScreen::createScene());
+
+    const LaunchOptions& options = LaunchOptions::instance();
+    if (options.has("autoplay")) {
+        std::string games = options.get("games");
+        Autoplay::install(games.empty() ? 1 : std::atoi(games.c_str()));
+    }
     return true;
 }
 

@@ -3,6 +3,7 @@
 #include "bridge/DesktopHost.h"
 #include "desktop/DemoScene.h"
 #include "engine/net/OfflineHttpClient.h"
+#include "engine/platform/WallClock.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -181,6 +182,11 @@ BootResult Boot::start(const BootConfig& config) {
     // Headless runs are tests and tools: they reach a server only when pointed at one.
     if (config.headless && !launch.has("ad-config-url"))
         HttpClient::setInstance(std::make_unique<OfflineHttpClient>());
+    // Headless time is virtual, wall-clock readings too, so a trace repeats exactly.
+    if (config.headless)
+        setWallClock([] {
+            return int64_t(1'700'000'000) + int64_t(std::floor(Director::instance().time()));
+        });
 
     SceneRegistry::instance().add("demo", [] { return DemoScene::create(); });
 
@@ -232,6 +238,7 @@ void Boot::shutdown() {
 
     Platform::setInstance(nullptr);
     HttpClient::setInstance(nullptr);
+    setWallClock({});
     if (m_tempDir) {
         std::error_code ec;
         std::filesystem::remove_all(m_dataDir, ec);
