@@ -68,16 +68,23 @@ bool AppDelegate::applicationDidFinishLaunching() {
     SettingsStore& store = SettingsStore::instance();
     store.setFloat("AdScaleRatio", 1.0f);
     store.flush();
-    if (!store.getBool("isGameLaunchFirstTime")) {
-        storeBool("isGameLaunchFirstTime", true);
-        storeBool("isMusicOn", true);
-        storeBool("isSoundOn", true);
-        storeInt("isReviewCancle", 0);
-        storeInt("BestScore", 0);
-        storeInt("Total_Chips", 200);
-        storeInt("Prv_Day", 0);
-        storeInt("Start_Day", 0);
-    }
+    // The first run's defaults, in the order they are written. A run killed part-way leaves
+    // the flag set and later keys missing; each later launch writes any that are missing.
+    const bool firstRun = !store.getBool("isGameLaunchFirstTime");
+    auto boolDefault = [&](const char* key, bool v) {
+        if (firstRun || !store.has(key)) storeBool(key, v);
+    };
+    auto intDefault = [&](const char* key, int v) {
+        if (firstRun || !store.has(key)) storeInt(key, v);
+    };
+    boolDefault("isGameLaunchFirstTime", true);
+    boolDefault("isMusicOn", true);
+    boolDefault("isSoundOn", true);
+    intDefault("isReviewCancle", 0);
+    intDefault("BestScore", 0);
+    intDefault("Total_Chips", 200);
+    intDefault("Prv_Day", 0);
+    intDefault("Start_Day", 0);
     if (store.getInt("isReviewCancle") == 2) storeInt("isReviewCancle", 0);
 
     isMusicOn = store.getBool("isMusicOn");

@@ -7,6 +7,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Trace.h"
 
+#include <SDL.h>
+
 #include <algorithm>
 #include <thread>
 
@@ -341,6 +343,8 @@ void Director::serveCaptures() {
                 if (done) done(ok, path);
             });
             MainThreadQueue::instance().endBackgroundJob();
+            // SDL keeps an error string per thread; this thread is not SDL's, so free it here.
+            SDL_TLSCleanup();
         }).detach();
     }
 }

@@ -454,8 +454,10 @@ struct UrlCase {
 
 TEST(AdConfigUrl, DefaultIsHttpsToTheBuildHost) {
     ck::LaunchOptions::instance().clear();
+    // A build without a host (development) asks nothing.
+    std::string host = ck::build::kAdConfigHost;
     EXPECT_EQ(AdNetwork::adConfigUrl(),
-              std::string("https://") + ck::build::kAdConfigHost + "/advertisement/ads/list");
+              host.empty() ? std::string() : "https://" + host + "/advertisement/ads/list");
 }
 
 TEST(AdConfigUrl, PlainHttpOnlyToThisMachine) {

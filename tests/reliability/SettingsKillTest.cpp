@@ -1,0 +1,365 @@
+// A child's game gets killed at any moment: the battery dies, the system reclaims memory, the
+// child swipes it away. Whatever the moment, the next launch must find the settings store
+// whole and holding everything flushed before the kill.
+//
+// The real executable runs a replay that toggles the sound on the main screen and in the
+// settings panel over and over, so the store is flushed all the time; it is SIGKILLed after a
+// random 5 to 300 ms. Its trace tells which settings were written: every write is followed by
+// a flush before the next write, so all writes but the last one traced are on disk, and the
+// last one may or may not be. The store found afterwards must be exactly one of those two.
+#include "engine/platform/SettingsStore.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <random>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+using Values = std::map<std::string, ck::SettingsStore::Value>;
+
+// Fresh data folders, so that first launches are killed too, not only later ones.
+constexpr int kRounds = 10;
+constexpr int kKillsPerRound = 20;
+constexpr int kKillAfterMinMs = 5;
+constexpr int kKillAfterMaxMs = 300;
+
+const char* const kLaunchKeys[] = {
+    "isGameLaunchFirstTime", "isMusicOn", "isSoundOn", "isReviewCancle", "BestScore",
+    "Total_Chips",           "Prv_Day",   "Start_Day", "AdScaleRatio"};
+
+/// Sound off and on again and again: on the main screen (its touch comes back after 1 s), then
+/// in Level 1's settings panel (each tap flushes music and sound; the fan answers after 0.3 s).
+/// Long enough (some 3000 flushes) that a run is always still going when it is killed.
+std::string toggleScript() {
+    std::ostringstream s;
+    s << "until-scene Main_Screen 10\nwait 5\n";
+    for (int i = 0; i < 6; ++i)
+        s << "down 285 89\nup 285 89\nwait 1.1\n";
+    s << "down 562 107\nup 562 107\nuntil-scene level_1 10\nwait 1\n";
+    s << "down 64 592\nup 64 592\nwait 0.6\n";
+    for (int i = 0; i < 1500; ++i)
+        s << "down 236 592\nup 236 592\nwait 0.35\n";
+    return s.str();
+}
+
+class TempDir {
+public:
+    TempDir() {
+        std::string templ = (fs::temp_directory_path() / "ck-reliability-XXXXXX").string();
+        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
+        m_path = templ;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string file(const std::string& name) const { return m_path + "/" + name; }
+
+private:
+    std::string m_path;
+};
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+/// Starts the game with its output in `logPath`; returns its pid (or -1).
+pid_t spawnGame(const std::vector<std::string>& args, const std::string& logPath) {
+    std::vector<char*> argv;
+    const std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
+    argv.push_back(const_cast<char*>(exe.c_str()));
+    for (const auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t pid = -1;
+    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+/// Waits for `pid` to end, at most `seconds`; then kills it. Returns the wait status, or -1
+/// when it had to be killed.
+int waitAtMost(pid_t pid, double seconds) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    int status = 0;
+    while (::waitpid(pid, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+            return -1;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+struct TraceRead {
+    /// Every `setting` event, in order: key and value as traced.
+    std::vector<std::pair<std::string, json>> writes;
+    /// Warnings and errors the settings store logged (a store found unreadable, ...).
+    std::vector<std::string> storeComplaints;
+};
+
+TraceRead readTrace(const std::string& path) {
+    TraceRead out;
+    std::ifstream in(path);
+    for (std::string line; std::getline(in, line);) {
+        // A kill can cut the last line short; the events before it are whole.
+        json e = json::parse(line, nullptr, false);
+        if (e.is_discarded() || !e.is_object()) continue;
+        const std::string ev = e.value("ev", "");
+        if (ev == "setting" && e.contains("key") && e.contains("value")) {
+            out.writes.emplace_back(e["key"].get<std::string>(), e["value"]);
+        } else if (ev == "log" && e.value("tag", "") == "SETTINGS") {
+            const std::string level = e.value("level", "");
+            if (level == "warning" || level == "error") out.storeComplaints.push_back(e.dump());
+        }
+    }
+    return out;
+}
+
+/// A traced value as the store holds it (the game writes no non-finite floats).
+ck::SettingsStore::Value toValue(const json& v) {
+    if (v.is_boolean()) return v.get<bool>();
+    if (v.is_number_integer()) return v.get<int>();
+    if (v.is_number()) return static_cast<float>(v.get<double>());
+    return v.get<std::string>();
+}
+
+std::string describe(const Values& values) {
+    std::string out;
+    for (const auto& [key, value] : values) {
+        out += key + "=";
+        std::visit(
+            [&](const auto& v) {
+                std::ostringstream s;
+                s << v;
+                out += s.str();
+            },
+            value);
+        out += " ";
+    }
+    return out.empty() ? "(empty)" : out;
+}
+
+/// What the store file holds now: nullopt when there is none, else the values (`torn` set when
+/// the file exists but does not read).
+std::optional<Values> readStore(const std::string& path, std::string& torn) {
+    if (!fs::exists(path)) return std::nullopt;
+    Values values;
+    std::string why;
+    if (!ck::SettingsStore::parse(readFile(path), values, &why)) torn = why.empty() ? "?" : why;
+    return values;
+}
+
+std::vector<std::string> corruptCopies(const std::string& dataDir) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dataDir))
+        if (e.path().filename().string().rfind("settings.json.corrupt-", 0) == 0)
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+struct Tally {
+    int kills = 0;
+    int endedBeforeKill = 0;
+    int lastWriteOnDisk = 0;  // the kill came after the last traced write was flushed
+    int lastWriteLost = 0;    // ... or before: the store holds the state just before it
+    int nothingFlushed = 0;   // killed before the run flushed anything
+    int firstLaunchesCut = 0; // killed between the first and the last launch key of a store
+    int flushesSeen = 0;
+};
+
+class SettingsKill : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(fs::exists(std::string(CK_BINARY_DIR) + "/cupcake-kitchen"))
+            << "build the game first";
+        std::ofstream(dir.file("toggle.txt")) << toggleScript();
+    }
+
+    std::vector<std::string> gameArgs(const std::string& dataDir, const std::string& trace) {
+        // Headless runs are offline: the ad layer's request fails at once, as on a phone
+        // without network.
+        return {"--headless", "--data-dir",           dataDir,   "--quit-after", "600",
+                "--replay",   dir.file("toggle.txt"), "--trace", trace};
+    }
+
+    /// The store after a run that traced `writes`, starting from `before`: all writes but the
+    /// last are on disk; the last may be. Returns which of the two the file matched, or fails.
+    void checkAgainstTrace(const Values& before, const TraceRead& trace, const Values& found,
+                           Tally& tally, const std::string& where) {
+        Values allButLast = before;
+        const size_t n = trace.writes.size();
+        for (size_t i = 0; i + 1 < n; ++i)
+            allButLast[trace.writes[i].first] = toValue(trace.writes[i].second);
+        if (n == 0) {
+            EXPECT_EQ(found, before)
+                << where << ": the store changed, yet nothing was written\n"
+                << "found  " << describe(found) << "\nbefore " << describe(before);
+            ++tally.nothingFlushed;
+            return;
+        }
+        Values all = allButLast;
+        all[trace.writes.back().first] = toValue(trace.writes.back().second);
+        if (found == all) {
+            ++tally.lastWriteOnDisk;
+        } else if (found == allButLast) {
+            ++tally.lastWriteLost;
+        } else {
+            ADD_FAILURE() << where << ": the store is neither the state after the last flush nor "
+                          << "the one before it (" << n << " writes traced)\nfound    "
+                          << describe(found) << "\nexpected " << describe(all) << "\nor       "
+                          << describe(allButLast);
+        }
+        tally.flushesSeen += int(n) - 1;
+    }
+
+    TempDir dir;
+};
+
+TEST_F(SettingsKill, EveryRestartFindsTheStoreWholeAndAsLastFlushed) {
+    unsigned seed = std::random_device{}();
+    if (const char* s = std::getenv("CK_RELIABILITY_SEED"))
+        seed = unsigned(std::strtoul(s, nullptr, 10));
+    SCOPED_TRACE("CK_RELIABILITY_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    std::uniform_int_distribution<int> killAfterMs(kKillAfterMinMs, kKillAfterMaxMs);
+
+    Tally tally;
+    int roundsWithAllLaunchKeys = 0;
+    for (int round = 0; round < kRounds; ++round) {
+        const std::string dataDir = dir.file("data-" + std::to_string(round));
+        const std::string store = dataDir + "/settings.json";
+        fs::create_directories(dataDir);
+        Values current; // what the file held after the previous trial (none yet)
+        bool hadFile = false;
+
+        for (int trial = 0, attempts = 0; trial < kKillsPerRound && attempts < 3 * kKillsPerRound;
+             ++attempts) {
+            const std::string where =
+                "round " + std::to_string(round) + ", kill " + std::to_string(trial + 1);
+            const std::string trace = dir.file("trace.jsonl");
+            fs::remove(trace);
+            pid_t pid = spawnGame(gameArgs(dataDir, trace), dir.file("game.log"));
+            ASSERT_GT(pid, 0) << "cannot start the game";
+            std::this_thread::sleep_for(std::chrono::milliseconds(killAfterMs(random)));
+            const bool killed = ::kill(pid, SIGKILL) == 0;
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            if (killed && WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) {
+                ++tally.kills;
+                ++trial;
+            } else {
+                // It finished first: still a run to check, not a kill.
+                ++tally.endedBeforeKill;
+                ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+                    << where << ": the game failed by itself:\n"
+                    << readFile(dir.file("game.log"));
+            }
+
+            const TraceRead read = readTrace(trace);
+            // This run was the restart after the previous kill: it found the store readable.
+            for (const std::string& line : read.storeComplaints)
+                ADD_FAILURE() << where << ": the store complained at start: " << line;
+            const std::vector<std::string> corrupt = corruptCopies(dataDir);
+            ASSERT_TRUE(corrupt.empty())
+                << where << ": a store was put aside as corrupt: " << corrupt.front();
+
+            std::string torn;
+            std::optional<Values> found = readStore(store, torn);
+            ASSERT_TRUE(torn.empty()) << where << ": torn settings file: " << torn << "\n"
+                                      << readFile(store);
+            if (!found) {
+                ASSERT_FALSE(hadFile) << where << ": the settings file disappeared";
+                // No file: nothing was flushed yet, so at most one write was traced.
+                ASSERT_LE(read.writes.size(), 1u) << where << ": flushed writes but no file";
+                ++tally.nothingFlushed;
+                continue;
+            }
+            const bool launchWasCut = !current.count("isGameLaunchFirstTime");
+            checkAgainstTrace(current, read, *found, tally, where);
+            if (::testing::Test::HasFailure()) return;
+            current = *found;
+            hadFile = true;
+            if (launchWasCut && current.count("isGameLaunchFirstTime") &&
+                !current.count("Start_Day"))
+                ++tally.firstLaunchesCut;
+        }
+
+        // One more restart that runs to its end: it reads the last store, and ends cleanly.
+        const std::string trace = dir.file("trace.jsonl");
+        fs::remove(trace);
+        std::vector<std::string> args = gameArgs(dataDir, trace);
+        args[4] = "1";                                  // --quit-after 1
+        args.erase(args.begin() + 5, args.begin() + 7); // no replay
+        pid_t pid = spawnGame(args, dir.file("game.log"));
+        ASSERT_GT(pid, 0);
+        const int status = waitAtMost(pid, 30);
+        ASSERT_NE(status, -1) << "round " << round << ": a one-second run did not end in 30 s";
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+            << "round " << round << ": the last restart failed:\n"
+            << readFile(dir.file("game.log"));
+        const TraceRead read = readTrace(trace);
+        EXPECT_TRUE(read.storeComplaints.empty())
+            << "round " << round << ": " << read.storeComplaints.front();
+        std::string torn;
+        std::optional<Values> found = readStore(store, torn);
+        ASSERT_TRUE(found && torn.empty()) << "round " << round << ": no whole store at the end";
+        Values expected = current;
+        for (const auto& [key, value] : read.writes)
+            expected[key] = toValue(value);
+        EXPECT_EQ(*found, expected) << "round " << round << ": the clean end lost a write";
+        EXPECT_TRUE(corruptCopies(dataDir).empty());
+        bool all = true;
+        for (const char* key : kLaunchKeys)
+            all = all && found->count(key);
+        roundsWithAllLaunchKeys += all;
+    }
+
+    EXPECT_EQ(tally.kills, kRounds * kKillsPerRound);
+    std::printf(
+        "crash safety: %d SIGKILLs (%d runs ended first) over %d data folders, seed %u\n"
+        "  after each kill the store was whole and exactly as flushed: %d times with the "
+        "last traced write on disk, %d times without it, %d times before the run flushed anything\n"
+        "  %d completed flushes checked; no corrupt copies, no torn files\n"
+        "  %d of %d folders ended with every launch key; %d first launches were killed "
+        "between their first and last launch key\n",
+        tally.kills, tally.endedBeforeKill, kRounds, seed, tally.lastWriteOnDisk,
+        tally.lastWriteLost, tally.nothingFlushed, tally.flushesSeen, roundsWithAllLaunchKeys,
+        kRounds, tally.firstLaunchesCut);
+}
+
+} // namespace
