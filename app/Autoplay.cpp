@@ -391,7 +391,6 @@ void Autoplay::enterScene(const std::string& name) {
     m_lastActionAt = m_now;
     m_handLastSeen = m_now;
     m_nextTappedAt = -1;
-    m_cuts = 0;
     m_hand.reset();
     m_hold = Hold{};
     m_events.clear();
@@ -400,10 +399,8 @@ void Autoplay::enterScene(const std::string& name) {
     m_remembered.clear();
     m_lastRepeatAt = 0;
     m_plan = ToppingPlan{};
-    m_toppingLayers = 0;
     m_finalViewSince = -1;
     m_homeTappedAt = -1;
-    m_stirStartedAt = -1;
     m_mixMovesTotal = 0;
     m_bakingSince = -1;
     m_lastProgressAt = m_now;
@@ -564,7 +561,6 @@ bool Autoplay::followHand() {
         m_hold.point = middle;
         m_hold.left = m_hand.minPos.x - 30;
         m_hold.right = m_hand.maxPos.x;
-        m_stirStartedAt = m_now;
         m_waitingFor = "the stirring to fill the bar";
         m_hand.reset();
         acted(0);
@@ -653,7 +649,6 @@ void Autoplay::playLevel4() {
     Vec2 a, b;
     if (!worldPos("startGate", a) || !worldPos("endGate", b)) return;
     drag(a, b, 0.3, 10);
-    ++m_cuts;
     acted(0.7);
 }
 
@@ -742,7 +737,6 @@ bool Autoplay::playLevel5Panel() {
         // Sometimes the second page, sometimes a change of mind.
         m_plan.wantPage2 = m_rng() % 3 == 0;
         m_plan.wanted = m_rng() % 4 == 0 ? 2 : 1;
-        ++m_toppingLayers;
         logf(LogLevel::Debug, kTag, "glass layer %d: %s, %d choice(s)", layerShown,
              m_plan.wantPage2 ? "page 2" : "page 1", m_plan.wanted);
     }

@@ -159,7 +159,6 @@ private:
     double m_lastActionAt = 0;
     double m_handLastSeen = 0;
     double m_nextTappedAt = -1;
-    int m_cuts = 0;
     HandWatcher m_hand;
     Hold m_hold;
     std::deque<Event> m_events;
@@ -168,11 +167,9 @@ private:
     std::vector<Remembered> m_remembered;
     double m_lastRepeatAt = 0;
     ToppingPlan m_plan;
-    int m_toppingLayers = 0;
     double m_finalViewSince = -1;
     ck::Vec2 m_photoButtonLast;
     double m_homeTappedAt = -1;
-    double m_stirStartedAt = -1;
     int m_mixMovesTotal = 0;
     double m_bakingSince = -1;
     double m_nextPopupCheck = 0;

@@ -18,7 +18,9 @@ constexpr const char* kSoundOn = "mainscreen_soundon.png";
 constexpr const char* kSoundOff = "mainscreen_soundof.png";
 } // namespace
 
-std::unique_ptr<Scene> Main_Screen::createScene() { return makeScene<Main_Screen>("Main_Screen"); }
+std::unique_ptr<Scene> Main_Screen::createScene() {
+    return makeScene<Main_Screen>("Main_Screen");
+}
 
 bool Main_Screen::init() {
     scheduleOnce([this] { enableKeypad(); }, 1.0, "enableKeypad");
@@ -89,9 +91,8 @@ void Main_Screen::Entery_Effect() {
         double moveSeconds;
         Vec2 rest;
     };
-    const Entrance entrances[] = {{title, 1.0, {852, 497}},
-                                  {playButton, 1.4, {562, 107}},
-                                  {soundButton, 1.8, {285, 89}}};
+    const Entrance entrances[] = {
+        {title, 1.0, {852, 497}}, {playButton, 1.4, {562, 107}}, {soundButton, 1.8, {285, 89}}};
     for (const Entrance& e : entrances) {
         Vec2 rest = designPoint(e.rest.x, e.rest.y);
         e.node->runAction(repeatForever(
@@ -100,9 +101,13 @@ void Main_Screen::Entery_Effect() {
     }
 }
 
-void Main_Screen::set_touch_on() { touchListener->setEnabled(true); }
+void Main_Screen::set_touch_on() {
+    touchListener->setEnabled(true);
+}
 
-void Main_Screen::enableKeypad() { keyboardListener->setEnabled(true); }
+void Main_Screen::enableKeypad() {
+    keyboardListener->setEnabled(true);
+}
 
 void Main_Screen::pressAnimation(Node* node) {
     node->runAction(sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),

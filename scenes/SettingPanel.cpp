@@ -22,7 +22,8 @@ enum Tag { kSettings = 101, kHome = 102, kSound = 103, kShare = 104 };
 // The buttons must draw above every node of the level, so the whole menu carries the order.
 void setGlobalZ(Node* node, float z) {
     node->setGlobalZOrder(z);
-    for (Node* c : node->getChildren()) setGlobalZ(c, z);
+    for (Node* c : node->getChildren())
+        setGlobalZ(c, z);
 }
 
 std::string buttonImage(int index) {
@@ -59,12 +60,14 @@ bool SettingPanel::init() {
         buttons[i] = item.release(); // handed to the menu below, in the order 3, 2, 1, 0
     }
     auto m = Menu::create();
-    for (int i = 3; i >= 0; --i) m->addItem(std::unique_ptr<MenuItemImage>(buttons[i]));
+    for (int i = 3; i >= 0; --i)
+        m->addItem(std::unique_ptr<MenuItemImage>(buttons[i]));
     m->setPosition(0, 0);
     menu = addChild(std::move(m), 0, "menu");
     setGlobalZ(menu, 100);
 
-    buttons[2]->setNormalImage(Sprite::create(isMusicOn ? asset::kSoundOnSetting : asset::kSoundOffSetting));
+    buttons[2]->setNormalImage(
+        Sprite::create(isMusicOn ? asset::kSoundOnSetting : asset::kSoundOffSetting));
     setGlobalZ(buttons[2], 100);
     disablePanel();
     return true;
@@ -135,10 +138,12 @@ void SettingPanel::settingAction(MenuItemImage* sender) {
         setVisible(false);
         if (Scene* running = Director::instance().getRunningScene()) running->setScaleY(1.0f);
         Director::instance().captureScreen(
-            [this](bool ok, const std::string& path) { afterCaptured(ok, path); }, asset::kShareFile);
+            [this](bool ok, const std::string& path) { afterCaptured(ok, path); },
+            asset::kShareFile);
         isShareRunning = true;
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -149,11 +154,13 @@ void SettingPanel::jellyEffect(Node* node) {
 }
 
 void SettingPanel::enablePanel() {
-    for (int i = 1; i <= 3; ++i) buttons[i]->setEnabled(true);
+    for (int i = 1; i <= 3; ++i)
+        buttons[i]->setEnabled(true);
 }
 
 void SettingPanel::disablePanel() {
-    for (int i = 1; i <= 3; ++i) buttons[i]->setEnabled(false);
+    for (int i = 1; i <= 3; ++i)
+        buttons[i]->setEnabled(false);
 }
 
 void SettingPanel::navigationLevel() {
@@ -182,7 +189,9 @@ void SettingPanel::afterCaptured(bool succeeded, const std::string& path) {
     setVisible(true);
 }
 
-void SettingPanel::enableKeypad() { keyboardListener->setEnabled(true); }
+void SettingPanel::enableKeypad() {
+    keyboardListener->setEnabled(true);
+}
 
 void SettingPanel::onKeyReleased(KeyCode key) {
     if (key != KeyCode::Back) return;

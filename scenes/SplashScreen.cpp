@@ -11,7 +11,9 @@
 
 using namespace ck;
 
-std::unique_ptr<Scene> SplashScreen::createScene() { return makeScene<SplashScreen>("SplashScreen"); }
+std::unique_ptr<Scene> SplashScreen::createScene() {
+    return makeScene<SplashScreen>("SplashScreen");
+}
 
 bool SplashScreen::init() {
     auto listener = std::make_unique<TouchListener>();

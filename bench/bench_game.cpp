@@ -1,0 +1,223 @@
+// Whole games played by the autoplayer (seed 7), measured three ways:
+//  - Headless/NoDrawing: virtual game seconds played per wall-clock second.
+//  - Headless/DrawEveryFrame: every frame updated and drawn at 1136 × 640 by one drawing
+//    thread; the median and the worst frame (update and drawing together) and the peak
+//    resident memory of that game.
+//  - StartUp: the real executable spawned with --headless --draw --quit-after 0.001 (launch,
+//    the splash's first drawn frame, shutdown and exit), and in-process from before the boot to
+//    the end of the first drawn frame.
+#include "desktop/Harness.h"
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/RunControl.h"
+
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// One game is under four minutes of game time; a stuck autoplayer ends the loop here.
+constexpr double kVirtualLimit = 900;
+// The worst frame a game may have.
+constexpr double kFrameGoalMs = 8;
+// Nothing listens there: the configuration request fails at once and the same way every run.
+constexpr const char* kNoAdService = "http://127.0.0.1:9/advertisement/ads/list";
+
+double seconds(Clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+ck::GameHarness::Options gameOptions(bool draw) {
+    ck::GameHarness::Options o;
+    o.seed = 7;
+    o.draw = draw;
+    o.launch = {{"autoplay", "1"}, {"games", "1"}, {"ad-config-url", kNoAdService}};
+    return o;
+}
+
+/// The game's log and its stdout line go to /dev/null while a game is measured, so only the
+/// figures are printed.
+class QuietOutput {
+public:
+    QuietOutput() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        int null = ::open("/dev/null", O_WRONLY);
+        for (int fd : {1, 2}) {
+            m_saved[fd - 1] = ::dup(fd);
+            if (null >= 0) ::dup2(null, fd);
+        }
+        if (null >= 0) ::close(null);
+    }
+    ~QuietOutput() {
+        std::fflush(stdout);
+        std::fflush(stderr);
+        for (int fd : {1, 2}) {
+            if (m_saved[fd - 1] < 0) continue;
+            ::dup2(m_saved[fd - 1], fd);
+            ::close(m_saved[fd - 1]);
+        }
+    }
+    QuietOutput(const QuietOutput&) = delete;
+    QuietOutput& operator=(const QuietOutput&) = delete;
+
+private:
+    int m_saved[2] = {-1, -1};
+};
+
+/// Peak resident memory of this process in MB (VmHWM), and its reset (Linux 4.0 and later).
+double peakResidentMB() {
+    std::ifstream in("/proc/self/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+void resetPeakResident() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double percentile(std::vector<double> v, double p) {
+    if (v.empty()) return 0;
+    std::sort(v.begin(), v.end());
+    size_t i = std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5));
+    return v[i];
+}
+
+void BM_GameHeadlessNoDrawing(benchmark::State& state) {
+    QuietOutput quiet;
+    double played = 0, wall = 0;
+    for (auto _ : state) {
+        ck::GameHarness h(gameOptions(false));
+        auto t0 = Clock::now();
+        while (!ck::quitRequested() && h.time() < kVirtualLimit)
+            h.step();
+        double w = seconds(Clock::now() - t0);
+        state.SetIterationTime(w);
+        wall += w;
+        played += h.time();
+        if (!ck::quitRequested()) state.SkipWithError("the game did not finish");
+    }
+    state.counters["game_s"] = played / double(state.iterations());
+    state.counters["game_s_per_wall_s"] = played / wall;
+}
+BENCHMARK(BM_GameHeadlessNoDrawing)
+    ->Name("Game/Headless/NoDrawing")
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_GameHeadlessDrawing(benchmark::State& state) {
+    QuietOutput quiet;
+    for (auto _ : state) {
+        resetPeakResident();
+        ck::GameHarness h(gameOptions(true));
+        std::vector<double> frames;
+        frames.reserve(20000);
+        double worst = 0, worstAt = 0;
+        int slow = 0;
+        std::string worstScene;
+        auto t0 = Clock::now();
+        while (!ck::quitRequested() && h.time() < kVirtualLimit) {
+            auto f0 = Clock::now();
+            h.step();
+            double ms = seconds(Clock::now() - f0) * 1000;
+            frames.push_back(ms);
+            if (ms > kFrameGoalMs) ++slow;
+            if (ms > worst) {
+                worst = ms;
+                worstAt = h.time();
+                worstScene = h.sceneName();
+            }
+        }
+        state.SetIterationTime(seconds(Clock::now() - t0));
+        if (!ck::quitRequested()) state.SkipWithError("the game did not finish");
+        state.counters["frames"] = double(frames.size());
+        state.counters["median_ms"] = percentile(frames, 0.5);
+        state.counters["p99_ms"] = percentile(frames, 0.99);
+        state.counters["worst_ms"] = worst;
+        state.counters["frames_over_8ms"] = slow;
+        state.counters["peak_MB"] = peakResidentMB();
+        char label[96];
+        std::snprintf(label, sizeof label, "worst frame at %.2f s in %s", worstAt,
+                      worstScene.c_str());
+        state.SetLabel(label);
+    }
+}
+BENCHMARK(BM_GameHeadlessDrawing)
+    ->Name("Game/Headless/DrawEveryFrame")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+/// Spawns the executable and returns the seconds until it has exited (-1 on failure).
+double spawnOnce() {
+    std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
+    std::vector<std::string> args = {exe, "--headless", "--draw", "--quit-after", "0.001"};
+    std::vector<char*> argv;
+    for (auto& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
+    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    auto t0 = Clock::now();
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&io);
+    if (rc != 0) return -1;
+    int status = 0;
+    if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return -1;
+    return seconds(Clock::now() - t0);
+}
+
+void BM_StartUp(benchmark::State& state) {
+    QuietOutput quiet;
+    spawnOnce(); // the first run also warms the file cache
+    for (auto _ : state) {
+        std::vector<double> spawned, inProcess;
+        for (int i = 0; i < 15; ++i) {
+            double s = spawnOnce();
+            if (s < 0) {
+                state.SkipWithError("the executable failed to start");
+                return;
+            }
+            spawned.push_back(s * 1000);
+            auto t0 = Clock::now();
+            {
+                // The constructor boots and steps (and draws) the first frame.
+                ck::GameHarness h(gameOptions(true));
+                inProcess.push_back(seconds(Clock::now() - t0) * 1000);
+            }
+        }
+        state.SetIterationTime(percentile(spawned, 0.5) / 1000);
+        state.counters["spawn_to_exit_median_ms"] = percentile(spawned, 0.5);
+        state.counters["spawn_to_exit_worst_ms"] = percentile(spawned, 1.0);
+        state.counters["boot_to_first_frame_median_ms"] = percentile(inProcess, 0.5);
+    }
+}
+BENCHMARK(BM_StartUp)
+    ->Name("Game/StartUp")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
