@@ -4,6 +4,7 @@
 #include "app/Autoplay.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
+#include "app/Preload.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
@@ -93,6 +94,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     setSoundStatus(isSoundOn ? 1.0f : 0.0f);
 
     director.runWithScene(SplashScreen::createScene());
+    preloadGameImages();
 
     const LaunchOptions& options = LaunchOptions::instance();
     if (options.has("autoplay")) {

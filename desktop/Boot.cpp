@@ -96,7 +96,8 @@ BootResult Boot::start(const BootConfig& config) {
 
     // The trace first, so a bad settings file or a missing asset shows up in it.
     Trace& trace = Trace::instance();
-    trace.setClock([] { return Director::instance().time(); });
+    // Events logged on other threads (host callbacks, HTTP workers) are stamped too.
+    trace.setClock([] { return Director::instance().timeFromAnyThread(); });
     if (!config.tracePath.empty()) {
         if (!trace.open(config.tracePath))
             return fail("--trace: cannot write '" + config.tracePath + "': " + std::strerror(errno),

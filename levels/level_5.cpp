@@ -3,6 +3,7 @@
 #include "ads/AdNetwork.h"
 #include "app/Assets.h"
 #include "app/GameState.h"
+#include "app/Preload.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
@@ -491,6 +492,8 @@ void level_5::Take_Photo() {
     float ratio = SettingsStore::instance().getFloat("AdScaleRatio");
     // A missing key reads 0; that is no banner, not a scene squeezed to nothing.
     if (scene && ratio > 0.0f && ratio < 1.0f) scene->setScaleY(ratio);
-    // Written now, so the end scene a second from now reads this picture, not the last game's.
-    target.saveToFile(asset::kPhotoFile);
+    // Written now, off the main thread, so the end scene a second from now reads this picture,
+    // not the last game's; the emptied cache fills again meanwhile.
+    target.saveToFileInBackground(asset::kPhotoFile);
+    preloadGameImages();
 }

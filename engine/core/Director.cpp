@@ -8,6 +8,7 @@
 #include "engine/platform/Trace.h"
 
 #include <SDL.h>
+#include <pixman.h>
 
 #include <algorithm>
 #include <thread>
@@ -34,11 +35,6 @@ void walk(const Node& n, bool visibleOnly, std::vector<OrderedNode>& out) {
 void sortByGlobalZ(std::vector<OrderedNode>& v) {
     std::stable_sort(v.begin(), v.end(),
                      [](const OrderedNode& a, const OrderedNode& b) { return a.globalZ < b.globalZ; });
-}
-
-std::shared_ptr<Texture> whitePixel() {
-    static auto t = std::make_shared<Texture>(1, 1, std::vector<uint32_t>{0xffffffffu});
-    return t;
 }
 
 } // namespace
@@ -246,6 +242,7 @@ void Director::dispatchKey(KeyCode key) {
 void Director::step(double dt) {
     ++m_frame;
     m_time += dt;
+    m_sharedTime.store(m_time, std::memory_order_relaxed);
     applyPendingScene();
     if (m_frameHook) m_frameHook();
 
@@ -307,15 +304,16 @@ void Director::drawFrame() {
     } else if (m_running) {
         buildDrawList(*m_running, worldToTarget, list);
     }
-    if (black > 0) {
-        DrawCommand veil;
-        veil.texture = whitePixel();
-        veil.transform = AffineTransform::scaling(fb.width(), fb.height());
-        veil.colorize = true;
-        veil.color = {0, 0, 0, uint8_t(std::clamp(black, 0.0, 1.0) * 255)};
-        list.push_back(std::move(veil));
-    }
     m_compositor.draw(list, fb);
+    if (black > 0) {
+        // The fade's veil is one solid fill over the frame, the cheapest thing pixman does.
+        uint16_t a = uint16_t(std::clamp(black, 0.0, 1.0) * 0xffff);
+        pixman_color_t veil{0, 0, 0, a};
+        pixman_image_t* solid = pixman_image_create_solid_fill(&veil);
+        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, fb.texture().pixmanImage(), 0, 0,
+                                 0, 0, 0, 0, fb.width(), fb.height());
+        pixman_image_unref(solid);
+    }
     ++m_drawnFrames;
 }
 
@@ -364,6 +362,7 @@ void Director::reset() {
     m_captures.clear();
     m_graveyard.clear();
     m_time = 0;
+    m_sharedTime.store(0, std::memory_order_relaxed);
     m_animating = true;
     m_frameHook = nullptr;
     // A hook or a window size left by one run (or test) must not leak into the next.

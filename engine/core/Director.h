@@ -4,6 +4,7 @@
 #include "engine/render/Compositor.h"
 #include "engine/render/Framebuffer.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -63,6 +64,8 @@ public:
     // --- Frames -----------------------------------------------------------------------------
     void step(double dt);
     double time() const { return m_time; }
+    /// The same time for other threads (the trace stamps their events with it).
+    double timeFromAnyThread() const { return m_sharedTime.load(std::memory_order_relaxed); }
     uint64_t frameIndex() const { return m_frame; }
     /// True while actions, timers and particles are being stepped.
     bool inUpdatePhase() const { return m_inUpdate; }
@@ -132,6 +135,7 @@ private:
     std::function<void()> m_frameHook;
 
     double m_time = 0;
+    std::atomic<double> m_sharedTime{0};
     uint64_t m_frame = 1;
     bool m_inUpdate = false;
 

@@ -2,7 +2,12 @@
 
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Platform.h"
+
+#include <SDL.h>
+
+#include <thread>
 
 namespace ck {
 
@@ -22,6 +27,26 @@ bool RenderTexture::saveToFile(const std::string& fileName) {
     bool ok = m_target.texture().savePng(m_path);
     if (!ok) logf(LogLevel::Error, "RENDER", "cannot save render texture to %s", m_path.c_str());
     return ok;
+}
+
+void RenderTexture::saveToFileInBackground(const std::string& fileName,
+                                           std::function<void(bool, const std::string&)> done) {
+    m_path = Platform::instance().writablePath() + fileName;
+    const Texture& src = m_target.texture();
+    auto copy = std::make_shared<Texture>(
+        src.width(), src.height(),
+        std::vector<uint32_t>(src.pixels(), src.pixels() + size_t(src.width()) * src.height()));
+    MainThreadQueue::instance().beginBackgroundJob();
+    std::thread([copy, path = m_path, done = std::move(done)] {
+        bool ok = copy->savePng(path);
+        if (!ok) logf(LogLevel::Error, "RENDER", "cannot save render texture to %s", path.c_str());
+        MainThreadQueue::instance().post([done, ok, path] {
+            if (done) done(ok, path);
+        });
+        MainThreadQueue::instance().endBackgroundJob();
+        // SDL keeps an error string per thread; this one is not SDL's, so free it here.
+        SDL_TLSCleanup();
+    }).detach();
 }
 
 } // namespace ck

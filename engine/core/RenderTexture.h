@@ -2,6 +2,7 @@
 #include "engine/core/Node.h"
 #include "engine/render/Framebuffer.h"
 
+#include <functional>
 #include <string>
 
 namespace ck {
@@ -17,6 +18,11 @@ public:
     /// Writes a PNG with alpha into the writable directory; returns success. `path()` then
     /// holds the full path.
     bool saveToFile(const std::string& fileName);
+    /// The same, written on a worker thread from a copy of the pixels (the frame goes on);
+    /// `done` runs on the main thread with success and the full path. Headless runs wait
+    /// for the write before their next frame.
+    void saveToFileInBackground(const std::string& fileName,
+                                std::function<void(bool, const std::string&)> done = {});
     const std::string& path() const { return m_path; }
     const Texture& texture() const { return m_target.texture(); }
 

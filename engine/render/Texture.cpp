@@ -66,7 +66,15 @@ Texture::~Texture() {
 }
 
 std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
+    auto texture = decode(path, true);
+    return texture ? texture : std::make_shared<Texture>();
+}
+
+std::shared_ptr<Texture> Texture::loadFileQuietly(const std::string& path) { return decode(path, false); }
+
+std::shared_ptr<Texture> Texture::decode(const std::string& path, bool logging) {
     SDL_Surface* loaded = IMG_Load(path.c_str());
+    if (!loaded && !logging) return nullptr;
     if (!loaded) {
         std::error_code ec;
         if (std::filesystem::exists(path, ec))
@@ -74,20 +82,22 @@ std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
                  IMG_GetError());
         else
             logf(LogLevel::Error, "ASSETS", "[%s] missing", path.c_str());
-        return std::make_shared<Texture>();
+        return nullptr;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) {
+        if (!logging) return nullptr;
         logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(), SDL_GetError());
-        return std::make_shared<Texture>();
+        return nullptr;
     }
     int w = argb->w, h = argb->h;
     if (!validSize(w, h)) {
-        logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %d x %d is too large",
-             path.c_str(), w, h);
+        if (logging)
+            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %d x %d is too large",
+                 path.c_str(), w, h);
         SDL_FreeSurface(argb);
-        return std::make_shared<Texture>();
+        return nullptr;
     }
     std::vector<uint32_t> pixels(size_t(w) * size_t(h));
     SDL_LockSurface(argb);
@@ -105,7 +115,7 @@ std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
     SDL_FreeSurface(argb);
     auto texture = std::make_shared<Texture>(w, h, std::move(pixels));
     texture->m_path = path;
-    logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), w, h);
+    if (logging) logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), w, h);
     return texture;
 }
 

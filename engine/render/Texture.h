@@ -26,6 +26,9 @@ public:
 
     /// Decodes PNG/JPEG through SDL_image; logs and returns an empty texture on failure.
     static std::shared_ptr<Texture> loadFile(const std::string& path);
+    /// The same decode without any log line (background preloading stays out of the trace);
+    /// null when the file cannot be read.
+    static std::shared_ptr<Texture> loadFileQuietly(const std::string& path);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -47,6 +50,8 @@ public:
     const std::string& sourcePath() const { return m_path; }
 
 private:
+    static std::shared_ptr<Texture> decode(const std::string& path, bool logging);
+
     int m_width = 0, m_height = 0;
     std::vector<uint32_t> m_pixels;
     pixman_image_t* m_image = nullptr;

@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include <SDL.h>
+
 namespace ck {
 
 TextureCache& TextureCache::instance() {
@@ -35,9 +37,39 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
 }
 
 void TextureCache::removeAll() {
+    ++m_generation;
     std::lock_guard lock(m_mutex);
     m_textures.clear();
 }
+
+void TextureCache::preloadInBackground(std::vector<std::string> names) {
+    stopPreload();
+    uint64_t generation = ++m_generation;
+    std::vector<std::string> paths;
+    for (const std::string& name : names) paths.push_back(fullPath(name));
+    m_preloader = std::thread([this, generation, paths = std::move(paths)] {
+        for (const std::string& path : paths) {
+            if (m_generation != generation) return;
+            {
+                std::lock_guard lock(m_mutex);
+                if (m_textures.count(path)) continue;
+            }
+            auto texture = Texture::loadFileQuietly(path);
+            if (!texture) continue;
+            std::lock_guard lock(m_mutex);
+            if (m_generation == generation) m_textures.emplace(path, std::move(texture));
+        }
+        // SDL keeps an error string per thread; this one is not SDL's, so free it here.
+        SDL_TLSCleanup();
+    });
+}
+
+void TextureCache::stopPreload() {
+    ++m_generation;
+    if (m_preloader.joinable()) m_preloader.join();
+}
+
+TextureCache::~TextureCache() { stopPreload(); }
 
 size_t TextureCache::size() const {
     std::lock_guard lock(m_mutex);

@@ -1,6 +1,9 @@
 #pragma once
 #include "engine/render/Texture.h"
 
+#include <atomic>
+#include <thread>
+#include <vector>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -28,11 +31,20 @@ public:
     std::shared_ptr<Texture> get(const std::string& name);
     /// Empty the cache: the next `get` reads the file afresh.
     void removeAll();
+    /// Decodes these images on a worker thread so scenes find them ready instead of decoding
+    /// on the frame that builds them. Silent; a file that cannot be read is left for `get` to
+    /// load and report. A newer call or `removeAll` makes the worker stop adding.
+    void preloadInBackground(std::vector<std::string> names);
+    ~TextureCache();
     /// How many names are cached, failed loads included.
     size_t size() const;
 
 private:
+    void stopPreload();
+
     mutable std::mutex m_mutex;
+    std::thread m_preloader;
+    std::atomic<uint64_t> m_generation{0};
     std::string m_root;
     std::unordered_map<std::string, std::shared_ptr<Texture>> m_textures;
 };

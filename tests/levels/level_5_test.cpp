@@ -520,8 +520,10 @@ TEST_F(Level5, ThePhotoShowsTheDessertAlone) {
         withoutLayer.push_back(render([&, n] { level->glassLayers[n]->setVisible(false); },
                                       [&, n] { level->glassLayers[n]->setVisible(true); }));
 
+    auto cachedBefore = ck::TextureCache::instance().get("glass_Back.png");
     tap(kPhotoButton);
-    EXPECT_EQ(ck::TextureCache::instance().size(), 0u) << "emptied for the end scene";
+    // Emptied for the end scene (and filled again in the background): a fresh image object.
+    EXPECT_NE(ck::TextureCache::instance().get("glass_Back.png"), cachedBefore);
     Picture photo = loadPhoto();
     ASSERT_EQ(photo.width, 1136);
     ASSERT_EQ(photo.height, 640);

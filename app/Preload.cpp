@@ -1,0 +1,23 @@
+#include "app/Preload.h"
+
+#include "engine/platform/Log.h"
+#include "engine/render/TextureCache.h"
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+using namespace ck;
+
+void preloadGameImages() {
+    TextureCache& cache = TextureCache::instance();
+    std::ifstream in(cache.fullPath("manifest.json"));
+    nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    if (!manifest.is_object()) {
+        // Scenes still load what they use, only on their first frame.
+        logMessage(LogLevel::Warning, "ASSETS", "[manifest.json] unreadable: no images preloaded");
+        return;
+    }
+    std::vector<std::string> names;
+    for (auto& [name, size] : manifest.items()) names.push_back(name);
+    cache.preloadInBackground(std::move(names));
+}
