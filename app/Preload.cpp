@@ -8,7 +8,7 @@
 
 using namespace ck;
 
-void preloadGameImages() {
+void preloadGameImages(const std::vector<std::string>& first) {
     TextureCache& cache = TextureCache::instance();
     std::ifstream in(cache.fullPath("manifest.json"));
     nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
@@ -17,7 +17,8 @@ void preloadGameImages() {
         logMessage(LogLevel::Warning, "ASSETS", "[manifest.json] unreadable: no images preloaded");
         return;
     }
-    std::vector<std::string> names;
-    for (auto& [name, size] : manifest.items()) names.push_back(name);
+    std::vector<std::string> names = first;
+    for (auto& [name, size] : manifest.items())
+        names.push_back(name);
     cache.preloadInBackground(std::move(names));
 }

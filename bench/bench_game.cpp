@@ -7,6 +7,7 @@
 //    the splash's first drawn frame, shutdown and exit), and in-process from before the boot to
 //    the end of the first drawn frame.
 #include "desktop/Harness.h"
+#include "desktop/HeadlessRunner.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/RunControl.h"
@@ -133,6 +134,9 @@ void BM_GameHeadlessDrawing(benchmark::State& state) {
         std::string worstScene;
         auto t0 = Clock::now();
         while (!ck::quitRequested() && h.time() < kVirtualLimit) {
+            // The headless clock waits for work off the main thread (the photo's PNG write)
+            // before a frame; a window never does, so that wait is not frame time.
+            ck::HeadlessRunner::holdForBackgroundJobs();
             auto f0 = Clock::now();
             h.step();
             double ms = seconds(Clock::now() - f0) * 1000;

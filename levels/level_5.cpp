@@ -494,6 +494,11 @@ void level_5::Take_Photo() {
     if (scene && ratio > 0.0f && ratio < 1.0f) scene->setScaleY(ratio);
     // Written now, off the main thread, so the end scene a second from now reads this picture,
     // not the last game's; the emptied cache fills again meanwhile.
-    target.saveToFileInBackground(asset::kPhotoFile);
-    preloadGameImages();
+    target.saveToFileInBackground(asset::kPhotoFile, [](bool ok, const std::string& path) {
+        // Once written, the photo and the end scene's pictures are decoded in the background
+        // first, then the rest.
+        std::vector<std::string> first = Game_Over_Scean::images();
+        if (ok) first.insert(first.begin(), path);
+        preloadGameImages(first);
+    });
 }

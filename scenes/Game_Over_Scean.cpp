@@ -20,6 +20,14 @@ std::unique_ptr<Scene> Game_Over_Scean::createScene() {
     return makeScene<Game_Over_Scean>("Game_Over_Scean");
 }
 
+namespace {
+constexpr const char* kBackground = "gameover_Bg.png";
+} // namespace
+
+std::vector<std::string> Game_Over_Scean::images() {
+    return {kBackground, asset::kMoreApps, asset::kHomeButton, asset::kBannerBand};
+}
+
 bool Game_Over_Scean::init() {
     auto touches = std::make_unique<TouchListener>();
     touches->onTouchesBegan = [this](const std::vector<Touch*>& t) {
@@ -30,7 +38,7 @@ bool Game_Over_Scean::init() {
     keys->onKeyReleased = [this](KeyCode k) { onKeyReleased(k); };
     keyboardListener = addEventListener(std::move(keys));
 
-    auto bg = Sprite::create("gameover_Bg.png");
+    auto bg = Sprite::create(kBackground);
     bg->setPosition(designPoint(568, 320));
     background = addChild(std::move(bg), 0, "background");
 
@@ -43,8 +51,9 @@ bool Game_Over_Scean::init() {
     char path[1024];
     std::snprintf(path, sizeof path, "%s%s", Platform::instance().writablePath().c_str(),
                   asset::kPhotoFile);
-    // The photo is read afresh: Level 5 wrote it a second ago over the last game's picture.
-    auto photo = Sprite::createWithTexture(Texture::loadFile(path), path);
+    // Level 5 emptied the cache before writing the photo, so this is the new file, decoded in
+    // the background since it was written (or here and now if that has not finished).
+    auto photo = Sprite::createWithTexture(TextureCache::instance().get(path), path);
     if (photo->getTexture()->isEmpty())
         logf(LogLevel::Error, "GAMEOVER",
              "[%s] photo missing or unreadable: showing an empty frame", path);

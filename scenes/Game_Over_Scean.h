@@ -6,6 +6,8 @@
 #include "engine/particles/ParticleSnow.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 /// The end scene: the photo of the finished dessert on its own background with falling snow,
 /// a home button and a more-apps button. Back leads home, or closes the review prompt.
@@ -13,6 +15,8 @@ class Game_Over_Scean : public ck::Layer {
 public:
     static std::unique_ptr<ck::Scene> createScene();
     bool init() override;
+    /// The pictures this scene shows besides the photo (to decode ahead of time).
+    static std::vector<std::string> images();
 
     ck::TouchListener* touchListener = nullptr;
     ck::KeyListener* keyboardListener = nullptr;

@@ -13,7 +13,9 @@ namespace ck {
 
 RenderTexture::RenderTexture(int width, int height) : m_target(width, height) {}
 
-void RenderTexture::clear(Color4B color) { m_target.clear(color); }
+void RenderTexture::clear(Color4B color) {
+    m_target.clear(color);
+}
 
 void RenderTexture::draw(const Node& node) {
     AffineTransform worldToTarget{1, 0, 0, -1, 0, double(m_target.height())};

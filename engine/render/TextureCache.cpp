@@ -46,7 +46,8 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
     uint64_t generation = ++m_generation;
     std::vector<std::string> paths;
-    for (const std::string& name : names) paths.push_back(fullPath(name));
+    for (const std::string& name : names)
+        paths.push_back(fullPath(name));
     m_preloader = std::thread([this, generation, paths = std::move(paths)] {
         for (const std::string& path : paths) {
             if (m_generation != generation) return;
@@ -69,7 +70,9 @@ void TextureCache::stopPreload() {
     if (m_preloader.joinable()) m_preloader.join();
 }
 
-TextureCache::~TextureCache() { stopPreload(); }
+TextureCache::~TextureCache() {
+    stopPreload();
+}
 
 size_t TextureCache::size() const {
     std::lock_guard lock(m_mutex);

@@ -2,12 +2,12 @@
 #include "engine/render/Texture.h"
 
 #include <atomic>
-#include <thread>
-#include <vector>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace ck {
 
