@@ -4,6 +4,7 @@
 #include "ads/AdNetwork.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "support/TempDir.h"
 
 #include <httplib.h>
 #include <nlohmann/json.hpp>
@@ -22,22 +23,9 @@
 namespace adtest {
 
 /// A fresh folder under the temp dir, removed with the object.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ck-ads-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("ck-ads") {}
 };
 
 /// The ad configuration service on 127.0.0.1: answers every POST of the configuration path

@@ -7,6 +7,7 @@
 #include "engine/core/SceneRegistry.h"
 #include "engine/core/Sprite.h"
 #include "engine/platform/RunControl.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -28,24 +29,9 @@ extern char** environ;
 namespace ck::test {
 
 /// A fresh folder under the system temp dir, removed with everything in it at the end.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ck-desktop-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("ck-desktop") {}
 };
 
 inline std::string readFile(const std::string& path) {

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of the whole-game tests: a loopback ad-configuration service, a temporary folder,
 // reading a trace, and the expectations every full play-through must meet.
+#include "support/TempDir.h"
 #include <httplib.h>
 #include <nlohmann/json.hpp>
 
@@ -17,24 +18,9 @@
 namespace e2e {
 
 /// A fresh folder under the temp dir, removed with the object.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string templ = (std::filesystem::temp_directory_path() / "ck-e2e-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("ck-e2e") {}
 };
 
 /// The ad configuration service on 127.0.0.1, answering every request with a good reply, so a

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the platform suites: a temporary folder and a log recorder.
 #include "engine/platform/Log.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -15,28 +16,9 @@
 namespace ck::test {
 
 /// A fresh folder under the system temp dir, removed with everything in it at the end.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string templ =
-            (std::filesystem::temp_directory_path() / "ck-platform-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::permissions(m_path, std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
-        std::filesystem::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-
-    const std::string& path() const { return m_path; }
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("ck-platform") {}
 };
 
 inline std::string readFile(const std::string& path) {

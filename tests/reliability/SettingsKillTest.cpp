@@ -8,6 +8,7 @@
 // a flush before the next write, so all writes but the last one traced are on disk, and the
 // last one may or may not be. The store found afterwards must be exactly one of those two.
 #include "engine/platform/SettingsStore.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -63,23 +64,9 @@ std::string toggleScript() {
     return s.str();
 }
 
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::string templ = (fs::temp_directory_path() / "ck-reliability-XXXXXX").string();
-        if (!::mkdtemp(templ.data())) throw std::runtime_error("mkdtemp failed");
-        m_path = templ;
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    std::string file(const std::string& name) const { return m_path + "/" + name; }
-
-private:
-    std::string m_path;
+    TempDir() : testsupport::TempDir("ck-reliability") {}
 };
 
 std::string readFile(const std::string& path) {
