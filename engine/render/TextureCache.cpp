@@ -65,6 +65,10 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
     });
 }
 
+void TextureCache::waitForPreload() {
+    if (m_preloader.joinable()) m_preloader.join();
+}
+
 void TextureCache::stopPreload() {
     ++m_generation;
     if (m_preloader.joinable()) m_preloader.join();

@@ -35,6 +35,8 @@ public:
     /// on the frame that builds them. Silent; a file that cannot be read is left for `get` to
     /// load and report. A newer call or `removeAll` makes the worker stop adding.
     void preloadInBackground(std::vector<std::string> names);
+    /// Blocks until the background preload (if any) has finished.
+    void waitForPreload();
     ~TextureCache();
     /// How many names are cached, failed loads included.
     size_t size() const;
