@@ -670,7 +670,28 @@ void Autoplay::playLevel() {
     if (m_scene == "level_5" && playLevel5Panel()) return;
     m_waitingFor = "the pointing hand";
     if (followHand()) return;
-    repeatRemembered();
+    if (repeatRemembered()) return;
+    if (m_scene == "level_5") carryToGlass();
+}
+
+bool Autoplay::carryToGlass() {
+    if (m_now - m_handLastSeen < kRepeatAfter || m_now - m_lastActionAt < kRepeatAfter ||
+        m_now - m_lastRepeatAt < kRepeatAfter)
+        return false;
+    Vec2 glass{520, 405};
+    if (Node* circle = node("hintCircle"); circle && shown(circle)) glass = worldPos(circle);
+    for (const char* name : {"dish", "bowl"}) {
+        Node* n = node(name);
+        if (!n || !shown(n) || n->getOpacity() != 255) continue;
+        Vec2 at = worldPos(n);
+        if (!onScreen(at)) continue;
+        m_lastRepeatAt = m_now;
+        m_waitingFor = std::string("the ") + name + " to go into the glass";
+        press(at, glass, 0.6, 18);
+        acted(0.8);
+        return true;
+    }
+    return false;
 }
 
 bool Autoplay::playLevel5Panel() {

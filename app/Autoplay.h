@@ -135,6 +135,9 @@ private:
     bool followHand();
     /// Repeats a remembered drag when its object is back where it was and no hint comes.
     bool repeatRemembered();
+    /// Level 5 between hints (or entered part-way): a dish or bowl waiting on the table goes
+    /// to the glass, where the circle shows.
+    bool carryToGlass();
     void holdFinger();
 
     void playMainScreen();
