@@ -55,6 +55,13 @@ ActionPtr LevelBase::pulseForever() {
         sequence(scaleTo(0.5, 0.9f * baseScale()), scaleTo(0.5, 1.0f * baseScale())));
 }
 
+void LevelBase::blenderSound() {
+    if (blenderFlag) return;
+    blenderFlag = true;
+    audio().playEffect("blender.mp3");
+    later("sound_Off", 3.05, [this] { sound_Off(); });
+}
+
 ActionPtr LevelBase::pressAnimation() {
     return sequence(scaleTo(0.2, 0.9f * scaleX(), 0.9f * scaleY()),
                     scaleTo(0.2, 1.0f * scaleX(), 1.0f * scaleY()));

@@ -23,12 +23,17 @@ public:
     /// Stops all effects, plays "particle1.mp3" and restarts the celebration burst where it is.
     void partical_reset();
 
+    /// The mixer sound may start again on the next mixer move.
+    void sound_Off() { blenderFlag = false; }
+
     virtual void first_effect() = 0;
     virtual void hint_action() = 0;
 
     // Shared state; zero at creation like every field of a level.
     bool touchLock = false;
     int heldItem = 0;
+    /// The hand mixer's hum is playing (levels 2 and 3): it starts again only after 3.05 s.
+    bool blenderFlag = false;
     int stepCounter = 0;
     ck::TouchListener* touchListener = nullptr;
 
@@ -95,6 +100,8 @@ protected:
     /// A particle system that exists but emits nothing until reset.
     ck::ParticleSystem* addStoppedParticles(const std::string& plist, ck::Vec2 designPosition,
                                             int z, const std::string& name);
+    /// Plays the mixer's hum on a mixer move unless it played within the last 3.05 s.
+    void blenderSound();
     /// Scale-to 0.5 s to 0.9, scale-to 0.5 s to 1, for ever (uniform).
     static ck::ActionPtr pulseForever();
     /// A button's press: scale-to 0.2 s to (0.9, 0.9) and back to (1, 1) of the axis factors.

@@ -454,11 +454,7 @@ void level_2::dropFlour() {
 
 void level_2::dragMixer(Vec2 p) {
     items[3]->setVisible(false);
-    if (!blenderFlag) {
-        blenderFlag = true;
-        audio().playEffect("blender.mp3");
-        later("sound_Off", 3.05, [this] { sound_Off(); });
-    }
+    blenderSound();
     mixer->setLocalZOrder(2);
     const float drop = 150 * scaleY();
     if (!inBowlFlag) {

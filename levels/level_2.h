@@ -15,8 +15,6 @@ public:
     void first_effect() override;
     /// The hand for the current step; also unlocks picking.
     void hint_action() override;
-    /// The mixer sound may start again on the next mixer move.
-    void sound_Off() { blenderFlag = false; }
     void egg_Sound();
     void milk_Sound();
     /// Sugar while the recipe is before the mixing, flour (with its sound) after it.
@@ -28,7 +26,6 @@ public:
     enum Held { kNothing = 0, kSugar = 5, kButter = 6, kMilk = 7, kMixer = 8, kFlour = 9 };
 
     int recipeProgress = 0;
-    bool blenderFlag = false;
     bool firstMixFlag = false;
     bool inBowlFlag = false;
 

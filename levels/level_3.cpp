@@ -397,11 +397,7 @@ bool level_3::probeInBowl() const {
 
 void level_3::dragMixer(Vec2 p) {
     mixerItem->setVisible(false);
-    if (!blenderFlag) {
-        blenderFlag = true;
-        audio().playEffect("blender.mp3");
-        later("sound_Off", 3.05, [this] { sound_Off(); });
-    }
+    blenderSound();
     mixer->setLocalZOrder(2);
 
     const float drop = 150 * scaleY();

@@ -15,8 +15,6 @@ public:
 
     void first_effect() override;
     void hint_action() override;
-    /// The mixer sound may start again on the next mixer move.
-    void sound_Off() { blenderFlag = false; }
     void milk_Sound();
     /// One mixing step; the step after all five layers are done ends the mixing.
     void chack_Flaver_mix();
@@ -24,7 +22,6 @@ public:
     // What the held item index means here.
     enum Held { kNothing = 0, kSmallBowl = 1, kMixer = 2, kBigBowl = 3, kTray = 4, kCupcakes = 5 };
 
-    bool blenderFlag = false;
     bool inBowlFlag = false;
 
     ck::Sprite* ovenBody = nullptr;
