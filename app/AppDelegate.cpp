@@ -11,6 +11,7 @@
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "scenes/Main_Screen.h"
 #include "scenes/SplashScreen.h"
 
 #include <cstdlib>
@@ -94,7 +95,8 @@ bool AppDelegate::applicationDidFinishLaunching() {
     setSoundStatus(isSoundOn ? 1.0f : 0.0f);
 
     director.runWithScene(SplashScreen::createScene());
-    preloadGameImages();
+    // The main screen comes 3.1 s from now: its pictures first.
+    preloadGameImages(Main_Screen::images());
 
     const LaunchOptions& options = LaunchOptions::instance();
     if (options.has("autoplay")) {

@@ -16,7 +16,14 @@ using namespace ck;
 namespace {
 constexpr const char* kSoundOn = "mainscreen_soundon.png";
 constexpr const char* kSoundOff = "mainscreen_soundof.png";
+constexpr const char* kBackground = "mainscreen_bg.png";
+constexpr const char* kTitle = "mainscreen_title.png";
+constexpr const char* kPlay = "mainscreen_play.png";
 } // namespace
+
+std::vector<std::string> Main_Screen::images() {
+    return {kBackground, kTitle, kPlay, kSoundOn, kSoundOff, asset::kBannerBand};
+}
 
 std::unique_ptr<Scene> Main_Screen::createScene() {
     return makeScene<Main_Screen>("Main_Screen");
@@ -44,7 +51,7 @@ bool Main_Screen::init() {
         AppDelegate::setSoundStatus(1.0f);
     }
 
-    auto bg = Sprite::create("mainscreen_bg.png");
+    auto bg = Sprite::create(kBackground);
     bg->setPosition(designPoint(568, 320));
     bg->setScale(baseScale());
     background = addChild(std::move(bg), 0, "background");
@@ -55,12 +62,12 @@ bool Main_Screen::init() {
     flakes->setSpeed(80);
     snow = addChild(std::move(flakes), 0, "snow");
 
-    auto t = Sprite::create("mainscreen_title.png");
+    auto t = Sprite::create(kTitle);
     t->setPosition(designPoint(852, 900));
     t->setScale(baseScale());
     title = addChild(std::move(t), 0, "title");
 
-    auto play = Sprite::create("mainscreen_play.png");
+    auto play = Sprite::create(kPlay);
     play->setPosition(designPoint(568, -250));
     play->setScale(baseScale());
     playButton = addChild(std::move(play), 0, "playButton");

@@ -7,6 +7,8 @@
 #include "engine/particles/ParticleSystem.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 /// The title screen: music, snow, a bouncing entrance; taps on the title (a jingle), the
 /// sound button (music on or off) and play (into Level 1). Back asks for the exit dialog.
@@ -14,6 +16,8 @@ class Main_Screen : public ck::Layer {
 public:
     static std::unique_ptr<ck::Scene> createScene();
     bool init() override;
+    /// The pictures this scene shows (to decode ahead of time).
+    static std::vector<std::string> images();
 
     void Entery_Effect();
     void set_touch_on();
