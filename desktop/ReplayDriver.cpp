@@ -23,6 +23,15 @@ std::string seconds(double s) {
 
 } // namespace
 
+std::unique_ptr<ReplayDriver> ReplayDriver::fromFile(const std::string& path, std::string& error) {
+    ReplayParseResult parsed = loadReplayFile(path);
+    if (!parsed.ok()) {
+        error = parsed.error;
+        return nullptr;
+    }
+    return std::make_unique<ReplayDriver>(std::move(parsed.commands), path);
+}
+
 ReplayDriver::ReplayDriver(std::vector<ReplayCommand> commands, std::string name)
     : m_commands(std::move(commands)), m_name(std::move(name)) {}
 

@@ -19,6 +19,8 @@ public:
 
     /// `name` is how errors refer to the script (its path).
     ReplayDriver(std::vector<ReplayCommand> commands, std::string name);
+    /// Reads and parses a script file; null with the error line in `error` when it cannot.
+    static std::unique_ptr<ReplayDriver> fromFile(const std::string& path, std::string& error);
 
     /// Queues what is due in the frame stamped `frameTime`. Finished: the script is done once
     /// this frame has run (its last command, or `quit`, is in it). Failed: see `error()`.

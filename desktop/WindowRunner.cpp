@@ -297,12 +297,12 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
 int WindowRunner::main(const Options& options) {
     std::unique_ptr<ReplayDriver> replay;
     if (!options.replayPath.empty()) {
-        ReplayParseResult parsed = loadReplayFile(options.replayPath);
-        if (!parsed.ok()) {
-            std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        std::string error;
+        replay = ReplayDriver::fromFile(options.replayPath, error);
+        if (!replay) {
+            std::fprintf(stderr, "%s\n", error.c_str());
             return 2;
         }
-        replay = std::make_unique<ReplayDriver>(std::move(parsed.commands), options.replayPath);
     }
 
     WindowRunner runner;

@@ -5,6 +5,7 @@
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
+#include "support/LogCapture.h"
 
 #include <filesystem>
 #include <functional>
@@ -36,26 +37,7 @@ inline ScriptedPlatform& installScriptedPlatform(const ck::GameHarness& game) {
     return ref;
 }
 
-class LogCapture {
-public:
-    LogCapture() {
-        ck::setLogSink([this](ck::LogLevel, const std::string& tag, const std::string& text) {
-            std::lock_guard lock(m_mutex);
-            m_lines.push_back(tag + ": " + text);
-        });
-    }
-    ~LogCapture() { ck::setLogSink({}); }
-    bool has(const std::string& part) const {
-        std::lock_guard lock(m_mutex);
-        for (const auto& l : m_lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+using LogCapture = testsupport::LogCapture;
 
 /// A fresh folder under the temp dir, removed with the object.
 class TempDir {

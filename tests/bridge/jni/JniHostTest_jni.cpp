@@ -11,6 +11,7 @@
 #include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 #include <jni.h>
@@ -62,26 +63,7 @@ struct LocalFrame {
 };
 
 /// Log lines seen while it lives.
-class LogCapture {
-public:
-    LogCapture() {
-        ck::setLogSink([this](ck::LogLevel, const std::string& tag, const std::string& text) {
-            std::lock_guard lock(m_mutex);
-            m_lines.push_back(tag + ": " + text);
-        });
-    }
-    ~LogCapture() { ck::setLogSink({}); }
-    bool has(const std::string& part) const {
-        std::lock_guard lock(m_mutex);
-        for (const auto& l : m_lines)
-            if (l.find(part) != std::string::npos) return true;
-        return false;
-    }
-
-private:
-    mutable std::mutex m_mutex;
-    std::vector<std::string> m_lines;
-};
+using LogCapture = testsupport::LogCapture;
 
 jclass findClass(const char* path) {
     jclass c = g_env->FindClass(path);
