@@ -155,6 +155,7 @@ BootResult Boot::start(const BootConfig& config) {
     }
 
     SettingsStore& settings = SettingsStore::instance();
+    settings.setWritesInBackground(true);
     settings.open(m_dataDir + "settings.json");
     m_settingsOpen = true;
     if (config.presetSettings) {
@@ -220,6 +221,8 @@ void Boot::shutdown() {
 
     SettingsStore& settings = SettingsStore::instance();
     if (m_settingsOpen) settings.flush();
+    // Closing the game leaves every setting on disk.
+    settings.setWritesInBackground(false);
     m_settingsOpen = false;
     if (m_gameStarted) gameShutdown();
     m_gameStarted = false;

@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/platform/SettingsStore.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -121,6 +122,8 @@ void WindowRunner::enterBackground() {
     if (m_mouseDown) d.queueTouchCancelled(0, {});
     m_mouseDown = false;
     if (Application* app = Application::getInstance()) app->applicationDidEnterBackground();
+    // A game in the background may be ended without another word: its settings go to disk now.
+    SettingsStore::instance().waitForWrites();
 }
 
 void WindowRunner::followVisibility() {

@@ -458,6 +458,7 @@ void level_5::last_View() {
     completionBurst->resetSystem();
     showButton->setVisible(false);
     placePanelOffScreen();
+    photoCanvas = std::make_unique<RenderTexture>(kPhotoWidth, kPhotoHeight);
 }
 
 void level_5::tapPhotoButton() {
@@ -479,7 +480,8 @@ void level_5::Take_Photo() {
     if (scene) scene->setScaleY(1.0f);
     TextureCache::instance().removeAll();
 
-    RenderTexture target(kPhotoWidth, kPhotoHeight);
+    if (!photoCanvas) photoCanvas = std::make_unique<RenderTexture>(kPhotoWidth, kPhotoHeight);
+    RenderTexture& target = *photoCanvas;
     target.clear({0, 0, 0, 0});
     if (settingsPanel) settingsPanel->setVisible(false);
     background->setVisible(false);

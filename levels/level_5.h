@@ -1,5 +1,8 @@
 #pragma once
+#include "engine/core/RenderTexture.h"
 #include "levels/LevelBase.h"
+
+#include <memory>
 
 /// The last recipe step: a dessert glass built layer by layer. Layers 1 and 5 are cake pieces
 /// tipped in from a dish, layer 2 is cream poured from a bowl, the other seven are toppings
@@ -60,6 +63,9 @@ public:
     /// [g − 1][j − 1] is topping j of glass layer g; null where the layer has no such topping.
     ck::Sprite* panelItems[kLayers][kMaxToppings] = {};
     ck::Sprite* photoButton = nullptr;
+    /// The photo's canvas, made with the final view: a fresh 1136 × 640 buffer costs some
+    /// 2 ms of page faults that the photo's own frame cannot spare.
+    std::unique_ptr<ck::RenderTexture> photoCanvas;
 
     /// Topping j of glass layer g, both counted from 1 (null when there is none).
     ck::Sprite* topping(int g, int j) const;

@@ -13,11 +13,22 @@ namespace ck {
 
 RenderTexture::RenderTexture(int width, int height) : m_target(width, height) {}
 
+void RenderTexture::ownPixels() {
+    if (!m_shared) return;
+    const Texture& src = m_target.texture();
+    m_target = Framebuffer(std::make_shared<Texture>(
+        src.width(), src.height(),
+        std::vector<uint32_t>(src.pixels(), src.pixels() + size_t(src.width()) * src.height())));
+    m_shared = false;
+}
+
 void RenderTexture::clear(Color4B color) {
+    ownPixels();
     m_target.clear(color);
 }
 
 void RenderTexture::draw(const Node& node) {
+    ownPixels();
     AffineTransform worldToTarget{1, 0, 0, -1, 0, double(m_target.height())};
     DrawList list;
     buildDrawList(node, worldToTarget, list);
@@ -34,13 +45,13 @@ bool RenderTexture::saveToFile(const std::string& fileName) {
 void RenderTexture::saveToFileInBackground(const std::string& fileName,
                                            std::function<void(bool, const std::string&)> done) {
     m_path = Platform::instance().writablePath() + fileName;
-    const Texture& src = m_target.texture();
-    auto copy = std::make_shared<Texture>(
-        src.width(), src.height(),
-        std::vector<uint32_t>(src.pixels(), src.pixels() + size_t(src.width()) * src.height()));
+    // No copy: a photo frame cannot spare the time, and a render texture is seldom drawn
+    // into again once saved.
+    std::shared_ptr<const Texture> pixels = m_target.shared();
+    m_shared = true;
     MainThreadQueue::instance().beginBackgroundJob();
-    std::thread([copy, path = m_path, done = std::move(done)] {
-        bool ok = copy->savePng(path);
+    std::thread([pixels, path = m_path, done = std::move(done)] {
+        bool ok = pixels->savePng(path);
         if (!ok) logf(LogLevel::Error, "RENDER", "cannot save render texture to %s", path.c_str());
         MainThreadQueue::instance().post([done, ok, path] {
             if (done) done(ok, path);

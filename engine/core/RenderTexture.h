@@ -18,16 +18,21 @@ public:
     /// Writes a PNG with alpha into the writable directory; returns success. `path()` then
     /// holds the full path.
     bool saveToFile(const std::string& fileName);
-    /// The same, written on a worker thread from a copy of the pixels (the frame goes on);
-    /// `done` runs on the main thread with success and the full path. Headless runs wait
-    /// for the write before their next frame.
+    /// The same, written on a worker thread (the frame goes on); the worker takes the pixels
+    /// as they are now, and a later clear or draw here works on a copy. `done` runs on the
+    /// main thread with success and the full path. Headless runs wait for the write before
+    /// their next frame.
     void saveToFileInBackground(const std::string& fileName,
                                 std::function<void(bool, const std::string&)> done = {});
     const std::string& path() const { return m_path; }
     const Texture& texture() const { return m_target.texture(); }
 
 private:
+    /// Before drawing again into pixels a worker is still reading: draw into a copy.
+    void ownPixels();
+
     Framebuffer m_target;
+    bool m_shared = false;
     std::string m_path;
 };
 

@@ -1,6 +1,7 @@
 #include "engine/platform/SettingsStore.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/SettingsWriter.h"
 #include "engine/platform/Trace.h"
 
 #include <nlohmann/json.hpp>
@@ -176,7 +177,24 @@ SettingsStore& SettingsStore::instance() {
     return store;
 }
 
+SettingsStore::SettingsStore() = default;
+SettingsStore::~SettingsStore() = default;
+
+void SettingsStore::setWritesInBackground(bool on) {
+    if (on == writesInBackground()) return;
+    if (on)
+        m_writer = std::make_unique<SettingsWriter>(&SettingsStore::writeFile);
+    else
+        m_writer.reset(); // writes what is pending first
+}
+
+bool SettingsStore::waitForWrites() {
+    return m_writer ? m_writer->waitUntilWritten() : true;
+}
+
 void SettingsStore::open(const std::string& path) {
+    // A file about to be read again must hold every flush made for it (failures were logged).
+    waitForWrites();
     m_path = path;
     m_values.clear();
 
@@ -267,12 +285,18 @@ bool SettingsStore::flush() {
         logMessage(LogLevel::Error, kTag, "flush before open(): no settings file to write");
         return false;
     }
-    const std::string text = serialize(m_values);
-    const std::string tmp = m_path + ".tmp";
+    std::string text = serialize(m_values);
+    if (!m_writer) return writeFile(m_path, text);
+    m_writer->write(m_path, std::move(text));
+    return true;
+}
+
+bool SettingsStore::writeFile(const std::string& path, const std::string& text) {
+    const std::string tmp = path + ".tmp";
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s: %s", m_path.c_str(),
+        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s: %s", path.c_str(),
              tmp.c_str(), errnoText().c_str());
         return false;
     }
@@ -285,30 +309,30 @@ bool SettingsStore::flush() {
         std::string err = errnoText();
         ::close(fd);
         ::unlink(tmp.c_str());
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s %s: %s", m_path.c_str(), step,
+        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s %s: %s", path.c_str(), step,
              tmp.c_str(), err.c_str());
         return false;
     }
     if (::close(fd) != 0) {
         std::string err = errnoText();
         ::unlink(tmp.c_str());
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: close %s: %s", m_path.c_str(),
+        logf(LogLevel::Error, kTag, "[%s] cannot write settings: close %s: %s", path.c_str(),
              tmp.c_str(), err.c_str());
         return false;
     }
-    if (::rename(tmp.c_str(), m_path.c_str()) != 0) {
+    if (::rename(tmp.c_str(), path.c_str()) != 0) {
         std::string err = errnoText();
         ::unlink(tmp.c_str());
-        logf(LogLevel::Error, kTag, "[%s] cannot replace settings file: %s", m_path.c_str(),
+        logf(LogLevel::Error, kTag, "[%s] cannot replace settings file: %s", path.c_str(),
              err.c_str());
         return false;
     }
     // The rename is only durable once the directory entry is on disk too.
-    const std::string dir = parentDirectory(m_path);
+    const std::string dir = parentDirectory(path);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd < 0 || fsyncRetrying(dfd) != 0)
         logf(LogLevel::Warning, kTag, "[%s] settings written, but cannot sync directory %s: %s",
-             m_path.c_str(), dir.c_str(), errnoText().c_str());
+             path.c_str(), dir.c_str(), errnoText().c_str());
     if (dfd >= 0) ::close(dfd);
     return true;
 }

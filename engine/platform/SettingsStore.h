@@ -1,21 +1,28 @@
 #pragma once
 #include <map>
+#include <memory>
 #include <string>
 #include <variant>
 
 namespace ck {
 
+class SettingsWriter;
+
 /// The persistent key-value store. Typed get/set; missing keys read false, 0, 0.0 and "".
 /// `flush()` writes the whole store atomically (temp file, fsync, rename, fsync of the folder).
 /// A corrupt or unreadable file is moved aside with a log line and the store starts empty.
 /// Every set writes a `setting` trace event.
+
 class SettingsStore {
 public:
     using Value = std::variant<bool, int, float, std::string>;
 
     static SettingsStore& instance();
+    SettingsStore();
+    ~SettingsStore();
 
-    /// Points the store at a file and loads it (the runner does this at start).
+    /// Points the store at a file and loads it (the runner does this at start). Writes still
+    /// pending for the previous file finish first.
     void open(const std::string& path);
     const std::string& path() const { return m_path; }
 
@@ -33,7 +40,21 @@ public:
     void setString(const std::string& key, const std::string& v);
 
     /// Returns false (and logs) when the file could not be written; the old file then stays.
+    /// With writes in the background, the store's state is taken now and written by the
+    /// writer thread in flush order; the call returns true once it is handed over, and a
+    /// failure is logged there and reported by `waitForWrites`.
     bool flush();
+
+    /// The game runs write in the background (a frame must not wait for two fsyncs); a store
+    /// used on its own writes synchronously.
+    void setWritesInBackground(bool on);
+    bool writesInBackground() const { return m_writer != nullptr; }
+    /// Blocks until every flush so far is on disk (shutdown, going to the background, tests).
+    /// False when a background write since the last call failed.
+    bool waitForWrites();
+
+    /// Writes `text` to `path` atomically, logging any failure (what `flush` does).
+    static bool writeFile(const std::string& path, const std::string& text);
 
     /// Forget everything in memory (tests).
     void clear() { m_values.clear(); }
@@ -52,6 +73,7 @@ public:
 private:
     std::string m_path;
     std::map<std::string, Value> m_values;
+    std::unique_ptr<SettingsWriter> m_writer;
 };
 
 } // namespace ck

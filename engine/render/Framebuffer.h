@@ -9,6 +9,8 @@ namespace ck {
 class Framebuffer {
 public:
     Framebuffer(int width, int height) : m_texture(std::make_shared<Texture>(width, height)) {}
+    /// Draws into (and shares) an existing texture.
+    explicit Framebuffer(std::shared_ptr<Texture> texture) : m_texture(std::move(texture)) {}
     int width() const { return m_texture->width(); }
     int height() const { return m_texture->height(); }
     void clear(Color4B color);

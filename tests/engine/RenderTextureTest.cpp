@@ -100,6 +100,36 @@ TEST_F(WritableDirTest, SaveToFileWritesAPngWithAlphaThatLoadsBackTheSame) {
     expectKnownImageAt(*loaded, 3, 8 - 2 - 3);
 }
 
+TEST_F(WritableDirTest, SaveInBackgroundWritesThePixelsOfTheCallNotOfLaterDrawing) {
+    Sprite sprite;
+    sprite.setTexture(test::textureOf(4, 3, knownColours()));
+    sprite.setAnchorPoint({0, 0});
+    sprite.setPosition(3, 2);
+    RenderTexture rt(10, 8);
+    rt.clear(kClear);
+    rt.draw(sprite);
+    int calls = 0;
+    bool ok = false;
+    rt.saveToFileInBackground("photo.png", [&](bool success, const std::string& path) {
+        ++calls;
+        ok = success;
+        EXPECT_EQ(path, dir.file("photo.png"));
+    });
+    // Drawn again at once, while the worker may still be reading.
+    rt.clear({0, 0, 255, 255});
+    rt.draw(sprite);
+    EXPECT_EQ(rt.texture().colorAt(0, 0), (Color4B{0, 0, 255, 255}));
+
+    ASSERT_TRUE(MainThreadQueue::instance().waitForBackgroundJobs(10));
+    EXPECT_EQ(calls, 0) << "the completion runs on the main thread, in a frame";
+    MainThreadQueue::instance().runPending();
+    ASSERT_EQ(calls, 1);
+    EXPECT_TRUE(ok);
+    auto loaded = Texture::loadFile(dir.file("photo.png"));
+    ASSERT_EQ(loaded->width(), 10);
+    expectKnownImageAt(*loaded, 3, 8 - 2 - 3);
+}
+
 TEST_F(WritableDirTest, SaveToFileFailsCleanlyWhenTheFolderIsGone) {
     test::LogLines logs;
     RenderTexture rt(2, 2);

@@ -4,15 +4,18 @@
 //
 // The real executable runs a replay that toggles the sound on the main screen and in the
 // settings panel over and over, so the store is flushed all the time; it is SIGKILLed after a
-// random 5 to 300 ms. Its trace tells which settings were written: every write is followed by
-// a flush before the next write, so all writes but the last one traced are on disk, and the
-// last one may or may not be. The store found afterwards must be exactly one of those two.
+// random 5 to 300 ms. Its trace tells which settings were written and in which frame. Every
+// write is followed by a flush, written in order by the store's writer thread, and a headless
+// frame starts only once that thread has caught up: every write traced before the last frame
+// is on disk, and of the last frame's writes any first few may be. The store found afterwards
+// must be exactly the state after one of those.
 #include "engine/platform/SettingsStore.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -113,8 +116,15 @@ int waitAtMost(pid_t pid, double seconds) {
 }
 
 struct TraceRead {
-    /// Every `setting` event, in order: key and value as traced.
-    std::vector<std::pair<std::string, json>> writes;
+    struct Write {
+        std::string key;
+        json value;
+        double t; // the frame's game time
+    };
+    /// Every `setting` event, in order.
+    std::vector<Write> writes;
+    /// The game time of the last frame that traced anything.
+    double lastFrame = 0;
     /// Warnings and errors the settings store logged (a store found unreadable, ...).
     std::vector<std::string> storeComplaints;
 };
@@ -127,8 +137,10 @@ TraceRead readTrace(const std::string& path) {
         json e = json::parse(line, nullptr, false);
         if (e.is_discarded() || !e.is_object()) continue;
         const std::string ev = e.value("ev", "");
+        const double t = e.value("t", 0.0);
+        out.lastFrame = std::max(out.lastFrame, t);
         if (ev == "setting" && e.contains("key") && e.contains("value")) {
-            out.writes.emplace_back(e["key"].get<std::string>(), e["value"]);
+            out.writes.push_back({e["key"].get<std::string>(), e["value"], t});
         } else if (ev == "log" && e.value("tag", "") == "SETTINGS") {
             const std::string level = e.value("level", "");
             if (level == "warning" || level == "error") out.storeComplaints.push_back(e.dump());
@@ -182,8 +194,9 @@ std::vector<std::string> corruptCopies(const std::string& dataDir) {
 struct Tally {
     int kills = 0;
     int endedBeforeKill = 0;
-    int lastWriteOnDisk = 0;  // the kill came after the last traced write was flushed
-    int lastWriteLost = 0;    // ... or before: the store holds the state just before it
+    int allOnDisk = 0;        // the kill came after the last traced write was on disk
+    int lastFrameCut = 0;     // ... or while some of the last frame's writes were pending
+    int mostPending = 0;      // the most writes found pending at a kill
     int nothingFlushed = 0;   // killed before the run flushed anything
     int firstLaunchesCut = 0; // killed between the first and the last launch key of a store
     int flushesSeen = 0;
@@ -204,14 +217,11 @@ protected:
                 "--replay",   dir.file("toggle.txt"), "--trace", trace};
     }
 
-    /// The store after a run that traced `writes`, starting from `before`: all writes but the
-    /// last are on disk; the last may be. Returns which of the two the file matched, or fails.
+    /// The store after a run that traced `writes`, starting from `before`: the state after
+    /// some write k, where k covers at least every write traced before the last frame.
     void checkAgainstTrace(const Values& before, const TraceRead& trace, const Values& found,
                            Tally& tally, const std::string& where) {
-        Values allButLast = before;
         const size_t n = trace.writes.size();
-        for (size_t i = 0; i + 1 < n; ++i)
-            allButLast[trace.writes[i].first] = toValue(trace.writes[i].second);
         if (n == 0) {
             EXPECT_EQ(found, before)
                 << where << ": the store changed, yet nothing was written\n"
@@ -219,19 +229,33 @@ protected:
             ++tally.nothingFlushed;
             return;
         }
-        Values all = allButLast;
-        all[trace.writes.back().first] = toValue(trace.writes.back().second);
-        if (found == all) {
-            ++tally.lastWriteOnDisk;
-        } else if (found == allButLast) {
-            ++tally.lastWriteLost;
-        } else {
-            ADD_FAILURE() << where << ": the store is neither the state after the last flush nor "
-                          << "the one before it (" << n << " writes traced)\nfound    "
-                          << describe(found) << "\nexpected " << describe(all) << "\nor       "
-                          << describe(allButLast);
+        size_t surelyOnDisk = 0; // written in a frame before the last one
+        while (surelyOnDisk < n && trace.writes[surelyOnDisk].t < trace.lastFrame)
+            ++surelyOnDisk;
+        Values state = before;
+        for (size_t i = 0; i < surelyOnDisk; ++i)
+            state[trace.writes[i].key] = toValue(trace.writes[i].value);
+        std::optional<size_t> onDisk; // the longest run of writes the file matches
+        if (found == state) onDisk = surelyOnDisk;
+        std::string candidates = describe(state);
+        for (size_t i = surelyOnDisk; i < n; ++i) {
+            state[trace.writes[i].key] = toValue(trace.writes[i].value);
+            if (found == state) onDisk = i + 1;
+            candidates += "\nor       " + describe(state);
         }
-        tally.flushesSeen += int(n) - 1;
+        if (!onDisk) {
+            ADD_FAILURE() << where << ": the store is not the state after any write of the last "
+                          << "frame (" << n << " writes traced, " << n - surelyOnDisk
+                          << " in the last frame)\nfound    " << describe(found)
+                          << "\nexpected " << candidates;
+            return;
+        }
+        if (*onDisk == n)
+            ++tally.allOnDisk;
+        else
+            ++tally.lastFrameCut;
+        tally.mostPending = std::max(tally.mostPending, int(n - *onDisk));
+        tally.flushesSeen += int(*onDisk);
     }
 
     TempDir dir;
@@ -291,8 +315,11 @@ TEST_F(SettingsKill, EveryRestartFindsTheStoreWholeAndAsLastFlushed) {
                                       << readFile(store);
             if (!found) {
                 ASSERT_FALSE(hadFile) << where << ": the settings file disappeared";
-                // No file: nothing was flushed yet, so at most one write was traced.
-                ASSERT_LE(read.writes.size(), 1u) << where << ": flushed writes but no file";
+                // No file: nothing was flushed yet, so every write came in the last frame.
+                for (const auto& w : read.writes)
+                    ASSERT_EQ(w.t, read.lastFrame)
+                        << where << ": no file, though \"" << w.key << "\" was written at "
+                        << w.t << " s and the run went on to " << read.lastFrame << " s";
                 ++tally.nothingFlushed;
                 continue;
             }
@@ -326,8 +353,8 @@ TEST_F(SettingsKill, EveryRestartFindsTheStoreWholeAndAsLastFlushed) {
         std::optional<Values> found = readStore(store, torn);
         ASSERT_TRUE(found && torn.empty()) << "round " << round << ": no whole store at the end";
         Values expected = current;
-        for (const auto& [key, value] : read.writes)
-            expected[key] = toValue(value);
+        for (const auto& w : read.writes)
+            expected[w.key] = toValue(w.value);
         EXPECT_EQ(*found, expected) << "round " << round << ": the clean end lost a write";
         EXPECT_TRUE(corruptCopies(dataDir).empty());
         bool all = true;
@@ -339,13 +366,14 @@ TEST_F(SettingsKill, EveryRestartFindsTheStoreWholeAndAsLastFlushed) {
     EXPECT_EQ(tally.kills, kRounds * kKillsPerRound);
     std::printf(
         "crash safety: %d SIGKILLs (%d runs ended first) over %d data folders, seed %u\n"
-        "  after each kill the store was whole and exactly as flushed: %d times with the "
-        "last traced write on disk, %d times without it, %d times before the run flushed anything\n"
+        "  after each kill the store was whole and exactly as flushed: %d times with every "
+        "traced write on disk, %d times with some of the last frame's writes still pending (at "
+        "most %d), %d times before the run flushed anything\n"
         "  %d completed flushes checked; no corrupt copies, no torn files\n"
         "  %d of %d folders ended with every launch key; %d first launches were killed "
         "between their first and last launch key\n",
-        tally.kills, tally.endedBeforeKill, kRounds, seed, tally.lastWriteOnDisk,
-        tally.lastWriteLost, tally.nothingFlushed, tally.flushesSeen, roundsWithAllLaunchKeys,
+        tally.kills, tally.endedBeforeKill, kRounds, seed, tally.allOnDisk, tally.lastFrameCut,
+        tally.mostPending, tally.nothingFlushed, tally.flushesSeen, roundsWithAllLaunchKeys,
         kRounds, tally.firstLaunchesCut);
 }
 

@@ -1,0 +1,61 @@
+#include "engine/platform/SettingsWriter.h"
+
+#include "engine/platform/MainThreadQueue.h"
+
+#include <utility>
+
+namespace ck {
+
+SettingsWriter::SettingsWriter(WriteFile writeFile) : m_writeFile(std::move(writeFile)) {
+    m_thread = std::thread([this] { run(); });
+}
+
+SettingsWriter::~SettingsWriter() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    m_thread.join();
+}
+
+void SettingsWriter::write(std::string path, std::string text) {
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_pending.size() >= kMaxPending) {
+            m_pending.back() = {std::move(path), std::move(text)};
+            return; // the replaced file's job stands for this one
+        }
+        queue.beginBackgroundJob();
+        m_pending.push_back({std::move(path), std::move(text)});
+    }
+    m_wake.notify_one();
+}
+
+bool SettingsWriter::waitUntilWritten() {
+    std::unique_lock lock(m_mutex);
+    m_drained.wait(lock, [this] { return m_pending.empty() && !m_writing; });
+    return !std::exchange(m_failed, false);
+}
+
+void SettingsWriter::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
+        if (m_pending.empty()) return; // stopping, and nothing is left to write
+        Pending next = std::move(m_pending.front());
+        m_pending.pop_front();
+        m_writing = true;
+        lock.unlock();
+        const bool ok = m_writeFile(next.path, next.text);
+        lock.lock();
+        m_writing = false;
+        if (!ok) m_failed = true;
+        if (m_pending.empty()) m_drained.notify_all();
+        // After the state above is visible: a headless frame that waited may read the file.
+        MainThreadQueue::instance().endBackgroundJob();
+    }
+}
+
+} // namespace ck

@@ -1,0 +1,55 @@
+#pragma once
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace ck {
+
+/// Writes whole settings files on one thread of its own, in the order they were handed over,
+/// so a frame never waits for the disk (a flush costs two fsyncs). Each file is written by
+/// `writeFile`, which must leave the old file or the new one, never a mix; the file on disk
+/// therefore always holds some earlier handed-over state, never a later one before an
+/// earlier one. Every pending write is a background job of the main-thread queue, so the
+/// headless clock holds until the disk has caught up, as a synchronous flush would.
+class SettingsWriter {
+public:
+    using WriteFile = std::function<bool(const std::string& path, const std::string& text)>;
+
+    explicit SettingsWriter(WriteFile writeFile);
+    /// Writes what is still pending, then ends the thread.
+    ~SettingsWriter();
+    SettingsWriter(const SettingsWriter&) = delete;
+    SettingsWriter& operator=(const SettingsWriter&) = delete;
+
+    /// Hands over the whole file; returns at once. When the disk has fallen `kMaxPending`
+    /// files behind, the newest pending one is replaced: an intermediate state is skipped,
+    /// the latest one never.
+    void write(std::string path, std::string text);
+    /// Blocks until everything handed over is on disk. False when any write since the last
+    /// call failed (each failure is logged where it happened).
+    bool waitUntilWritten();
+
+    static constexpr size_t kMaxPending = 32;
+
+private:
+    struct Pending {
+        std::string path;
+        std::string text;
+    };
+    void run();
+
+    WriteFile m_writeFile;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::condition_variable m_drained;
+    std::deque<Pending> m_pending;
+    bool m_writing = false;
+    bool m_stopping = false;
+    bool m_failed = false;
+    std::thread m_thread;
+};
+
+} // namespace ck
