@@ -229,7 +229,8 @@ std::string AdNetwork::adConfigUrl() {
     std::string host = build::kAdConfigHost;
     if (host.empty()) {
         // A development build has no service to ask; it plays on the stored configuration.
-        logMessage(LogLevel::Info, kTag, "this build names no ad-configuration host: nothing asked");
+        logMessage(LogLevel::Info, kTag,
+                   "this build names no ad-configuration host: nothing asked");
         return {};
     }
     // The setting names a host; a scheme written with it is dropped, the request stays HTTPS.

@@ -2,8 +2,6 @@
 
 #include "bridge/DesktopHost.h"
 #include "desktop/DemoScene.h"
-#include "engine/net/OfflineHttpClient.h"
-#include "engine/platform/WallClock.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -12,6 +10,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneRegistry.h"
+#include "engine/net/OfflineHttpClient.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -20,6 +19,7 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Trace.h"
+#include "engine/platform/WallClock.h"
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>

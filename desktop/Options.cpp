@@ -85,8 +85,11 @@ const std::vector<OptionInfo>& optionTable() {
              o.launch["games"] = std::to_string(n);
              return std::string();
          }},
-        {"ad-config-ca-file", "FILE", "game: also trust this certificate for the ad configuration (development)",
-         [](Options& o, const std::string& v) { return o.launch["ad-config-ca-file"] = v, std::string(); }},
+        {"ad-config-ca-file", "FILE",
+         "game: also trust this certificate for the ad configuration (development)",
+         [](Options& o, const std::string& v) {
+             return o.launch["ad-config-ca-file"] = v, std::string();
+         }},
         {"shots-dir", "DIR", "game: the autoplayer saves screenshots of its first game into DIR",
          [](Options& o, const std::string& v) { return o.launch["shots-dir"] = v, std::string(); }},
         {"help", nullptr, "print this text and exit",

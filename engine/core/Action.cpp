@@ -29,7 +29,8 @@ private:
 
 class JumpTo : public IntervalAction {
 public:
-    JumpTo(double d, Vec2 to, float h, int n) : IntervalAction(d), m_to(to), m_height(h), m_jumps(n) {}
+    JumpTo(double d, Vec2 to, float h, int n)
+        : IntervalAction(d), m_to(to), m_height(h), m_jumps(n) {}
     void start(Node* t, ActionToken* k) override {
         IntervalAction::start(t, k);
         m_from = t->getPosition();
@@ -186,7 +187,8 @@ public:
     }
     double duration() const override {
         double d = 0;
-        for (auto& s : m_steps) d += s->duration();
+        for (auto& s : m_steps)
+            d += s->duration();
         return d;
     }
 
@@ -202,7 +204,8 @@ public:
         Action::start(t, k);
         m_finished.assign(m_actions.size(), false);
         m_left.assign(m_actions.size(), 0);
-        for (auto& a : m_actions) a->start(t, k);
+        for (auto& a : m_actions)
+            a->start(t, k);
     }
     double step(double dt) override {
         bool all = true;
@@ -232,7 +235,8 @@ public:
     }
     double duration() const override {
         double d = 0;
-        for (auto& a : m_actions) d = std::max(d, a->duration());
+        for (auto& a : m_actions)
+            d = std::max(d, a->duration());
         return d;
     }
 
@@ -367,12 +371,24 @@ double bounceInOut(double t) {
     return bounceOut(t * 2 - 1) * 0.5 + 0.5;
 }
 
-ActionPtr moveTo(double s, Vec2 to) { return std::make_unique<MoveTo>(s, to); }
-ActionPtr jumpTo(double s, Vec2 to, float h, int n) { return std::make_unique<JumpTo>(s, to, h, n); }
-ActionPtr rotateTo(double s, float deg) { return std::make_unique<RotateTo>(s, deg); }
-ActionPtr scaleTo(double s, float k) { return std::make_unique<ScaleTo>(s, k, k); }
-ActionPtr scaleTo(double s, float sx, float sy) { return std::make_unique<ScaleTo>(s, sx, sy); }
-ActionPtr fadeTo(double s, uint8_t o) { return std::make_unique<FadeTo>(s, o); }
+ActionPtr moveTo(double s, Vec2 to) {
+    return std::make_unique<MoveTo>(s, to);
+}
+ActionPtr jumpTo(double s, Vec2 to, float h, int n) {
+    return std::make_unique<JumpTo>(s, to, h, n);
+}
+ActionPtr rotateTo(double s, float deg) {
+    return std::make_unique<RotateTo>(s, deg);
+}
+ActionPtr scaleTo(double s, float k) {
+    return std::make_unique<ScaleTo>(s, k, k);
+}
+ActionPtr scaleTo(double s, float sx, float sy) {
+    return std::make_unique<ScaleTo>(s, sx, sy);
+}
+ActionPtr fadeTo(double s, uint8_t o) {
+    return std::make_unique<FadeTo>(s, o);
+}
 ActionPtr show() {
     return std::make_unique<Instant>([](Node* n) { n->setVisible(true); });
 }
@@ -382,13 +398,27 @@ ActionPtr hide() {
 ActionPtr place(Vec2 p) {
     return std::make_unique<Instant>([p](Node* n) { n->setPosition(p); });
 }
-ActionPtr blink(double s, int count) { return std::make_unique<Blink>(s, count); }
-ActionPtr delay(double s) { return std::make_unique<Delay>(s); }
-ActionPtr call(std::function<void()> fn) { return std::make_unique<Call>(std::move(fn)); }
-ActionPtr sequence(std::vector<ActionPtr> steps) { return std::make_unique<Sequence>(std::move(steps)); }
-ActionPtr spawn(std::vector<ActionPtr> a) { return std::make_unique<Spawn>(std::move(a)); }
-ActionPtr repeatForever(ActionPtr a) { return std::make_unique<RepeatForever>(std::move(a)); }
-ActionPtr easeBounceInOut(ActionPtr a) { return std::make_unique<EaseBounceInOut>(std::move(a)); }
+ActionPtr blink(double s, int count) {
+    return std::make_unique<Blink>(s, count);
+}
+ActionPtr delay(double s) {
+    return std::make_unique<Delay>(s);
+}
+ActionPtr call(std::function<void()> fn) {
+    return std::make_unique<Call>(std::move(fn));
+}
+ActionPtr sequence(std::vector<ActionPtr> steps) {
+    return std::make_unique<Sequence>(std::move(steps));
+}
+ActionPtr spawn(std::vector<ActionPtr> a) {
+    return std::make_unique<Spawn>(std::move(a));
+}
+ActionPtr repeatForever(ActionPtr a) {
+    return std::make_unique<RepeatForever>(std::move(a));
+}
+ActionPtr easeBounceInOut(ActionPtr a) {
+    return std::make_unique<EaseBounceInOut>(std::move(a));
+}
 ActionPtr progressFromTo(double s, float from, float to) {
     return std::make_unique<ProgressFromTo>(s, from, to);
 }

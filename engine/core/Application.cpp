@@ -5,12 +5,16 @@ namespace {
 Application* g_instance = nullptr;
 }
 
-Application::Application() { g_instance = this; }
+Application::Application() {
+    g_instance = this;
+}
 
 Application::~Application() {
     if (g_instance == this) g_instance = nullptr;
 }
 
-Application* Application::getInstance() { return g_instance; }
+Application* Application::getInstance() {
+    return g_instance;
+}
 
 } // namespace ck

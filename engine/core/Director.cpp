@@ -27,14 +27,17 @@ void walk(const Node& n, bool visibleOnly, std::vector<OrderedNode>& out) {
     if (visibleOnly && !n.isVisible()) return;
     const auto& kids = n.getChildren();
     size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i) walk(*kids[i], visibleOnly, out);
+    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
+        walk(*kids[i], visibleOnly, out);
     out.push_back({&n, n.getGlobalZOrder(), out.size()});
-    for (; i < kids.size(); ++i) walk(*kids[i], visibleOnly, out);
+    for (; i < kids.size(); ++i)
+        walk(*kids[i], visibleOnly, out);
 }
 
 void sortByGlobalZ(std::vector<OrderedNode>& v) {
-    std::stable_sort(v.begin(), v.end(),
-                     [](const OrderedNode& a, const OrderedNode& b) { return a.globalZ < b.globalZ; });
+    std::stable_sort(v.begin(), v.end(), [](const OrderedNode& a, const OrderedNode& b) {
+        return a.globalZ < b.globalZ;
+    });
 }
 
 } // namespace
@@ -62,7 +65,8 @@ std::vector<Node*> nodesInDrawOrder(Node& root) {
     sortByGlobalZ(order);
     std::vector<Node*> nodes;
     nodes.reserve(order.size());
-    for (auto& o : order) nodes.push_back(const_cast<Node*>(o.node));
+    for (auto& o : order)
+        nodes.push_back(const_cast<Node*>(o.node));
     return nodes;
 }
 
@@ -73,9 +77,13 @@ Director& Director::instance() {
 
 Director::Director() = default;
 
-void Director::setDesignResolutionSize(Size size, ResolutionPolicy) { m_designSize = size; }
+void Director::setDesignResolutionSize(Size size, ResolutionPolicy) {
+    m_designSize = size;
+}
 
-void Director::setFrameSize(Size pixels) { m_frameSize = pixels; }
+void Director::setFrameSize(Size pixels) {
+    m_frameSize = pixels;
+}
 
 Vec2 Director::windowToDesign(Vec2 px) const {
     float w = m_frameSize.width > 0 ? m_frameSize.width : 1;
@@ -88,7 +96,9 @@ void Director::createView(const std::string& name) {
     m_viewName = name;
 }
 
-void Director::runWithScene(std::unique_ptr<Scene> scene) { replaceScene(std::move(scene)); }
+void Director::runWithScene(std::unique_ptr<Scene> scene) {
+    replaceScene(std::move(scene));
+}
 
 void Director::replaceScene(std::unique_ptr<Scene> scene) {
     replaceSceneWithFade(std::move(scene), 0);
@@ -133,13 +143,21 @@ void Director::applyPendingScene() {
     m_running->onEnter();
 }
 
-void Director::queueTouchBegan(int id, Vec2 p) { m_input.push_back({InputEvent::Began, id, p, {}, {}}); }
-void Director::queueTouchMoved(int id, Vec2 p) { m_input.push_back({InputEvent::Moved, id, p, {}, {}}); }
-void Director::queueTouchEnded(int id, Vec2 p) { m_input.push_back({InputEvent::Ended, id, p, {}, {}}); }
+void Director::queueTouchBegan(int id, Vec2 p) {
+    m_input.push_back({InputEvent::Began, id, p, {}, {}});
+}
+void Director::queueTouchMoved(int id, Vec2 p) {
+    m_input.push_back({InputEvent::Moved, id, p, {}, {}});
+}
+void Director::queueTouchEnded(int id, Vec2 p) {
+    m_input.push_back({InputEvent::Ended, id, p, {}, {}});
+}
 void Director::queueTouchCancelled(int id, Vec2 p) {
     m_input.push_back({InputEvent::Cancelled, id, p, {}, {}});
 }
-void Director::queueKeyReleased(KeyCode key) { m_input.push_back({InputEvent::Key, 0, {}, key, {}}); }
+void Director::queueKeyReleased(KeyCode key) {
+    m_input.push_back({InputEvent::Key, 0, {}, key, {}});
+}
 void Director::queueCommand(std::function<void()> fn) {
     m_input.push_back({InputEvent::Command, 0, {}, KeyCode::Other, std::move(fn)});
 }
@@ -149,8 +167,12 @@ void Director::dispatch(const InputEvent& e) {
     case InputEvent::Command:
         if (e.fn) e.fn();
         break;
-    case InputEvent::Key: dispatchKey(e.key); break;
-    default: dispatchTouch(e); break;
+    case InputEvent::Key:
+        dispatchKey(e.key);
+        break;
+    default:
+        dispatchTouch(e);
+        break;
     }
 }
 
@@ -170,7 +192,9 @@ void Director::dispatchTouch(const InputEvent& e) {
 
     std::vector<Node*> order = nodesInDrawOrder(*m_running);
     std::reverse(order.begin(), order.end()); // topmost first
-    auto live = [](EventListener* l) { return l->isEnabled() && l->owner() && l->owner()->isRunning(); };
+    auto live = [](EventListener* l) {
+        return l->isEnabled() && l->owner() && l->owner()->isRunning();
+    };
 
     if (e.kind == InputEvent::Began) {
         for (Node* n : order) {
@@ -203,7 +227,8 @@ void Director::dispatchTouch(const InputEvent& e) {
             if (!live(one)) continue;
             if (e.kind == InputEvent::Moved && one->onTouchMoved) one->onTouchMoved(touch);
             if (e.kind == InputEvent::Ended && one->onTouchEnded) one->onTouchEnded(touch);
-            if (e.kind == InputEvent::Cancelled && one->onTouchCancelled) one->onTouchCancelled(touch);
+            if (e.kind == InputEvent::Cancelled && one->onTouchCancelled)
+                one->onTouchCancelled(touch);
         }
     }
     if (!st.swallowed) {
@@ -213,13 +238,20 @@ void Director::dispatchTouch(const InputEvent& e) {
                 auto* all = dynamic_cast<TouchListener*>(n->listeners()[i].get());
                 if (!all || !live(all)) continue;
                 switch (e.kind) {
-                case InputEvent::Began: if (all->onTouchesBegan) all->onTouchesBegan(list); break;
-                case InputEvent::Moved: if (all->onTouchesMoved) all->onTouchesMoved(list); break;
-                case InputEvent::Ended: if (all->onTouchesEnded) all->onTouchesEnded(list); break;
+                case InputEvent::Began:
+                    if (all->onTouchesBegan) all->onTouchesBegan(list);
+                    break;
+                case InputEvent::Moved:
+                    if (all->onTouchesMoved) all->onTouchesMoved(list);
+                    break;
+                case InputEvent::Ended:
+                    if (all->onTouchesEnded) all->onTouchesEnded(list);
+                    break;
                 case InputEvent::Cancelled:
                     if (all->onTouchesCancelled) all->onTouchesCancelled(list);
                     break;
-                default: break;
+                default:
+                    break;
                 }
             }
         }
@@ -248,7 +280,8 @@ void Director::step(double dt) {
 
     auto input = std::move(m_input);
     m_input.clear();
-    for (auto& e : input) dispatch(e);
+    for (auto& e : input)
+        dispatch(e);
 
     MainThreadQueue::instance().runPending();
 
@@ -256,8 +289,10 @@ void Director::step(double dt) {
     if (m_outgoing) m_outgoing->collect(nodes);
     if (m_running) m_running->collect(nodes);
     m_inUpdate = true;
-    for (Node* n : nodes) n->stepActions(dt);
-    for (Node* n : nodes) n->stepTimers(dt);
+    for (Node* n : nodes)
+        n->stepActions(dt);
+    for (Node* n : nodes)
+        n->stepTimers(dt);
     for (Node* n : nodes)
         if (n->wantsFrameUpdate() && n->isRunning()) n->frameUpdate(dt);
     m_inUpdate = false;
@@ -276,20 +311,24 @@ void Director::step(double dt) {
 void Director::setFramebufferSize(int width, int height) {
     width = std::clamp(width, 1, 1920);
     height = std::clamp(height, 1, 1080);
-    if (m_framebuffer && m_framebuffer->width() == width && m_framebuffer->height() == height) return;
+    if (m_framebuffer && m_framebuffer->width() == width && m_framebuffer->height() == height)
+        return;
     m_framebuffer = std::make_unique<Framebuffer>(width, height);
 }
 
 Framebuffer& Director::framebuffer() {
-    if (!m_framebuffer) m_framebuffer = std::make_unique<Framebuffer>(int(m_designSize.width), int(m_designSize.height));
+    if (!m_framebuffer)
+        m_framebuffer =
+            std::make_unique<Framebuffer>(int(m_designSize.width), int(m_designSize.height));
     return *m_framebuffer;
 }
 
 void Director::drawFrame() {
     Framebuffer& fb = framebuffer();
     fb.clear({0, 0, 0, 255});
-    AffineTransform worldToTarget{fb.width() / double(m_designSize.width), 0, 0,
-                                  -fb.height() / double(m_designSize.height), 0, double(fb.height())};
+    AffineTransform worldToTarget{
+        fb.width() / double(m_designSize.width),    0, 0,
+        -fb.height() / double(m_designSize.height), 0, double(fb.height())};
     DrawList list;
     double black = 0;
     if (m_outgoing && m_fadeDuration > 0) {
@@ -347,7 +386,9 @@ void Director::serveCaptures() {
     }
 }
 
-void Director::releaseLater(std::unique_ptr<Node> node) { m_graveyard.push_back(std::move(node)); }
+void Director::releaseLater(std::unique_ptr<Node> node) {
+    m_graveyard.push_back(std::move(node));
+}
 
 void Director::reset() {
     m_pending.reset();

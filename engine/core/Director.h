@@ -56,7 +56,9 @@ public:
     bool isTransitionRunning() const { return m_outgoing != nullptr; }
     bool hasPendingScene() const { return m_pending != nullptr; }
     /// Called on every replacement with the outgoing (maybe null) and the incoming scene.
-    void setReplaceHook(std::function<void(Scene*, Scene*)> hook) { m_replaceHook = std::move(hook); }
+    void setReplaceHook(std::function<void(Scene*, Scene*)> hook) {
+        m_replaceHook = std::move(hook);
+    }
     /// Called at the start of every frame, after a pending scene change and before input is
     /// delivered (input it queues arrives in that frame). An empty function removes it.
     void setFrameHook(std::function<void()> hook) { m_frameHook = std::move(hook); }
@@ -92,7 +94,8 @@ public:
     uint64_t drawnFrames() const { return m_drawnFrames; }
     /// Reads the next drawn frame, writes `fileName` into the writable directory on a worker
     /// thread and calls back on the main thread with success and the full path.
-    void captureScreen(std::function<void(bool, const std::string&)> done, const std::string& fileName);
+    void captureScreen(std::function<void(bool, const std::string&)> done,
+                       const std::string& fileName);
 
     // --- Ownership --------------------------------------------------------------------------
     /// Keeps a detached node until the end of the frame.

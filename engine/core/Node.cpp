@@ -6,8 +6,8 @@
 #include "engine/core/Scene.h"
 
 #include <algorithm>
-#include <numbers>
 #include <nlohmann/json.hpp>
+#include <numbers>
 
 namespace ck {
 namespace {
@@ -28,7 +28,8 @@ uint64_t armingFrame() {
 Node::Node() : m_arrival(++g_arrivalCounter) {}
 
 Node::~Node() {
-    for (auto& ra : m_actions) ra.token->stopped = true;
+    for (auto& ra : m_actions)
+        ra.token->stopped = true;
     m_actions.clear();
 }
 
@@ -45,7 +46,8 @@ AffineTransform Node::nodeToParentTransform() const {
 
 AffineTransform Node::nodeToWorldTransform() const {
     AffineTransform t = nodeToParentTransform();
-    for (const Node* p = m_parent; p; p = p->m_parent) t = p->nodeToParentTransform() * t;
+    for (const Node* p = m_parent; p; p = p->m_parent)
+        t = p->nodeToParentTransform() * t;
     return t;
 }
 
@@ -58,7 +60,8 @@ Vec2 Node::convertToWorldSpace(Vec2 nodePoint) const {
 }
 
 Rect Node::getBoundingBox() const {
-    return nodeToParentTransform().applyToRect(Rect(0, 0, m_contentSize.width, m_contentSize.height));
+    return nodeToParentTransform().applyToRect(
+        Rect(0, 0, m_contentSize.width, m_contentSize.height));
 }
 
 void Node::setLocalZOrder(int z) {
@@ -95,7 +98,8 @@ void Node::removeFromParent() {
 }
 
 void Node::removeAllChildren() {
-    while (!m_owned.empty()) m_owned.back()->removeFromParent();
+    while (!m_owned.empty())
+        m_owned.back()->removeFromParent();
 }
 
 void Node::sortChildren() const {
@@ -127,7 +131,8 @@ Node* Node::findByName(const std::string& name) {
 
 Scene* Node::getScene() const {
     const Node* n = this;
-    while (n->m_parent) n = n->m_parent;
+    while (n->m_parent)
+        n = n->m_parent;
     return dynamic_cast<Scene*>(const_cast<Node*>(n));
 }
 
@@ -159,7 +164,9 @@ void Node::stopAction(Action* action) {
     ra.action->stop();
 }
 
-int Node::getNumberOfRunningActions() const { return int(m_actions.size()); }
+int Node::getNumberOfRunningActions() const {
+    return int(m_actions.size());
+}
 
 void Node::stepActions(double dt) {
     if (!m_running || m_actions.empty()) return;
@@ -171,9 +178,8 @@ void Node::stepActions(double dt) {
         double left = ra.action->step(dt);
         if (ra.token->stopped) continue;
         if (left >= 0) {
-            auto it = std::find_if(m_actions.begin(), m_actions.end(), [&](const RunningAction& x) {
-                return x.action == ra.action;
-            });
+            auto it = std::find_if(m_actions.begin(), m_actions.end(),
+                                   [&](const RunningAction& x) { return x.action == ra.action; });
             if (it != m_actions.end()) m_actions.erase(it);
             ra.token->stopped = true;
         }
@@ -200,10 +206,13 @@ void Node::unschedule(const std::string& key) {
 }
 
 bool Node::isScheduled(const std::string& key) const {
-    return std::any_of(m_timers.begin(), m_timers.end(), [&](const Timer& t) { return t.key == key; });
+    return std::any_of(m_timers.begin(), m_timers.end(),
+                       [&](const Timer& t) { return t.key == key; });
 }
 
-void Node::unscheduleAll() { m_timers.clear(); }
+void Node::unscheduleAll() {
+    m_timers.clear();
+}
 
 void Node::stepTimers(double dt) {
     if (!m_running || m_timers.empty()) return;
@@ -246,11 +255,13 @@ void Node::addListener(std::unique_ptr<EventListener> listener) {
 
 void Node::onEnter() {
     m_running = true;
-    for (Node* c : getChildren()) c->onEnter();
+    for (Node* c : getChildren())
+        c->onEnter();
 }
 
 void Node::onExit() {
-    for (Node* c : getChildren()) c->onExit();
+    for (Node* c : getChildren())
+        c->onExit();
     m_running = false;
 }
 
@@ -258,14 +269,17 @@ void Node::draw(DrawList&, const AffineTransform&) const {}
 
 void Node::collect(std::vector<Node*>& out) {
     out.push_back(this);
-    for (Node* c : getChildren()) c->collect(out);
+    for (Node* c : getChildren())
+        c->collect(out);
 }
 
 nlohmann::json snapshotNode(const Node& node) {
     nlohmann::json j;
     j["name"] = node.getName();
-    if (const std::string* img = node.imageName()) j["image"] = *img;
-    else j["image"] = nullptr;
+    if (const std::string* img = node.imageName())
+        j["image"] = *img;
+    else
+        j["image"] = nullptr;
     j["x"] = node.getPositionX();
     j["y"] = node.getPositionY();
     j["scaleX"] = node.getScaleX();
@@ -278,7 +292,8 @@ nlohmann::json snapshotNode(const Node& node) {
     j["tag"] = node.getTag();
     j["actions"] = node.getNumberOfRunningActions();
     nlohmann::json children = nlohmann::json::array();
-    for (const Node* c : node.getChildren()) children.push_back(snapshotNode(*c));
+    for (const Node* c : node.getChildren())
+        children.push_back(snapshotNode(*c));
     j["children"] = std::move(children);
     return j;
 }

@@ -46,7 +46,10 @@ public:
     Size getContentSize() const { return m_contentSize; }
 
     void setScale(float s) { m_scaleX = m_scaleY = s; }
-    void setScale(float sx, float sy) { m_scaleX = sx; m_scaleY = sy; }
+    void setScale(float sx, float sy) {
+        m_scaleX = sx;
+        m_scaleY = sy;
+    }
     void setScaleX(float s) { m_scaleX = s; }
     void setScaleY(float s) { m_scaleY = s; }
     float getScaleX() const { return m_scaleX; }
@@ -88,7 +91,8 @@ public:
 
     // --- Tree -------------------------------------------------------------------------------
     /// Takes ownership and returns the plain pointer for the caller to keep.
-    template <class T> T* addChild(std::unique_ptr<T> child, int z = 0, const std::string& name = {}) {
+    template <class T>
+    T* addChild(std::unique_ptr<T> child, int z = 0, const std::string& name = {}) {
         T* raw = child.get();
         addChildNode(std::unique_ptr<Node>(std::move(child)), z, name);
         return raw;

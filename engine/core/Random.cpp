@@ -10,9 +10,13 @@ std::mt19937& generator() {
 }
 } // namespace
 
-void seedRandom(uint64_t seed) { generator().seed(uint32_t(seed ^ (seed >> 32))); }
+void seedRandom(uint64_t seed) {
+    generator().seed(uint32_t(seed ^ (seed >> 32)));
+}
 
-uint32_t randomU32() { return uint32_t(generator()()); }
+uint32_t randomU32() {
+    return uint32_t(generator()());
+}
 
 float random01() {
     // 24 bits so the result is exactly representable and never reaches 1.

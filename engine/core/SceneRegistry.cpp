@@ -14,7 +14,8 @@ std::unique_ptr<Scene> SceneRegistry::create(const std::string& name) const {
 
 std::vector<std::string> SceneRegistry::names() const {
     std::vector<std::string> out;
-    for (auto& [k, v] : m_factories) out.push_back(k);
+    for (auto& [k, v] : m_factories)
+        out.push_back(k);
     return out;
 }
 

@@ -4,7 +4,9 @@
 
 namespace ck {
 
-Sprite::Sprite() { setAnchorPoint({0.5f, 0.5f}); }
+Sprite::Sprite() {
+    setAnchorPoint({0.5f, 0.5f});
+}
 
 std::unique_ptr<Sprite> Sprite::create(const std::string& imageName) {
     auto s = std::make_unique<Sprite>();
@@ -35,7 +37,8 @@ void Sprite::draw(DrawList& out, const AffineTransform& toTarget) const {
     double w = m_texture->width(), h = m_texture->height();
     // Texture rows run top-down; content space runs bottom-up.
     AffineTransform imageToContent{cs.width / w, 0, 0, -cs.height / h, 0, cs.height};
-    if (m_flipX) imageToContent = AffineTransform{-cs.width / w, 0, 0, -cs.height / h, cs.width, cs.height};
+    if (m_flipX)
+        imageToContent = AffineTransform{-cs.width / w, 0, 0, -cs.height / h, cs.width, cs.height};
     DrawCommand cmd;
     cmd.texture = m_texture;
     cmd.transform = toTarget * imageToContent;

@@ -7,8 +7,8 @@
 namespace ck {
 
 void OfflineHttpClient::send(const HttpRequest& request, Completion completion) {
-    Trace::instance().event("http",
-                            {{"method", request.method}, {"url", request.url}, {"body", request.body}});
+    Trace::instance().event(
+        "http", {{"method", request.method}, {"url", request.url}, {"body", request.body}});
     MainThreadQueue::instance().post([url = request.url, completion = std::move(completion)] {
         logf(LogLevel::Info, "HTTP", "[%s] not sent: this run is offline", url.c_str());
         HttpResponse response;

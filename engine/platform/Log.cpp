@@ -15,10 +15,14 @@ LogSink g_sink;
 
 const char* logLevelName(LogLevel level) {
     switch (level) {
-    case LogLevel::Debug: return "debug";
-    case LogLevel::Info: return "info";
-    case LogLevel::Warning: return "warning";
-    case LogLevel::Error: return "error";
+    case LogLevel::Debug:
+        return "debug";
+    case LogLevel::Info:
+        return "info";
+    case LogLevel::Warning:
+        return "warning";
+    case LogLevel::Error:
+        return "error";
     }
     return "?";
 }
@@ -27,7 +31,8 @@ void logMessage(LogLevel level, const char* tag, const std::string& text) {
     LogSink sink;
     {
         std::lock_guard lock(g_logMutex);
-        if (level >= g_minimum) std::fprintf(stderr, "%s: [%s] %s\n", tag, logLevelName(level), text.c_str());
+        if (level >= g_minimum)
+            std::fprintf(stderr, "%s: [%s] %s\n", tag, logLevelName(level), text.c_str());
         sink = g_sink;
     }
     Trace::instance().event("log", {{"level", logLevelName(level)}, {"tag", tag}, {"text", text}});

@@ -296,8 +296,8 @@ bool SettingsStore::writeFile(const std::string& path, const std::string& text) 
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) {
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s: %s", path.c_str(),
-             tmp.c_str(), errnoText().c_str());
+        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s: %s", path.c_str(), tmp.c_str(),
+             errnoText().c_str());
         return false;
     }
     const char* step = nullptr;

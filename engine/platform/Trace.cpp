@@ -37,7 +37,8 @@ void Trace::event(const std::string& ev, nlohmann::json fields) {
     line["t"] = m_clock ? m_clock() : 0.0;
     line["ev"] = ev;
     if (fields.is_object())
-        for (auto& [k, v] : fields.items()) line[k] = v;
+        for (auto& [k, v] : fields.items())
+            line[k] = v;
     if (m_file) {
         std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
         std::fputs(text.c_str(), m_file);

@@ -70,7 +70,9 @@ std::shared_ptr<Texture> Texture::loadFile(const std::string& path) {
     return texture ? texture : std::make_shared<Texture>();
 }
 
-std::shared_ptr<Texture> Texture::loadFileQuietly(const std::string& path) { return decode(path, false); }
+std::shared_ptr<Texture> Texture::loadFileQuietly(const std::string& path) {
+    return decode(path, false);
+}
 
 std::shared_ptr<Texture> Texture::decode(const std::string& path, bool logging) {
     SDL_Surface* loaded = IMG_Load(path.c_str());

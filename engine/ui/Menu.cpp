@@ -5,7 +5,8 @@
 namespace ck {
 
 std::unique_ptr<MenuItemImage> MenuItemImage::create(const std::string& normalImage,
-                                                     const std::string& selectedImage, Callback cb) {
+                                                     const std::string& selectedImage,
+                                                     Callback cb) {
     auto item = std::make_unique<MenuItemImage>();
     item->setAnchorPoint({0.5f, 0.5f});
     item->setNormalImage(Sprite::create(normalImage));
@@ -47,7 +48,9 @@ void MenuItemImage::activate() {
     if (m_enabled && m_callback) m_callback(this);
 }
 
-const std::string* MenuItemImage::imageName() const { return m_normal ? m_normal->imageName() : nullptr; }
+const std::string* MenuItemImage::imageName() const {
+    return m_normal ? m_normal->imageName() : nullptr;
+}
 
 Menu::Menu() {
     auto listener = std::make_unique<TouchOneByOneListener>();
@@ -99,7 +102,8 @@ MenuItemImage* Menu::itemAt(Touch* touch) {
     const auto& kids = getChildren();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it) {
         auto* item = dynamic_cast<MenuItemImage*>(*it);
-        if (item && item->isVisible() && item->isEnabled() && item->getBoundingBox().containsPoint(p))
+        if (item && item->isVisible() && item->isEnabled() &&
+            item->getBoundingBox().containsPoint(p))
             return item;
     }
     return nullptr;

@@ -42,7 +42,9 @@ class Menu : public Layer {
 public:
     Menu();
     static std::unique_ptr<Menu> create() { return std::make_unique<Menu>(); }
-    MenuItemImage* addItem(std::unique_ptr<MenuItemImage> item, int z = 0) { return addChild(std::move(item), z); }
+    MenuItemImage* addItem(std::unique_ptr<MenuItemImage> item, int z = 0) {
+        return addChild(std::move(item), z);
+    }
 
 private:
     MenuItemImage* itemAt(Touch* touch);

@@ -13,13 +13,16 @@ std::unique_ptr<ProgressTimer> ProgressTimer::create(std::unique_ptr<Sprite> spr
     return bar;
 }
 
-void ProgressTimer::setPercentage(float p) { m_percentage = std::clamp(p, 0.0f, 100.0f); }
+void ProgressTimer::setPercentage(float p) {
+    m_percentage = std::clamp(p, 0.0f, 100.0f);
+}
 
 Rect ProgressTimer::visibleFraction() const {
     float a = m_percentage / 100.0f;
     Vec2 offset{1 - m_rate.x + m_rate.x * a, 1 - m_rate.y + m_rate.y * a};
     Vec2 lo{m_midpoint.x - m_midpoint.x * offset.x, m_midpoint.y - m_midpoint.y * offset.y};
-    Vec2 hi{m_midpoint.x + (1 - m_midpoint.x) * offset.x, m_midpoint.y + (1 - m_midpoint.y) * offset.y};
+    Vec2 hi{m_midpoint.x + (1 - m_midpoint.x) * offset.x,
+            m_midpoint.y + (1 - m_midpoint.y) * offset.y};
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
@@ -54,6 +57,8 @@ void ProgressTimer::draw(DrawList& out, const AffineTransform& toTarget) const {
     out.push_back(std::move(cmd));
 }
 
-const std::string* ProgressTimer::imageName() const { return m_sprite ? m_sprite->imageName() : nullptr; }
+const std::string* ProgressTimer::imageName() const {
+    return m_sprite ? m_sprite->imageName() : nullptr;
+}
 
 } // namespace ck

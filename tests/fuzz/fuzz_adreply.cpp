@@ -4,8 +4,8 @@
 #include "ads/AdConfigReply.h"
 #include "ads/AdNetwork.h"
 #include "engine/net/HttpClient.h"
-#include "engine/platform/Log.h"
 #include "engine/platform/LaunchOptions.h"
+#include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 
 #include <nlohmann/json.hpp>
@@ -88,7 +88,8 @@ struct World {
         s.setInt("Total_Chips", 200);
         s.flush();
         // The fake client answers; the address only has to be one the ad layer accepts.
-        ck::LaunchOptions::instance().set("ad-config-url", "http://127.0.0.1:9/advertisement/ads/list");
+        ck::LaunchOptions::instance().set("ad-config-url",
+                                          "http://127.0.0.1:9/advertisement/ads/list");
         ads = AdNetwork::getInstance();
         if (network->requests != 1) std::abort();
         baseline = take();

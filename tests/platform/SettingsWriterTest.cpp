@@ -1,8 +1,8 @@
 // Flushes written off the main thread: in order, every one counted as background work until it
 // is on disk, failures reported, nothing pending lost when the writer ends.
+#include "engine/platform/SettingsWriter.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/SettingsStore.h"
-#include "engine/platform/SettingsWriter.h"
 #include "platform/TestSupport.h"
 
 #include <gtest/gtest.h>

@@ -246,8 +246,8 @@ protected:
         if (!onDisk) {
             ADD_FAILURE() << where << ": the store is not the state after any write of the last "
                           << "frame (" << n << " writes traced, " << n - surelyOnDisk
-                          << " in the last frame)\nfound    " << describe(found)
-                          << "\nexpected " << candidates;
+                          << " in the last frame)\nfound    " << describe(found) << "\nexpected "
+                          << candidates;
             return;
         }
         if (*onDisk == n)
@@ -318,8 +318,8 @@ TEST_F(SettingsKill, EveryRestartFindsTheStoreWholeAndAsLastFlushed) {
                 // No file: nothing was flushed yet, so every write came in the last frame.
                 for (const auto& w : read.writes)
                     ASSERT_EQ(w.t, read.lastFrame)
-                        << where << ": no file, though \"" << w.key << "\" was written at "
-                        << w.t << " s and the run went on to " << read.lastFrame << " s";
+                        << where << ": no file, though \"" << w.key << "\" was written at " << w.t
+                        << " s and the run went on to " << read.lastFrame << " s";
                 ++tally.nothingFlushed;
                 continue;
             }

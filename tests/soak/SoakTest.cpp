@@ -1,12 +1,12 @@
 // 200 games in a row in one process, played by the autoplayer as a child would play them all
 // afternoon: every game goes through every scene, logs no error, and the resident memory after
 // the last game is what it was after game 20. Under LeakSanitizer nothing may leak.
-#include "engine/render/TextureCache.h"
 #include "app/Autoplay.h"
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/Trace.h"
+#include "engine/render/TextureCache.h"
 
 #include <gtest/gtest.h>
 

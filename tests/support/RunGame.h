@@ -27,13 +27,14 @@ struct GameRun {
 /// a fresh temporary folder.
 inline GameRun runGame(const std::string& args) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / ("ck-run-" + std::to_string(::getpid()) + "-" +
-                                                std::to_string(std::rand()));
+    fs::path dir = fs::temp_directory_path() /
+                   ("ck-run-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     fs::create_directories(dir);
     fs::path trace = dir / "trace.jsonl";
-    std::string cmd = std::string("'") + CK_BINARY_DIR + "/cupcake-kitchen' --headless --data-dir '" +
-                      (dir / "data").string() + "' --trace '" + trace.string() + "' " + args +
-                      " >'" + (dir / "out.txt").string() + "' 2>&1";
+    std::string cmd = std::string("'") + CK_BINARY_DIR +
+                      "/cupcake-kitchen' --headless --data-dir '" + (dir / "data").string() +
+                      "' --trace '" + trace.string() + "' " + args + " >'" +
+                      (dir / "out.txt").string() + "' 2>&1";
     GameRun run;
     int status = std::system(cmd.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
