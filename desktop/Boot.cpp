@@ -2,6 +2,7 @@
 
 #include "bridge/DesktopHost.h"
 #include "desktop/DemoScene.h"
+#include "desktop/Options.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -76,6 +77,18 @@ std::string joinNames(const std::vector<std::string>& names) {
 }
 
 } // namespace
+
+BootConfig bootConfigFrom(const Options& options) {
+    BootConfig config;
+    config.headless = options.headless;
+    config.dataDir = options.dataDir;
+    config.assetsDir = options.assetsDir;
+    config.seed = options.seed;
+    config.tracePath = options.tracePath;
+    config.startScene = options.startScene;
+    config.launchOptions = options.launch;
+    return config;
+}
 
 BootResult Boot::fail(std::string error, int exitCode) {
     shutdown();

@@ -38,6 +38,11 @@ struct BootConfig {
     bool drawEveryFrame = false;
 };
 
+struct Options;
+/// What the command line says about the game's start (data, assets, seed, trace, start scene,
+/// launch options); the runner adds what is its own.
+BootConfig bootConfigFrom(const Options& options);
+
 /// The outcome of `Boot::start`: empty error on success.
 struct BootResult {
     std::string error;

@@ -72,14 +72,8 @@ int HeadlessRunner::main(const Options& options) {
         }
     }
 
-    BootConfig config;
+    BootConfig config = bootConfigFrom(options);
     config.headless = true;
-    config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir;
-    config.seed = options.seed;
-    config.tracePath = options.tracePath;
-    config.startScene = options.startScene;
-    config.launchOptions = options.launch;
     config.drawEveryFrame = options.draw;
     Boot boot;
     BootResult booted = boot.start(config);

@@ -315,14 +315,8 @@ int WindowRunner::main(const Options& options) {
         return 1;
     }
 
-    BootConfig config;
+    BootConfig config = bootConfigFrom(options);
     config.headless = false;
-    config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir;
-    config.seed = options.seed;
-    config.tracePath = options.tracePath;
-    config.startScene = options.startScene;
-    config.launchOptions = options.launch;
     config.frameSize = Size(float(runner.m_pixelW), float(runner.m_pixelH));
     config.drawEveryFrame = true;
     Boot boot;

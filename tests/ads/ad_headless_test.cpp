@@ -1,6 +1,7 @@
 // The real executable, headless: against tools/ad-config-server it stores the served
 // configuration; with --demo-ads its trace shows the banner squeeze and an interstitial.
 #include "AdTestSupport.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -78,10 +79,7 @@ std::vector<json> readTrace(const std::string& path) {
     return events;
 }
 
-std::string readText(const std::string& path) {
-    std::ifstream in(path);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-}
+using testsupport::readFile;
 
 TEST(AdHeadless, StoresTheConfigurationServedByTheTool) {
     adtest::TempDir dir;
@@ -96,11 +94,11 @@ TEST(AdHeadless, StoresTheConfigurationServedByTheTool) {
     int code = runGame("--ad-config-url '" + server.url() + "' --quit-after 2 --data-dir '" +
                            dir.file("data") + "'",
                        dir);
-    ASSERT_EQ(code, 0) << readText(dir.file("out.txt"));
-    std::string out = readText(dir.file("out.txt"));
+    ASSERT_EQ(code, 0) << readFile(dir.file("out.txt"));
+    std::string out = readFile(dir.file("out.txt"));
     EXPECT_NE(out.find("Succeeded"), std::string::npos) << out;
 
-    json settings = json::parse(readText(dir.file("data/settings.json")), nullptr, false);
+    json settings = json::parse(readFile(dir.file("data/settings.json")), nullptr, false);
     ASSERT_TRUE(settings.is_object());
     auto value = [&](const char* key) {
         return settings.contains(key) ? settings[key]["value"] : json();
@@ -137,7 +135,7 @@ TEST(AdHeadless, DemoAdsSqueezeTheViewAndShowAnInterstitialInLevel1) {
     int code = runGame("--demo-ads --ad-config-url '" + service.url() + "' --replay '" +
                            dir.file("demo.txt") + "' --trace '" + dir.file("trace.jsonl") + "'",
                        dir);
-    ASSERT_EQ(code, 0) << readText(dir.file("out.txt"));
+    ASSERT_EQ(code, 0) << readFile(dir.file("out.txt"));
     auto trace = readTrace(dir.file("trace.jsonl"));
 
     bool squeezed = false, levelEntered = false, interstitial = false;

@@ -7,6 +7,7 @@
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/Trace.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -47,12 +48,7 @@ private:
     std::optional<std::string> m_old;
 };
 
-std::string readFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
+using testsupport::readFile;
 
 void writeFile(const fs::path& p, const std::string& text) {
     fs::create_directories(p.parent_path());

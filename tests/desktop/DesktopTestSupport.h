@@ -7,6 +7,7 @@
 #include "engine/core/SceneRegistry.h"
 #include "engine/core/Sprite.h"
 #include "engine/platform/RunControl.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -34,17 +35,8 @@ public:
     TempDir() : testsupport::TempDir("ck-desktop") {}
 };
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 /// The JSON Lines of a trace file, one object a line.
 inline std::vector<nlohmann::json> readTrace(const std::string& path) {

@@ -7,6 +7,7 @@
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
+#include "tests/support/Files.h"
 
 #include <nlohmann/json.hpp>
 
@@ -43,12 +44,7 @@ struct Snapshot {
     bool operator==(const Snapshot&) const = default;
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::readFile;
 
 struct World {
     std::string dir;

@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the platform suites: a temporary folder and a log recorder.
 #include "engine/platform/Log.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -21,17 +22,8 @@ public:
     TempDir() : testsupport::TempDir("ck-platform") {}
 };
 
-inline std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void writeFile(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << text;
-}
+using testsupport::readFile;
+using testsupport::writeFile;
 
 struct LogLine {
     LogLevel level;

@@ -10,6 +10,7 @@
 // is on disk, and of the last frame's writes any first few may be. The store found afterwards
 // must be exactly the state after one of those.
 #include "engine/platform/SettingsStore.h"
+#include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -72,12 +73,7 @@ public:
     TempDir() : testsupport::TempDir("ck-reliability") {}
 };
 
-std::string readFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
+using testsupport::readFile;
 
 /// Starts the game with its output in `logPath`; returns its pid (or -1).
 pid_t spawnGame(const std::vector<std::string>& args, const std::string& logPath) {
