@@ -132,7 +132,7 @@ void level_1::flor_partical() {
 void level_1::onTouchBegan(Vec2 p) {
     if (isReviewRunning) return;
     Sprite* spoon = item(1);
-    if (spoon->getBoundingBox().containsPoint(p) && !touchLock &&
+    if (hits(spoon, p) && !touchLock &&
         (spoon->getOpacity() == kAvailable || spoon->getOpacity() == kUnavailable)) {
         pick(1, false);
         if (spoon->getOpacity() == kUnavailable) {
@@ -145,10 +145,7 @@ void level_1::onTouchBegan(Vec2 p) {
         tryNextButton(p, [] { return level_2::createScene(); });
     }
     for (int k = 2; k <= 4; ++k) {
-        if (item(k)->getBoundingBox().containsPoint(p) && !touchLock &&
-            item(k)->getOpacity() == kAvailable) {
-            pick(k);
-        }
+        if (hits(item(k), p) && !touchLock && item(k)->getOpacity() == kAvailable) pick(k);
     }
 }
 
@@ -172,7 +169,7 @@ void level_1::arrive(int k) {
     heldItem = 0;
     Vec2 bowlPoint = bowlFront->getPosition();
     switch (k) {
-    case 1:
+    case 1: // step 3: the spoon is laid in the bowl
         it->setOpacity(kInBowl);
         it->runAction(moveTo(0.3, designPoint(534, 289)));
         item(2)->runAction(sequence(delay(0.5), fadeTo(0, kAvailable)));
@@ -181,8 +178,8 @@ void level_1::arrive(int k) {
         celebrationBurst->setPosition(bowlPoint);
         celebrationBurst->resetSystem();
         break;
-    case 2:
-    case 3: {
+    case 2: // step 4 and
+    case 3: // step 5: a dry ingredient is poured in
         it->setOpacity(kUnavailable);
         if (k == 2) it->setScaleX(-scaleX());
         it->runAction(pour({670, 420}, -50, 2.0, kPourExit));
@@ -195,8 +192,7 @@ void level_1::arrive(int k) {
         celebrationBurst->setPosition(bowlPoint);
         hintAfter(3.5);
         break;
-    }
-    case 4:
+    case 4: // step 6: the sugar is poured in; step 7 stirs
         it->runAction(pour({635, 420}, -90, 1.0, kPourExit));
         it->setOpacity(kUnavailable);
         item(1)->runAction(sequence(delay(2.5), fadeTo(0, kUnavailable)));

@@ -43,7 +43,8 @@ const Vec2 kTrayHome{714, 224};
 const Vec2 kTrayInOvenPoint{115, 458};
 const Vec2 kSwitchBlink{195, 565};
 
-// The hand's hint for each step, 1 to 11: a glide from start to end, or a blink at the switch.
+// The recipe, one row a step (the step counter, 1 to 11): the hand's hint for the step, a
+// glide from start to end or a blink at the switch, and after the colon what finishes it.
 // Two steps first move the circle to where the next drop will go.
 struct Hint {
     Vec2 start, end;
@@ -51,17 +52,17 @@ struct Hint {
     std::optional<Vec2> circle = std::nullopt;
 };
 const Hint kHints[] = {
-    {{614, 250}, {282, 271}},                        // the small bowl to the big bowl
-    {{680, 223}, {280, 232}},                        // the mixer to the big bowl
-    {{270, 241}, {740, 227}},                        // the big bowl to the tray
-    {{145, 480}, {140, 338}, false, Vec2{116, 451}}, // open the door
-    {{722, 223}, {126, 407}},                        // the tray into the oven
-    {{140, 338}, {145, 480}},                        // close the door
-    {kSwitchBlink, {}, true},                        // switch on
-    {kSwitchBlink, {}, true, Vec2{753, 228}},        // switch off
-    {{145, 480}, {140, 338}},                        // open the door
-    {{126, 407}, {722, 223}},                        // the tray out of the oven
-    {{722, 223}, {268, 221}},                        // the cupcakes to the plate
+    {{614, 250}, {282, 271}},                        // 1 the small bowl: pourSmallBowl
+    {{680, 223}, {280, 232}},                        // 2 the mixer: endMixing
+    {{270, 241}, {740, 227}},                        // 3 the big bowl to the tray: pourBigBowl
+    {{145, 480}, {140, 338}, false, Vec2{116, 451}}, // 4 open the door: tapDoor
+    {{722, 223}, {126, 407}},                        // 5 the tray into the oven: dragTray
+    {{140, 338}, {145, 480}},                        // 6 close the door: tapDoor
+    {kSwitchBlink, {}, true},                        // 7 switch on: tapSwitch
+    {kSwitchBlink, {}, true, Vec2{753, 228}},        // 8 switch off: tapSwitch
+    {{145, 480}, {140, 338}},                        // 9 open the door: tapDoor
+    {{126, 407}, {722, 223}},                        // 10 the tray out of the oven: dragTray
+    {{722, 223}, {268, 221}},                        // 11 the cupcakes to the plate: serveCupcakes
 };
 
 } // namespace
@@ -298,7 +299,7 @@ void level_3::onTouchEnded(Vec2) {
     hintAfter(0.5);
 }
 
-// --- The two pours ----------------------------------------------------------------------------
+// --- Step 1: the small bowl's pour ------------------------------------------------------------
 
 void level_3::pourSmallBowl() {
     hintCircle->setVisible(false);
@@ -311,11 +312,11 @@ void level_3::pourSmallBowl() {
     pourStream->stopAllActions();
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
 
-    celebrationBurst->setPosition(designPoint({268, 223}));
+    celebrationBurst->setPosition(designPoint(268, 223));
     later("partical_reset", 4.0, [this] { partical_reset(); });
 
     runStream(pourStream, frames("Color_flow_%d.png", 1, 3));
-    mixerItem->runAction(sequence(delay(4.0), moveTo(0.5, designPoint({680, 223}))));
+    mixerItem->runAction(sequence(delay(4.0), moveTo(0.5, designPoint(680, 223))));
 
     nextStep();
     hintAfter(4.5);
@@ -326,28 +327,7 @@ void level_3::pourSmallBowl() {
         sequence(delay(0.8), show(), animate(frames("Level_2_Butter_Ani_%d.png", 1, 6), 0.37)));
 }
 
-void level_3::pourBigBowl() {
-    hintCircle->setVisible(false);
-    heldItem = kNothing;
-
-    bowlBack->runAction(pour({548, 446}, 50, 2.7, {-530, 446}));
-    bowlBack->setOpacity(kDead);
-
-    later("milk_Sound", 1.2, [this] { milk_Sound(); });
-    pourStream->stopAllActions();
-    nextStep();
-
-    celebrationBurst->setPosition(designPoint({713, 238}));
-    later("partical_reset", 4.0, [this] { partical_reset(); });
-
-    runStream(pourStream, frames("Color_flow_%d.png", 1, 3), -1.0f);
-    hintAfter(4.5);
-
-    batter[4]->runAction(sequence(delay(0.8), scaleTo(2.0, 0.0f)));
-    trayBatter->runAction(sequence(delay(0.8), scaleTo(2.0, 1.0f)));
-}
-
-// --- Mixing -----------------------------------------------------------------------------------
+// --- Step 2: mixing ---------------------------------------------------------------------------
 
 bool level_3::probeInBowl() const {
     return mixProbe->getBoundingBox().intersectsRect(bowlBack->getBoundingBox());
@@ -374,14 +354,14 @@ void level_3::dragMixer(Vec2 p) {
     Vec2 m, probe;
     if (p.y < 285) {
         if (p.x < 210) {
-            m = designPoint({200, 350});
-            probe = designPoint({10, 200});
+            m = designPoint(200, 350);
+            probe = designPoint(10, 200);
         } else if (p.x <= 370) {
             m = {p.x, 350 * scaleY()};
             probe = {p.x, 200 * scaleY()};
         } else {
-            m = designPoint({300, 350});
-            probe = designPoint({70, 200});
+            m = designPoint(300, 350);
+            probe = designPoint(70, 200);
         }
     } else {
         if (p.x < 170) {
@@ -436,10 +416,10 @@ void level_3::endMixing() {
     park(mixer);
     heldItem = kNothing;
 
-    pourStream->setPosition(designPoint({683, 320}));
+    pourStream->setPosition(designPoint(683, 320));
     pourStream->setLocalZOrder(20);
     pourStream->setScaleX(-scaleX());
-    hintCircle->setPosition(designPoint({713, 328}));
+    hintCircle->setPosition(designPoint(713, 328));
 
     bowlBack->setOpacity(kPickable);
     for (int i = 0; i < 4; ++i)
@@ -466,17 +446,40 @@ void level_3::releaseMixer() {
     hintAfter(0.5);
 }
 
-// --- The oven ---------------------------------------------------------------------------------
+// --- Step 3: the big bowl's pour --------------------------------------------------------------
+
+void level_3::pourBigBowl() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+
+    bowlBack->runAction(pour({548, 446}, 50, 2.7, {-530, 446}));
+    bowlBack->setOpacity(kDead);
+
+    later("milk_Sound", 1.2, [this] { milk_Sound(); });
+    pourStream->stopAllActions();
+    nextStep();
+
+    celebrationBurst->setPosition(designPoint(713, 238));
+    later("partical_reset", 4.0, [this] { partical_reset(); });
+
+    runStream(pourStream, frames("Color_flow_%d.png", 1, 3), -1.0f);
+    hintAfter(4.5);
+
+    batter[4]->runAction(sequence(delay(0.8), scaleTo(2.0, 0.0f)));
+    trayBatter->runAction(sequence(delay(0.8), scaleTo(2.0, 1.0f)));
+}
+
+// --- Steps 4 to 10: the oven ------------------------------------------------------------------
 
 void level_3::tapDoor() {
     touchLock = true;
     stopHintHand();
     audio().playEffect("open_oven.mp3");
-    if (ovenDoor->getOpacity() == kDoorReady) {
+    if (ovenDoor->getOpacity() == kDoorReady) { // steps 4 and 9: open
         ovenDoor->setOpacity(kDoorOpen);
         tray->setOpacity(kTrayPickable);
         ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 0.2f * scaleY()));
-    } else {
+    } else { // step 6: close, the tray inside
         ovenDoor->setOpacity(kDoorShut);
         ovenSwitch->setOpacity(kSwitchReady);
         ovenDoor->setLocalZOrder(6); // in front of the tray
@@ -506,23 +509,23 @@ void level_3::dragTray(Vec2 p) {
 
     heldItem = kNothing;
     hintCircle->setVisible(false);
-    if (tray->getTag() != kTrayInsideTag) {
+    if (tray->getTag() != kTrayInsideTag) { // step 5: into the oven
         tray->setTag(kTrayInsideTag);
         tray->setLocalZOrder(2);
         ovenDoor->setOpacity(kDoorOpenWithTray);
         tray->setOpacity(kTrayInOven);
         tray->runAction(
             spawn(scaleTo(0.5, 0.5f * baseScale()), moveTo(0.5, designPoint(kTrayInOvenPoint))));
-    } else {
+    } else { // step 10: out of the oven
         tray->setTag(0);
         tray->setLocalZOrder(5);
         tray->setOpacity(kTrayOut);
-        hintCircle->setPosition(designPoint({260, 280})); // over the plate
-        celebrationBurst->setPosition(designPoint({713, 238}));
+        hintCircle->setPosition(designPoint(260, 280)); // over the plate
+        celebrationBurst->setPosition(designPoint(713, 238));
         partical_reset();
         tray->runAction(
             spawn(scaleTo(0.5, 1.0f * baseScale()), moveTo(0.5, designPoint(kTrayHome))));
-        servingPlate->runAction(sequence(delay(0.5), moveTo(0.5, designPoint({260, 210}))));
+        servingPlate->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(260, 210))));
         steam->stopSystem();
     }
     nextStep();
@@ -537,7 +540,7 @@ void level_3::pressSwitch() {
 
 void level_3::tapSwitch() {
     stopHintHand();
-    if (ovenSwitch->getOpacity() == kSwitchReady) {
+    if (ovenSwitch->getOpacity() == kSwitchReady) { // step 7: on
         touchLock = true;
         ovenSwitch->setOpacity(kSwitchBaking);
         audio().playEffect("Microwave-.mp3", true);
@@ -549,10 +552,10 @@ void level_3::tapSwitch() {
         nextStep();
         steam->resetSystem();
         hintAfter(6.2);
-        celebrationBurst->setPosition(designPoint({125, 420}));
+        celebrationBurst->setPosition(designPoint(125, 420));
         // Also ends the oven's hum.
         later("partical_reset", 5.7, [this] { partical_reset(); });
-    } else {
+    } else { // step 8: off
         audio().stopAllEffects();
         touchLock = true;
         ovenDoor->setOpacity(kDoorReady);
@@ -565,7 +568,7 @@ void level_3::tapSwitch() {
     }
 }
 
-// --- Serving ----------------------------------------------------------------------------------
+// --- Step 11: serving -------------------------------------------------------------------------
 
 void level_3::serveCupcakes(Vec2 p) {
     trayBatter->setVisible(false);
@@ -574,9 +577,9 @@ void level_3::serveCupcakes(Vec2 p) {
 
     hintCircle->setVisible(false);
     heldItem = kNothing;
-    celebrationBurst->setPosition(designPoint({260, 280}));
+    celebrationBurst->setPosition(designPoint(260, 280));
     partical_reset();
-    cupcakes->runAction(moveTo(0.5, designPoint({247, 224})));
+    cupcakes->runAction(moveTo(0.5, designPoint(247, 224)));
     later("touch_true", 0.5, [this] { touch_true(); });
     finishLevel();
 }

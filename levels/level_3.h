@@ -61,7 +61,8 @@ private:
     void addTrayAndPlate();
 
     bool probeInBowl() const;
-    /// The step counter counts finished steps (see the hint table).
+    /// A step ends by counting on, not by naming the next step: the door may be opened
+    /// before the big bowl's pour, and the count then runs ahead of the recipe's order.
     void nextStep() { goToStep(stepCounter + 1); }
 
     void pourSmallBowl();
