@@ -9,7 +9,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 class SettingPanel;
 
@@ -114,6 +113,7 @@ protected:
     /// Whether a held item at finger point `p` has reached the hint circle: a box 20 units
     /// wide and high from the finger, to the right and up, touching the circle's box.
     bool reachesCircle(ck::Vec2 p) const;
+    /// Whether `p` lies in the node's bounding box.
     static bool hits(const ck::Node* node, ck::Vec2 p) {
         return node->getBoundingBox().containsPoint(p);
     }

@@ -7,10 +7,7 @@
 #include "engine/platform/Log.h"
 #include "levels/level_3.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 using namespace ck;
 

@@ -6,11 +6,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "levels/level_4.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <optional>
-#include <string>
 
 using namespace ck;
 
