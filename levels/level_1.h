@@ -29,11 +29,8 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
-    void pick(int k);
     void arrive(int k);
     void stir(ck::Vec2 p);
     void complete();
-    /// Tilts a held item over the bowl, holds it, turns it back and sends it off screen.
-    void pour(ck::Sprite* item, ck::Vec2 point, float angle, double hold);
     ck::Sprite* item(int k) const { return items[k - 1]; }
 };

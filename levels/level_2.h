@@ -62,8 +62,6 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
-    void pick(int held);
-
     void dropEgg(int i);
     void dropSugar();
     void dropButter();

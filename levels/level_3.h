@@ -60,16 +60,13 @@ private:
     void addMixer();
     void addTrayAndPlate();
 
-    /// A sprite placed in its parent's own space with raw numbers.
-
-    /// A pick of the small bowl, the mixer or the big bowl.
-    void pick(int held);
     bool probeInBowl() const;
+    /// A step ends by counting on, not by naming the next step: the door may be opened
+    /// before the big bowl's pour, and the count then runs ahead of the recipe's order.
+    void nextStep() { goToStep(stepCounter + 1); }
 
     void pourSmallBowl();
     void pourBigBowl();
-    /// The stream pulses while it flows (mirrored for the big bowl) and shows its frames once.
-    void runPourStream(float xFactor);
 
     void dragMixer(ck::Vec2 p);
     void endMixing();

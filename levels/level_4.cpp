@@ -55,12 +55,7 @@ bool level_4::init() {
     addCelebrationBurst();
 
     cutIndex = 1;
-    stepCounter = 1;
-    touchLock = true;
-    later("first_effect", 1.0, [this] { first_effect(); });
-
-    addCompletionBurst(false);
-    addBanner();
+    finishSetUp(1);
     return true;
 }
 

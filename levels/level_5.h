@@ -77,7 +77,6 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
-    void pick(int held);
     void pourDish();
     void pourBowl();
     void lockBackground(double seconds);
