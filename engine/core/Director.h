@@ -24,8 +24,8 @@ enum class ResolutionPolicy { ExactFit };
 /// The scene manager and frame loop. One frame, in order: pending scene change, input,
 /// main-thread queue, actions, timers, particles, draw, then nodes removed during the frame
 /// are destroyed. Time is whatever the caller passes to `step` (real or virtual). Input goes
-/// out through an `InputDispatcher`, frames are composited by a `Compositor` (the fade's veil
-/// too) and captures are written by a `ScreenCapture`.
+/// out through an `InputDispatcher`, a `Compositor` draws the frame and the fade's veil, and a
+/// `ScreenCapture` hands frames to the `PngWriter`'s one worker.
 class Director {
 public:
     static Director& instance();
@@ -96,8 +96,8 @@ public:
     void drawFrame();
     /// Frames drawn so far (the window presents each new one).
     uint64_t drawnFrames() const { return m_drawnFrames; }
-    /// Reads the next drawn frame, writes `fileName` into the writable directory on a worker
-    /// thread and calls back on the main thread with success and the full path.
+    /// Reads the next drawn frame, writes `fileName` into the writable directory on the PNG
+    /// writer's worker and calls back on the main thread with success and the full path.
     void captureScreen(std::function<void(bool, const std::string&)> done,
                        const std::string& fileName);
     /// The one worker that writes captures and render textures saved in the background.

@@ -2,11 +2,18 @@
 
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Trace.h"
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
 
 namespace ck {
+
+PngWriter::PngWriter() {
+    // A writer kept in a static may still be finishing writes while statics are destroyed;
+    // what its worker logs into must outlive it, so it is made first.
+    Trace::instance();
+}
 
 PngWriter::~PngWriter() {
     {

@@ -20,7 +20,7 @@ class PngWriter {
 public:
     using Done = std::function<void(bool ok, const std::string& path)>;
 
-    PngWriter() = default;
+    PngWriter();
     ~PngWriter();
     PngWriter(const PngWriter&) = delete;
     PngWriter& operator=(const PngWriter&) = delete;
