@@ -492,7 +492,7 @@ bool Autoplay::handlePopups() {
     if (prompt) {
         m_waitingFor = "the review prompt to close";
         Node* close = prompt->findByName("closeButton");
-        if (close && close->getNumberOfRunningActions() == 0) {
+        if (close && close->runningActionCount() == 0) {
             tap(worldPos(close));
             acted(1.0);
         }
@@ -541,7 +541,7 @@ bool Autoplay::nextButton() {
 
 bool Autoplay::followHand() {
     Node* hand = node("hintHand");
-    if (!hand || hand->getNumberOfRunningActions() == 0 || !onScreen(worldPos(hand))) {
+    if (!hand || hand->runningActionCount() == 0 || !onScreen(worldPos(hand))) {
         m_hand.reset();
         return false;
     }
@@ -724,7 +724,7 @@ bool Autoplay::playLevel5Panel() {
         int g = 0, j = 0;
         if (std::sscanf(name.c_str(), "panelItems[%d][%d]", &g, &j) != 2) continue;
         layerShown = g + 1;
-        if (c->getNumberOfRunningActions() == 0) choices.push_back(j + 1);
+        if (c->runningActionCount() == 0) choices.push_back(j + 1);
     }
 
     auto tapButton = [&](const char* name) {

@@ -201,7 +201,7 @@ void level_5::lockBackground(double seconds) {
 }
 
 bool level_5::backgroundLocked() const {
-    return background->getNumberOfRunningActions() > 0;
+    return background->runningActionCount() > 0;
 }
 
 // --- Touches --------------------------------------------------------------------------------

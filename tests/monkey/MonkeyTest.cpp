@@ -207,7 +207,7 @@ std::string describeScene(const ck::GameHarness& h) {
                       "\n  %*s%s%s%s at (%.0f, %.0f) scale %.2f opacity %d, %d actions",
                       it.depth * 2, "", n->getName().c_str(), n->imageName() ? " " : "",
                       n->imageName() ? n->imageName()->c_str() : "", p.x, p.y, n->getScaleX(),
-                      int(n->getOpacity()), n->getNumberOfRunningActions());
+                      int(n->getOpacity()), n->runningActionCount());
         out += line;
     }
     return out;
