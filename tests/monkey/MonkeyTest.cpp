@@ -3,8 +3,8 @@
 // seed and the event.
 #include "Monkey.h"
 
-#include "app/Autoplay.h"
 #include "desktop/Harness.h"
+#include "desktop/autoplay/Autoplay.h"
 #include "engine/core/Director.h"
 #include "engine/core/SceneRegistry.h"
 #include "engine/platform/RunControl.h"
@@ -36,6 +36,8 @@
 #endif
 
 namespace {
+
+using ck::Autoplay;
 
 constexpr uint64_t kDefaultSeed = 20240611;
 constexpr long kTotalEvents = 200000;
