@@ -5,7 +5,7 @@
 #include "desktop/autoplay/Screen.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
-#include "levels/LevelNames.h"
+#include "levels/LevelBase.h"
 #include "levels/level_5.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "desktop/autoplay/Screen.h"
 #include "engine/core/Node.h"
 #include "engine/platform/Log.h"
-#include "levels/LevelNames.h"
+#include "levels/LevelBase.h"
 #include "levels/level_1.h"
 #include "levels/level_2.h"
 #include "levels/level_3.h"

@@ -4,7 +4,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
-#include "levels/LevelNames.h"
+#include "levels/LevelBase.h"
 #include "levels/level_2.h"
 #include "levels/level_3.h"
 

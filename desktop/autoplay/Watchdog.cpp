@@ -6,7 +6,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/RunControl.h"
-#include "levels/LevelNames.h"
+#include "levels/LevelBase.h"
 
 #include <cmath>
 #include <vector>
