@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/audio/EffectVoices.h"
 #include "engine/audio/Limiter.h"
+#include "engine/audio/SdlMixerAudio.h"
 
 #include <memory>
 #include <string>
@@ -22,7 +23,7 @@ public:
         int copiesPerEffect = EffectVoices::kCopiesPerEffect;
         /// Off: the sum goes out as it is.
         bool limit = true;
-        int channels = 32;
+        int channels = SdlMixerAudio::kChannels;
     };
 
     /// What 10 ms of the mix measured.
@@ -38,7 +39,7 @@ public:
     static constexpr int kBlockFrames = 441;
 
     explicit OfflineMix(std::string assetRoot, Options options);
-    OfflineMix(std::string assetRoot) : OfflineMix(std::move(assetRoot), Options{}) {}
+    explicit OfflineMix(std::string assetRoot) : OfflineMix(std::move(assetRoot), Options{}) {}
     ~OfflineMix();
 
     // Each call happens at `t` seconds of the game; calls come in time order. The mix is
