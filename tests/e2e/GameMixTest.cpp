@@ -123,7 +123,7 @@ GameMix mixTrace(const std::vector<nlohmann::json>& trace, ck::OfflineMix::Optio
 struct Span {
     double out = 0, music = 0, effects = 0;
     float peak = 0, peakBeforeLimit = 0;
-    long long clipped = 0, samples = 0, limitedBlocks = 0, blocks = 0;
+    long long clipped = 0, samples = 0, limitedBlocks = 0, touchedBlocks = 0, blocks = 0;
     double outDb() const { return dbfs(out, double(samples)); }
     double musicDb() const { return dbfs(music, double(samples)); }
     double effectsDb() const { return dbfs(effects, double(samples)); }
@@ -143,6 +143,7 @@ Span measure(const ck::OfflineMix& mix, double from, double to) {
         s.peakBeforeLimit = std::max(s.peakBeforeLimit, k.peakBeforeLimit);
         s.clipped += k.clipped;
         s.limitedBlocks += k.minGain < 0.891f;
+        s.touchedBlocks += k.minGain < 0.999f;
         ++s.blocks;
         s.samples += 2LL * ck::OfflineMix::kBlockFrames;
     }
@@ -197,10 +198,11 @@ protected:
 
     static void print(const char* what, const Span& s) {
         std::printf("[mix] %-16s %6.1f dBFS  music %6.1f  effects %6.1f  peak %.3f (sum %.3f)"
-                    "  clipped %lld  limited %.2f%%\n",
+                    "  clipped %lld  limited %.2f%% (any gain change %.2f%%)\n",
                     what, s.outDb(), s.musicDb(), s.effectsDb(), double(s.peak),
                     double(s.peakBeforeLimit), s.clipped,
-                    s.blocks ? 100.0 * double(s.limitedBlocks) / double(s.blocks) : 0.0);
+                    s.blocks ? 100.0 * double(s.limitedBlocks) / double(s.blocks) : 0.0,
+                    s.blocks ? 100.0 * double(s.touchedBlocks) / double(s.blocks) : 0.0);
     }
 
     static ck::SdlMixerAudio* s_device;
