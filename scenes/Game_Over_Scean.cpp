@@ -46,6 +46,8 @@ bool Game_Over_Scean::init() {
     flakes->setPosition(designPoint(320, 1200));
     flakes->setScale(baseScale());
     flakes->setSpeed(50);
+    // Sky blue: white flakes vanish on this scene's cream wall.
+    flakes->setColor({0x8F, 0xD3, 0xFF});
     snow = addChild(std::move(flakes), 10, "snow");
 
     char path[1024];
