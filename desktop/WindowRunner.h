@@ -1,6 +1,6 @@
 #pragma once
 #include "desktop/RunOutcome.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <SDL.h>
 

@@ -86,12 +86,12 @@ bool LevelBase::reachesCircle(Vec2 p) const {
 }
 
 void LevelBase::addBackgroundAndItemPanel() {
-    background = addSprite(asset::kLevelBackground, {568, 320}, 0, "background");
+    background = addSprite(asset::kLevelBackground, {568, 320}, 0, level_names::background);
     static const Vec2 panelPoints[5] = {{930, 820}, {770, 820}, {770, 820}, {593, 820}, {435, 820}};
     for (int i = 0; i < 5; ++i) {
         char image[32];
         std::snprintf(image, sizeof image, "penal_bojcet_%d.png", i + 1);
-        itemPanel[i] = addSprite(image, panelPoints[i], 0, indexed("itemPanel", i));
+        itemPanel[i] = addSprite(image, panelPoints[i], 0, indexed(level_names::itemPanel, i));
     }
 }
 
@@ -100,11 +100,11 @@ void LevelBase::addHintHand(int z) {
     hand->setPosition(parkingPoint());
     hand->setScale(0.7f * baseScale());
     hand->setVisible(false);
-    hintHand = addChild(std::move(hand), z, "hintHand");
+    hintHand = addChild(std::move(hand), z, level_names::hintHand);
 }
 
 void LevelBase::addHintCircle(Vec2 p) {
-    hintCircle = addSprite(asset::kHintCircle, p, 500, "hintCircle");
+    hintCircle = addSprite(asset::kHintCircle, p, 500, level_names::hintCircle);
     hintCircle->setVisible(false);
     hintCircle->runAction(pulseForever());
 }
@@ -123,7 +123,7 @@ void LevelBase::addSettingsPanel() {
 }
 
 void LevelBase::addNextButton() {
-    nextButton = addSprite(asset::kNextButton, {1023, 594}, 100, "nextButton");
+    nextButton = addSprite(asset::kNextButton, {1023, 594}, 100, level_names::nextButton);
     nextButton->setVisible(false);
     nextButton->runAction(pulseForever());
 }

@@ -24,7 +24,7 @@ const Vec2 kPourExit{1530, 420};
 } // namespace
 
 std::unique_ptr<Scene> level_1::createScene() {
-    return makeScene<level_1>("level_1");
+    return makeScene<level_1>(level_1_names::scene);
 }
 
 bool level_1::init() {
@@ -56,7 +56,8 @@ bool level_1::init() {
     flour->setScaleX(-scaleX());
     sugar = addStoppedParticles("sugar.plist", {583, 430}, 15, "sugar");
     addSettingsPanel();
-    progressFrame = addSprite("progress_baar_penal.png", {568, 603}, 500, "progressFrame");
+    progressFrame =
+        addSprite("progress_baar_penal.png", {568, 603}, 500, level_1_names::progressFrame);
     progressFrame->setVisible(false);
     auto bar = ProgressTimer::create(Sprite::create("progress_baar.png"));
     bar->setPosition(designPoint(568, 603));

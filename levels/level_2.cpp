@@ -35,7 +35,7 @@ const char* const kLogTag = "LEVEL_2";
 } // namespace
 
 std::unique_ptr<Scene> level_2::createScene() {
-    return makeScene<level_2>("level_2");
+    return makeScene<level_2>(level_2_names::scene);
 }
 
 bool level_2::init() {
@@ -103,12 +103,12 @@ bool level_2::init() {
                                 0, "butterLump", 1.0f);
     butterRim = addChildSprite(items[1], "buteer_bowl_up.png", {dish.width / 2, dish.height / 2}, 5,
                                "butterRim", 1.0f);
-    mixer = addSprite("MIxer1.png", {0, 0}, 2, "mixer");
+    mixer = addSprite("MIxer1.png", {0, 0}, 2, level_2_names::mixer);
     park(mixer);
     mixer->runAction(repeatForever(animate({"MIxer1.png", "MIxer1.png"}, 0.3)));
     flourStream = addStoppedParticles("flour.plist", {583, 430}, 5, "flourStream");
     flourStream->setScaleX(-scaleX());
-    mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, "mixProbe", 0.5f);
+    mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, level_2_names::mixProbe, 0.5f);
     park(mixProbe);
     addNextButton();
 

@@ -66,7 +66,7 @@ const Hint kHints[] = {
 } // namespace
 
 std::unique_ptr<Scene> level_3::createScene() {
-    return makeScene<level_3>("level_3");
+    return makeScene<level_3>(level_3_names::scene);
 }
 
 bool level_3::init() {
@@ -74,7 +74,7 @@ bool level_3::init() {
 
     addBackgroundAndItemPanel();
     addOven();
-    shelf = addSprite("level_1_Sealf.png", {568, 320}, 0, "shelf");
+    shelf = addSprite("level_1_Sealf.png", {568, 320}, 0, level_3_names::shelf);
     addBigBowl();
     addSmallBowl();
     addSettingsPanel();
@@ -97,7 +97,7 @@ void level_3::addOven() {
     ovenDoor = addSprite("ovan_Door.png", {113, 330}, 0, "ovenDoor");
     ovenDoor->setAnchorPoint({0.5f, 0.0f});
     ovenDoor->setOpacity(kDoorShut);
-    ovenSwitch = addSprite("ovan_off.png", {185, 583}, 0, "ovenSwitch", 0.5f);
+    ovenSwitch = addSprite("ovan_off.png", {185, 583}, 0, level_3_names::ovenSwitch, 0.5f);
     ovenSwitch->setOpacity(kSwitchDead);
 }
 
@@ -151,13 +151,13 @@ void level_3::addMixer() {
     m->setPosition(parkingPoint());
     m->setScale(baseScale());
     m->runAction(repeatForever(animate({"MIxer1.png", "MIxer.png"}, 0.3)));
-    mixer = addChild(std::move(m), 2, "mixer");
+    mixer = addChild(std::move(m), 2, level_3_names::mixer);
 
     // The probe is the mixer's beater tip; it is drawn behind the background.
     auto probe = Sprite::create(asset::kHintCircle);
     probe->setPosition(parkingPoint());
     probe->setScale(0.5f * baseScale());
-    mixProbe = addChild(std::move(probe), -10, "mixProbe");
+    mixProbe = addChild(std::move(probe), -10, level_3_names::mixProbe);
 }
 
 void level_3::addTrayAndPlate() {
@@ -544,7 +544,7 @@ void level_3::tapSwitch() {
         audio().playEffect("Microwave-.mp3", true);
         pressSwitch();
         later("touch_true", 6.5, [this] { touch_true(); });
-        ovenSwitch->setTexture("ovan_On.png");
+        ovenSwitch->setTexture(level_3_names::ovenOnImage);
         // Baked from now on, out of sight behind the shut door.
         trayBatter->setTexture("plate_mix_1.png");
         nextStep();

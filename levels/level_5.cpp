@@ -43,7 +43,7 @@ constexpr float kGlassShiftY = 35;
 } // namespace
 
 std::unique_ptr<Scene> level_5::createScene() {
-    return makeScene<level_5>("level_5");
+    return makeScene<level_5>(level_5_names::scene);
 }
 
 int level_5::toppingCount(int g) {
@@ -71,16 +71,16 @@ bool level_5::init() {
     createTouchListener();
 
     addBackgroundAndItemPanel();
-    stepButton = addSprite("Next_Last.png", {950, 45}, 0, "stepButton");
+    stepButton = addSprite("Next_Last.png", {950, 45}, 0, level_5_names::stepButton);
     stepButton->setVisible(false);
     stepButton->runAction(pulseForever());
-    showButton = addSprite("Show_btn.png", {950, 45}, 0, "showButton");
+    showButton = addSprite("Show_btn.png", {950, 45}, 0, level_5_names::showButton);
     showButton->setVisible(false);
     showButton->runAction(pulseForever());
-    pageButton = addSprite("btn_next_sub.png", {1734, 425}, 0, "pageButton");
+    pageButton = addSprite("btn_next_sub.png", {1734, 425}, 0, level_5_names::pageButton);
     pageButton->runAction(pulseForever());
 
-    dish = addSprite("drop_Dish.png", {-280, 216}, 0, "dish");
+    dish = addSprite("drop_Dish.png", {-280, 216}, 0, level_5_names::dish);
     // The pieces lie where chance puts them inside the dish (raw points in its own space).
     for (int n = 1; n <= kPieces; ++n) {
         for (Sprite** pieces : {piecesA, piecesB}) {
@@ -98,7 +98,7 @@ bool level_5::init() {
     rim->setPosition(152, 73);
     dishRim = dish->addChild(std::move(rim), 0, "dishRim");
 
-    bowl = addSprite("cream_bowl_down.png", {-285, 251}, 0, "bowl");
+    bowl = addSprite("cream_bowl_down.png", {-285, 251}, 0, level_5_names::bowl);
     creamStream = addSprite("Cream_Drop_4.png", {508, 322}, 11, "creamStream");
     creamStream->setVisible(false);
     auto cream = Sprite::create("Cream_Bowl.png");
@@ -146,7 +146,7 @@ bool level_5::init() {
                 addChild(std::move(t), 10, indexed(indexed("panelItems", g - 1), j - 1));
         }
     }
-    photoButton = addSprite(asset::kNextButton, {1958, 594}, 12, "photoButton");
+    photoButton = addSprite(asset::kNextButton, {1958, 594}, 12, level_5_names::photoButton);
 
     glassStep = 1;
     finishSetUp(kDishPath);
@@ -201,7 +201,7 @@ void level_5::lockBackground(double seconds) {
 }
 
 bool level_5::backgroundLocked() const {
-    return background->getNumberOfRunningActions() > 0;
+    return background->runningActionCount() > 0;
 }
 
 // --- Touches --------------------------------------------------------------------------------
@@ -372,7 +372,7 @@ void level_5::Touch_Event() {
     stopHintHand();
     t->runAction(pressAnimation());
     char image[32];
-    std::snprintf(image, sizeof image, "Glass_tiem_%d_%d.png", g, j);
+    std::snprintf(image, sizeof image, level_5_names::glassToppingImage, g, j);
     glassLayers[g - 1]->setTexture(image);
     celebrationBurst->setPosition(designPoint(510, 270));
     audio().playEffect(asset::kParticleSound);

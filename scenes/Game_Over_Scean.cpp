@@ -17,7 +17,7 @@
 using namespace ck;
 
 std::unique_ptr<Scene> Game_Over_Scean::createScene() {
-    return makeScene<Game_Over_Scean>("Game_Over_Scean");
+    return makeScene<Game_Over_Scean>(Game_Over_Scean_names::scene);
 }
 
 namespace {
@@ -46,6 +46,8 @@ bool Game_Over_Scean::init() {
     flakes->setPosition(designPoint(320, 1200));
     flakes->setScale(baseScale());
     flakes->setSpeed(50);
+    // Sky blue: white flakes vanish on this scene's cream wall.
+    flakes->setColor({0x8F, 0xD3, 0xFF});
     snow = addChild(std::move(flakes), 10, "snow");
 
     char path[1024];
@@ -68,7 +70,7 @@ bool Game_Over_Scean::init() {
 
     auto home = Sprite::create(asset::kHomeButton);
     home->setPosition(designPoint(71, 588));
-    homeButton = addChild(std::move(home), 10, "homeButton");
+    homeButton = addChild(std::move(home), 10, Game_Over_Scean_names::homeButton);
 
     addBannerBandMarker(this);
     return true;

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
+#include "engine/audio/MixFormat.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
@@ -13,9 +14,11 @@
 namespace ck {
 namespace {
 
-constexpr int kRate = 44100;
-constexpr int kOutputChannels = 2;
-constexpr int kBufferFrames = 1024;
+/// SDL_mixer's hook on the summed output: the whole mix goes through the limiter.
+void limitMix(void* limiter, Uint8* stream, int bytes) {
+    constexpr int kFrameBytes = int(sizeof(float)) * MixFormat::kChannels;
+    static_cast<Limiter*>(limiter)->process(reinterpret_cast<float*>(stream), bytes / kFrameBytes);
+}
 
 } // namespace
 
@@ -44,7 +47,9 @@ void SdlMixerAudio::open() {
     }
     m_sdlAudio = true;
     int formats = Mix_Init(MIX_INIT_MP3);
-    if (Mix_OpenAudio(kRate, MIX_DEFAULT_FORMAT, kOutputChannels, kBufferFrames) != 0) {
+    // No format changes allowed: SDL converts to the device, so the mix is always float.
+    if (Mix_OpenAudioDevice(MixFormat::kRate, MixFormat::kFormat, MixFormat::kChannels,
+                            MixFormat::kBufferFrames, nullptr, 0) != 0) {
         logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", Mix_GetError());
         Mix_Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -55,6 +60,8 @@ void SdlMixerAudio::open() {
         logf(LogLevel::Warning, "AUDIO", "SDL_mixer has no MP3 decoder: %s", Mix_GetError());
     Mix_AllocateChannels(kChannels);
     Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+    m_limiter.reset();
+    Mix_SetPostMix(limitMix, &m_limiter);
     m_open = true;
 }
 
@@ -62,6 +69,7 @@ void SdlMixerAudio::shutdown() {
     if (m_open) {
         Mix_HaltChannel(-1);
         Mix_HaltMusic();
+        Mix_SetPostMix(nullptr, nullptr);
         if (m_music) Mix_FreeMusic(m_music);
         for (auto& [name, chunk] : m_chunks)
             if (chunk) Mix_FreeChunk(chunk);
@@ -149,13 +157,10 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     return chunk;
 }
 
-int SdlMixerAudio::takeChannel() {
-    for (int ch = 0; ch < kChannels; ++ch)
-        if (!Mix_Playing(ch)) return ch;
-    // All busy: the newest sound matters most to a child tapping away, so the oldest yields.
-    int oldest = Mix_GroupOldest(-1);
-    if (oldest >= 0) Mix_HaltChannel(oldest);
-    return oldest;
+int SdlMixerAudio::takeChannel(const std::string& file) {
+    int ch = m_voices.choose(file, [](int c) { return Mix_Playing(c) != 0; });
+    if (ch >= 0 && Mix_Playing(ch)) Mix_HaltChannel(ch);
+    return ch;
 }
 
 unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pitch, float pan,
@@ -171,7 +176,7 @@ unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pit
              file.c_str(), double(pitch));
     Mix_Chunk* chunk = chunkFor(file);
     if (!chunk) return 0;
-    int ch = takeChannel();
+    int ch = takeChannel(file);
     if (ch < 0) {
         logf(LogLevel::Debug, "AUDIO", "[%s] no free channel", file.c_str());
         return 0;
@@ -185,6 +190,7 @@ unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pit
         logf(LogLevel::Warning, "AUDIO", "[%s] cannot be played: %s", file.c_str(), Mix_GetError());
         return 0;
     }
+    m_voices.started(ch, file);
     return ++m_nextId;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/EffectVoices.h"
+#include "engine/audio/Limiter.h"
 
 #include <array>
 #include <string>
@@ -12,8 +14,9 @@ struct _Mix_Music;
 namespace ck {
 
 /// Real playback through SDL_mixer: MP3 background music streamed with Mix_LoadMUS, effects
-/// decoded once each into a chunk cache and mixed on 32 channels. Every call is traced like
-/// the recording player's. Without an audio device it logs one line and stays silent.
+/// decoded once each into a chunk cache and mixed on 32 channels, at most a few copies of one
+/// effect at once, the whole mix through a limiter. Every call is traced like the recording
+/// player's. Without an audio device it logs one line and stays silent.
 class SdlMixerAudio : public AudioEngine {
 public:
     static constexpr int kChannels = 32;
@@ -57,7 +60,8 @@ private:
     /// Checks that a file exists, logging once when it does not.
     bool exists(const std::string& file, const std::string& path);
     void reportOnce(const std::string& file, const std::string& text);
-    int takeChannel();
+    /// The channel `file` starts on (halted first if it still sounds), or -1.
+    int takeChannel(const std::string& file);
 
     std::string m_assetRoot;
     bool m_open = false;
@@ -68,6 +72,9 @@ private:
     std::string m_musicFile;
     std::unordered_map<std::string, Mix_Chunk*> m_chunks;
     std::array<float, kChannels> m_channelGain{};
+    EffectVoices m_voices{kChannels};
+    // Touched only on the audio thread once the device runs.
+    Limiter m_limiter;
     std::unordered_set<std::string> m_reported;
     unsigned m_nextId = 0;
 };

@@ -44,6 +44,52 @@ template <int Array, int Channel> KeySpec colour(const char* name) {
     return k;
 }
 
+constexpr size_t kMostPaletteColours = 16;
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+/// "#RRGGBB #RRGGBB ...", separated by spaces.
+bool parsePalette(const std::string& text, std::vector<std::array<float, 3>>& out,
+                  std::string& problem) {
+    out.clear();
+    size_t i = 0;
+    while (i < text.size()) {
+        if (std::isspace(static_cast<unsigned char>(text[i]))) {
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end])))
+            ++end;
+        std::string entry = text.substr(i, end - i);
+        bool ok = entry.size() == 7 && entry[0] == '#';
+        std::array<float, 3> rgb{};
+        for (int k = 0; ok && k < 3; ++k) {
+            int hi = hexDigit(entry[size_t(1 + 2 * k)]), lo = hexDigit(entry[size_t(2 + 2 * k)]);
+            ok = hi >= 0 && lo >= 0;
+            rgb[size_t(k)] = float(hi * 16 + lo) / 255.0f;
+        }
+        if (!ok) {
+            problem = "colorPalette entry '" + entry + "' is not #RRGGBB";
+            return false;
+        }
+        out.push_back(rgb);
+        i = end;
+    }
+    if (out.empty() || out.size() > kMostPaletteColours) {
+        problem = "colorPalette needs 1 to " + std::to_string(kMostPaletteColours) +
+                  " colours, not " + std::to_string(out.size());
+        out.clear();
+        return false;
+    }
+    return true;
+}
+
 const std::vector<KeySpec>& keyTable() {
     using C = ParticleConfig;
     static const std::vector<KeySpec> table = [] {
@@ -78,6 +124,7 @@ const std::vector<KeySpec>& keyTable() {
             {"blendAdditive", Kind::Bool, 0, 0, nullptr, nullptr, nullptr, &C::blendAdditive},
             {"textureShape", Kind::Text, 0, 0},
             {"textureFileName", Kind::Text, 0, 0},
+            {"colorPalette", Kind::Text, 0, 0},
         };
         t.push_back(colour<0, 0>("startColorRed"));
         t.push_back(colour<0, 1>("startColorGreen"));
@@ -199,6 +246,9 @@ private:
                             error);
             if (name == "textureFileName") {
                 cfg.textureFileName = text;
+            } else if (name == "colorPalette") {
+                std::string problem;
+                if (!parsePalette(text, cfg.palette, problem)) return fail(line, problem, error);
             } else if (text == "circle") {
                 cfg.shape = ParticleShape::Circle;
             } else if (text == "square") {

@@ -1,5 +1,7 @@
 #pragma once
+#include <array>
 #include <string>
+#include <vector>
 
 namespace ck {
 
@@ -40,7 +42,12 @@ enum class ParticleShape { Circle, Square, Star };
 /// | blendAdditive                         | bool | false   | add light instead of painting over  |
 /// | textureShape                          | str  | circle  | "circle" soft dot, "square", "star" |
 /// | textureFileName                       | str  | ""      | asset image used instead of a shape |
+/// | colorPalette                          | str  | ""      | "#RRGGBB ..." (1 to 16): see below  |
 // clang-format on
+///
+/// With a colour palette, each particle takes one of its colours at birth (all equally likely)
+/// and keeps it for its whole life: the start and finish red, green and blue are not used;
+/// alpha still runs from the start to the finish alpha.
 ///
 /// Variances never push a colour outside 0..1, a size below 0 or a lifespan below 0.
 struct ParticleConfig {
@@ -66,6 +73,8 @@ struct ParticleConfig {
     bool blendAdditive = false;
     ParticleShape shape = ParticleShape::Circle;
     std::string textureFileName;
+    /// Red, green, blue in 0..1; empty: colours from the start and finish values.
+    std::vector<std::array<float, 3>> palette;
 
     /// Particles a second: `emissionRate`, or maxParticles / lifespan when that is 0.
     float effectiveEmissionRate() const;

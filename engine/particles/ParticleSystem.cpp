@@ -214,6 +214,14 @@ void ParticleSystem::emitParticle() {
         p.color[i] = from;
         p.deltaColor[i] = (to - from) * perSecond;
     }
+    if (!c.palette.empty()) {
+        // Only a file with a palette draws this number: the others keep their random sequence.
+        size_t pick = std::min(c.palette.size() - 1, size_t(random01() * float(c.palette.size())));
+        for (size_t i = 0; i < 3; ++i) {
+            p.color[i] = c.palette[pick][i];
+            p.deltaColor[i] = 0;
+        }
+    }
     p.swayPhase = c.swayAmplitude > 0 ? random01() * 2 * kPi : 0;
     p.age = 0;
     m_particles.push_back(p);

@@ -1,4 +1,8 @@
 #include "ParticleTestSupport.h"
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <set>
 
 #include "engine/render/TextureCache.h"
 
@@ -125,6 +129,28 @@ INSTANTIATE_TEST_SUITE_P(Files, ParticleAsset, testing::ValuesIn(kAssets),
                              std::string n = info.param.file;
                              return n.substr(0, n.find('.'));
                          });
+
+TEST_F(ParticleTest, ConfettiPiecesAreBrightAndKeepTheirColour) {
+    auto* ps = run(ParticleSystem::create("Complete_Particle.plist"));
+    ps->setPosition(568, 800);
+    frames(1.0);
+    ASSERT_GT(ps->particleCount(), 50u);
+    std::set<std::array<int, 3>> colours;
+    for (const Particle& p : ps->particles()) {
+        std::array<int, 3> rgb{int(std::lround(p.color[0] * 255)),
+                               int(std::lround(p.color[1] * 255)),
+                               int(std::lround(p.color[2] * 255))};
+        colours.insert(rgb);
+        EXPECT_EQ(p.deltaColor[0], 0.0f);
+        EXPECT_EQ(p.deltaColor[1], 0.0f);
+        EXPECT_EQ(p.deltaColor[2], 0.0f);
+        // No grey, brown or olive: the strongest channel is high and the weakest well below it.
+        int hi = std::max({rgb[0], rgb[1], rgb[2]}), lo = std::min({rgb[0], rgb[1], rgb[2]});
+        EXPECT_GE(hi, 0xD0) << "a bright colour";
+        EXPECT_GE(hi - lo, 0x50) << "a clear hue, not grey";
+    }
+    EXPECT_GE(colours.size(), 5u) << "the whole palette shows";
+}
 
 TEST_F(ParticleTest, ConfettiCoversTheScreenWidthFromAboveTheTop) {
     auto* ps = run(ParticleSystem::create("Complete_Particle.plist"));

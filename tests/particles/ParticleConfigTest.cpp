@@ -88,7 +88,12 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"textureShape", "<string>star</string>",
                 [](C c) { return c.shape == ParticleShape::Star; }},
         KeyCase{"textureFileName", "<string>dot.png</string>",
-                [](C c) { return c.textureFileName == "dot.png"; }}));
+                [](C c) { return c.textureFileName == "dot.png"; }},
+        KeyCase{"colorPalette", "<string> #FF7AA2  #00ff80 </string>", [](C c) {
+                    return c.palette.size() == 2 && c.palette[0][0] == 1.0f &&
+                           c.palette[0][1] == 0x7A / 255.0f && c.palette[1][1] == 1.0f &&
+                           c.palette[1][2] == 0x80 / 255.0f;
+                }}));
 
 TEST(ParticleConfig, EmptyDictGivesTheDefaultsAndRateFollowsLifespan) {
     ParticleConfig cfg;
@@ -145,6 +150,12 @@ INSTANTIATE_TEST_SUITE_P(
                 "line 4: expected <true/> or <false/> for 'blendAdditive', found <integer>"},
         BadCase{plist("<key>textureShape</key><string>hexagon</string>\n"),
                 "line 4: unknown textureShape 'hexagon' (circle, square or star)"},
+        BadCase{plist("<key>colorPalette</key><string>#FF7AA2 #12345</string>\n"),
+                "line 4: colorPalette entry '#12345' is not #RRGGBB"},
+        BadCase{plist("<key>colorPalette</key><string>#FF7AG2</string>\n"),
+                "line 4: colorPalette entry '#FF7AG2' is not #RRGGBB"},
+        BadCase{plist("<key>colorPalette</key><string> </string>\n"),
+                "line 4: colorPalette needs 1 to 16 colours, not 0"},
         BadCase{plist("<key>speed</key><real>1<b/></real>\n"),
                 "line 4: expected a plain value for 'speed'"},
         BadCase{"<plist>\n</plist>\n", "line 1: expected <dict> in <plist>"},

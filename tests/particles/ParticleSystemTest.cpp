@@ -1,5 +1,7 @@
 #include "ParticleTestSupport.h"
 
+#include <set>
+
 namespace ck {
 namespace {
 
@@ -134,6 +136,33 @@ TEST_F(ParticleTest, NodeOpacityAndColourApplyToParticles) {
     ASSERT_EQ(list.size(), 1u);
     EXPECT_EQ(list[0].opacity, 100);
     EXPECT_EQ(list[0].color, (Color4B{255, 0, 51, 255}));
+}
+
+TEST_F(ParticleTest, APaletteGivesEachParticleOneOfItsColoursForItsWholeLife) {
+    const float fading[4] = {0.2f, 0.2f, 0.2f, 1};
+    ParticleConfig c = still(8, fading);
+    c.maxParticles = 60;
+    c.emissionRate = 600;
+    c.lifespan = 2;
+    c.finishColor[0] = 1, c.finishColor[3] = 0.5f;
+    c.startColorVariance[1] = 0.5f;
+    c.palette = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    auto* ps = run(ParticleSystem::createWithConfig(c));
+    frames(0.1);
+    ASSERT_EQ(ps->particleCount(), 60u);
+    std::set<int> seen;
+    for (int step = 0; step < 3; ++step, frames(0.5)) {
+        for (const DrawCommand& cmd : drawScene()) {
+            int pure = (cmd.color.r == 255) + (cmd.color.g == 255) + (cmd.color.b == 255);
+            int zero = (cmd.color.r == 0) + (cmd.color.g == 0) + (cmd.color.b == 0);
+            ASSERT_TRUE(pure == 1 && zero == 2) << "a palette colour, unchanged in flight";
+            seen.insert(cmd.color.r ? 0 : cmd.color.g ? 1 : 2);
+            if (step > 0) {
+                EXPECT_LT(cmd.color.a, 255) << "alpha still follows start and finish";
+            }
+        }
+    }
+    EXPECT_EQ(seen.size(), 3u) << "every colour is picked";
 }
 
 std::vector<Vec2> positionsAfterSeededRun(uint64_t seed) {

@@ -25,6 +25,10 @@ def colour(prefix, rgba, variance=(0, 0, 0, 0)):
     return out
 
 
+# The bright colours of the game's palette (strawberry, mint, sky, butter, blueberry,
+# caramel): each confetti piece is one of them from start to finish, never a grey or a brown.
+CONFETTI_PALETTE = '#FF7AA2 #7ED6B0 #8FD3FF #FFD966 #6C7BD9 #D9893B'
+
 # Confetti for a finished level: the emitter sits above the top edge and spans the screen,
 # so the pieces fall through the whole picture, spinning and fluttering.
 COMPLETE = {
@@ -40,8 +44,10 @@ COMPLETE = {
     'finishParticleSize': 12, 'finishParticleSizeVariance': 4,
     'rotationStart': 0, 'rotationStartVariance': 180,
     'rotationEnd': 360, 'rotationEndVariance': 360,
-    **colour('start', (0.55, 0.55, 0.55, 1), (0.45, 0.45, 0.45, 0)),
-    **colour('finish', (0.55, 0.55, 0.55, 0.85), (0.45, 0.45, 0.45, 0.1)),
+    # Only alpha comes from these: the palette gives the colour.
+    **colour('start', (1, 1, 1, 1)),
+    **colour('finish', (1, 1, 1, 0.85), (0, 0, 0, 0.1)),
+    'colorPalette': CONFETTI_PALETTE,
     'swayAmplitude': 40, 'swayFrequency': 0.7,
     'blendAdditive': False,
     'textureShape': 'square',

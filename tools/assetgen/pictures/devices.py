@@ -209,13 +209,23 @@ def mixer_icon(ctx, w, h):
 OVEN = STRAWBERRY
 
 
+# The oven's parts on its top are placed by the scene at fixed points (lamp (112, 582), dial
+# (28, 582), switch (185, 583)); the settings gear covers a circle of 43 around (64, 592). So
+# each part is drawn where its picture is clear of that circle.
+OVEN_STRIP_X = 104  # body picture x where the control strip starts (design x 106)
+LAMP_AT = (70, 25, 13)  # in ovan_hit.png: centre x, y and radius (design (118, 582))
+DIAL_AT = (12, 45, 10)  # in ovan_scale.png (design (12, 565)), left of the gear
+
+
 def oven_body(ctx, w, h):
     # feet
     for fx in (40, 180):
         shape(ctx, lambda c, fx=fx: rrect(c, fx - 14, 292, 28, 22, 8), CHOCOLATE, hi=False, shade=False)
     shape(ctx, lambda c: rrect(c, 6, 6, 208, 294, 24), OVEN)
-    # control strip across the top
-    shape(ctx, lambda c: rrect(c, 16, 14, 188, 52, 16), CREAM, hi=False, shade=False, lw=4)
+    # control strip on the top right: the settings gear sits over the top left corner
+    # (design (64, 592), 86 across), so nothing of the oven's own is drawn under it
+    shape(ctx, lambda c: rrect(c, OVEN_STRIP_X, 14, 204 - OVEN_STRIP_X, 52, 16), CREAM,
+          hi=False, shade=False, lw=4)
     # cavity seen when the door is open: warm dark inside, one rack
     shape(ctx, lambda c: rrect(c, 20, 74, 180, 204, 14), mix(CHOCOLATE, COCOA, 0.5), hi=False, shade=False)
     ctx.save()
@@ -250,33 +260,23 @@ def oven_door(ctx, w, h):
 
 
 def oven_lamp(ctx, w, h):
-    # heat window: glows when the oven bakes, drawn as a little flame badge
-    shape(ctx, lambda c: rrect(c, 4, 4, w - 8, h - 8, (h - 8) / 2), mix(BUTTER, WHITE, 0.35))
-    cx, cy = w / 2, h / 2 + 2
+    # the heat lamp: a round window with a little flame, glowing when the oven bakes
+    cx, cy, r = LAMP_AT
+    shape(ctx, lambda c: circle(c, cx, cy, r), mix(BUTTER, WHITE, 0.35), lw=3.5)
     def flame(c):
-        c.move_to(cx, cy - 14)
-        c.curve_to(cx + 14, cy - 2, cx + 12, cy + 12, cx, cy + 12)
-        c.curve_to(cx - 12, cy + 12, cx - 14, cy - 2, cx, cy - 14)
+        c.move_to(cx, cy - r * 0.62)
+        c.curve_to(cx + r * 0.6, cy - r * 0.1, cx + r * 0.5, cy + r * 0.5, cx, cy + r * 0.5)
+        c.curve_to(cx - r * 0.5, cy + r * 0.5, cx - r * 0.6, cy - r * 0.1, cx, cy - r * 0.62)
         c.close_path()
-    shape(ctx, flame, CARAMEL, lw=3.5, hi=False, shade=False)
-    for i, dx in enumerate((-28, -18, 18, 28)):
-        ctx.new_path()
-        circle(ctx, cx + dx, cy, 3.2)
-        set_rgba(ctx, STRAWBERRY)
-        ctx.fill()
+    shape(ctx, flame, CARAMEL, lw=2.5, hi=False, shade=False)
 
 
 def oven_dial(ctx, w, h):
-    r = w / 2 - 4
-    shape(ctx, lambda c: circle(c, w / 2, h / 2, r), WHITE)
-    for i in range(8):
-        a = i * math.pi / 4
-        x0, y0 = w / 2 + math.cos(a) * r * 0.72, h / 2 + math.sin(a) * r * 0.72
-        circle(ctx, x0, y0, 2.2)
-        set_rgba(ctx, GREY)
-        ctx.fill()
-    shape(ctx, lambda c: circle(c, w / 2, h / 2, r * 0.5), BLUEBERRY, lw=4)
-    stroke_path(ctx, lambda c: (c.move_to(w / 2, h / 2), c.line_to(w / 2, h / 2 - r * 0.75)), COCOA, 5)
+    # the temperature knob, small, in the corner of its picture that the gear leaves free
+    cx, cy, r = DIAL_AT
+    shape(ctx, lambda c: circle(c, cx, cy, r), WHITE, lw=3)
+    shape(ctx, lambda c: circle(c, cx, cy, r * 0.5), BLUEBERRY, lw=2.5, hi=False, shade=False)
+    stroke_path(ctx, lambda c: (c.move_to(cx, cy), c.line_to(cx, cy - r * 0.8)), COCOA, 3)
 
 
 def oven_switch(ctx, w, h, on=False):
@@ -304,49 +304,116 @@ def oven_switch(ctx, w, h, on=False):
         gloss(ctx, cx - r * 0.35, cy - r * 0.45, r * 0.3, r * 0.16, 0.5)
 
 
-# ---- cupcake tray -----------------------------------------------------------------------------
+ICING = lighter(STRAWBERRY, 0.45)
+SPRINKLE_COLS = [WHITE, BUTTER, SKY, MINT, BLUEBERRY]
 
-TRAY_CUPS = [(x, y) for y in (56, 84) for x in ((66, 120, 176, 230) if y == 56 else (58, 116, 178, 236))]
-CUP_RX, CUP_RY = 25, 11
+
+# ---- cake tin ---------------------------------------------------------------------------------
+# Level 3 bakes one sheet cake in a square tin: the empty tin, the batter in it, the baked cake
+# in it (the same iced cake Level 4 cuts, its top just as the plate shows it). Once the cake is
+# served the tin is empty again.
+
+TIN_RIM = [(30, 30), (270, 30), (290, 86), (10, 86)]  # outer rim: back left, back right, front
+TIN_INSET = 11
+TIN_FRONT_BOTTOM = 108
+
+
+def _inset_quad(q, d):
+    """The rim quad moved `d` inwards (x) and a little less in depth (y)."""
+    (bl, br, fr, fl) = q
+    return [(bl[0] + d, bl[1] + d * 0.55), (br[0] - d, br[1] + d * 0.55),
+            (fr[0] - d * 1.2, fr[1] - d * 0.55), (fl[0] + d * 1.2, fl[1] - d * 0.55)]
+
+
+def _tin_front(c):
+    (bl, br, fr, fl) = TIN_RIM
+    c.move_to(*fl)
+    c.line_to(*fr)
+    c.line_to(fr[0] - 8, TIN_FRONT_BOTTOM - 6)
+    c.curve_to(fr[0] - 9, TIN_FRONT_BOTTOM, fr[0] - 9, TIN_FRONT_BOTTOM, fr[0] - 16, TIN_FRONT_BOTTOM)
+    c.line_to(fl[0] + 16, TIN_FRONT_BOTTOM)
+    c.curve_to(fl[0] + 9, TIN_FRONT_BOTTOM, fl[0] + 9, TIN_FRONT_BOTTOM, fl[0] + 8, TIN_FRONT_BOTTOM - 6)
+    c.close_path()
+
+
+def _tin_lip(ctx):
+    """The tin's front rim, drawn again over what fills the tin so it sits inside."""
+    (bl, br, fr, fl) = TIN_RIM
+    inner = _inset_quad(TIN_RIM, TIN_INSET)
+    def lip(c):
+        poly(c, [fl, fr, inner[2], inner[3]])
+    shape(ctx, lip, lighter(STEEL, 0.25), hi=False, shade=False, lw=4)
 
 
 def tray(ctx, w, h):
-    shadow(ctx, w / 2, h - 8, w * 0.42, 8)
-    def body(c):
-        poly(c, [(30, 40), (270, 40), (292, 100), (8, 100)])
-    def front(c):
-        rrect(c, 8, 92, 284, 18, 7)
-    shape(ctx, front, darker(STEEL, 0.2), hi=False, shade=False)
-    shape(ctx, body, STEEL, shade=False)
-    for (x, y) in TRAY_CUPS:
-        ellipse(ctx, x, y, CUP_RX, CUP_RY)
-        set_rgba(ctx, darker(STEEL, 0.3))
-        ctx.fill_preserve()
-        outline(ctx, 0.7)
-        # paper liner edge
-        ellipse(ctx, x, y + 1, CUP_RX - 4, CUP_RY - 3)
-        set_rgba(ctx, lighter(STRAWBERRY, 0.35))
-        ctx.fill()
+    shadow(ctx, w / 2, h - 7, w * 0.44, 8)
+    # side handles
+    for x in (4, w - 22):
+        shape(ctx, lambda c, x=x: rrect(c, x, 50, 18, 16, 7), darker(STEEL, 0.15), hi=False, shade=False, lw=4)
+    shape(ctx, _tin_front, darker(STEEL, 0.12), hi=False, shade=False)
+    shape(ctx, lambda c: poly(c, TIN_RIM), STEEL, shade=False)
+    inner = _inset_quad(TIN_RIM, TIN_INSET)
+    # the floor, a band of inner back wall in the light, baking paper on the floor
+    shape(ctx, lambda c: poly(c, inner), darker(STEEL, 0.3), hi=False, shade=False, lw=3.5)
+    floor = _inset_quad(inner, 6)
+    floor = [(x, y + 8) if i < 2 else (x, y) for i, (x, y) in enumerate(floor)]
+    flat(ctx, lambda c: poly(c, floor), lighter(CREAM, 0.2), 0.9)
+    _tin_lip(ctx)
+    gloss(ctx, 70, 38, 30, 3.5, 0.5, rot=0)
 
 
 def tray_batter(ctx, w, h, baked=False):
-    for (x, y) in TRAY_CUPS:
-        if not baked:
-            ellipse(ctx, x, y + 1, CUP_RX - 5, CUP_RY - 3.5)
-            set_rgba(ctx, BATTER)
-            ctx.fill_preserve()
-            outline(ctx, 0.55)
-            gloss(ctx, x - 6, y - 1, 6, 2, 0.45, rot=0)
-        else:
-            def dome(c, x=x, y=y):
-                c.move_to(x - CUP_RX + 2, y + 2)
-                c.curve_to(x - CUP_RX, y - 26, x + CUP_RX, y - 26, x + CUP_RX - 2, y + 2)
-                c.curve_to(x + 10, y + 8, x - 10, y + 8, x - CUP_RX + 2, y + 2)
-                c.close_path()
-            shape(ctx, dome, mix(SPONGE, CARAMEL, 0.35), k=0.8)
-            circle(ctx, x + 3, y - 10, 3)
-            set_rgba(ctx, lighter(BUTTER, 0.5))
-            ctx.fill()
+    inner = _inset_quad(TIN_RIM, TIN_INSET)
+    if not baked:
+        # batter poured in: a smooth glossy sheet just under the rim
+        level = _inset_quad(TIN_RIM, TIN_INSET + 2)
+        level = [(x, y + 3) for (x, y) in level]
+        shape(ctx, lambda c: poly(c, level), BATTER, hi=False, shade=False, lw=3.5)
+        gloss(ctx, 110, 52, 46, 5, 0.4, rot=0)
+        gloss(ctx, 200, 66, 22, 3, 0.3, rot=0)
+        _tin_lip(ctx)
+        return
+    # baked: the sponge has risen a little over the rim and carries the cake's pink icing
+    risen = [(x, y - 10) for (x, y) in inner]
+    (bl, br, fr, fl) = inner
+    def sponge(c):
+        c.move_to(*fl)
+        c.line_to(*risen[3])
+        c.curve_to(risen[3][0] - 2, risen[0][1] + 10, risen[0][0] - 4, risen[0][1] - 2, *risen[0])
+        c.line_to(*risen[1])
+        c.curve_to(risen[1][0] + 4, risen[1][1] - 2, risen[2][0] + 2, risen[1][1] + 10, *risen[2])
+        c.line_to(*fr)
+        c.close_path()
+    shape(ctx, sponge, SPONGE, hi=False, shade=False)
+    top = _inset_quad([(x, y - 2) for (x, y) in risen], 5)
+    def icing(c):
+        tl, tr, br2, bl2 = top
+        c.move_to(*tl)
+        c.line_to(*tr)
+        c.line_to(*br2)
+        n = 7
+        for i in range(n, 0, -1):
+            x1 = bl2[0] + (br2[0] - bl2[0]) * (i - 1) / n
+            x0 = bl2[0] + (br2[0] - bl2[0]) * i / n
+            d = 4 + 4 * ((i * 7) % 3)
+            c.curve_to(x0 - 3, br2[1] + d, x1 + 3, br2[1] + d, x1, bl2[1])
+        c.close_path()
+    shape(ctx, icing, ICING, hi=False, shade=False, lw=3.5)
+    ctx.save()
+    ctx.new_path()
+    icing(ctx)
+    ctx.clip()
+    gloss(ctx, 100, top[0][1] + 12, 44, 5, 0.35, rot=-0.04)
+    R = Rand(11)
+    for i in range(40):
+        x = R.uni(top[3][0], top[2][0])
+        y = R.uni(top[0][1] + 3, top[3][1] - 2)
+        a = R.uni(0, math.pi)
+        col = SPRINKLE_COLS[i % len(SPRINKLE_COLS)]
+        stroke_path(ctx, lambda c, x=x, y=y, a=a: (c.move_to(x - math.cos(a) * 3, y - math.sin(a) * 2),
+                                                   c.line_to(x + math.cos(a) * 3, y + math.sin(a) * 2)), col, 2.4)
+    ctx.restore()
+    _tin_lip(ctx)
 
 
 # ---- cake in twelve frames ------------------------------------------------------------------
@@ -377,10 +444,6 @@ def _clip_line_to_quad(p, d, quad):
         return None
     t0, t1 = min(ts), max(ts)
     return (p[0] + d[0] * t0, p[1] + d[1] * t0), (p[0] + d[0] * t1, p[1] + d[1] * t1)
-
-
-ICING = lighter(STRAWBERRY, 0.45)
-SPRINKLE_COLS = [WHITE, BUTTER, SKY, MINT, BLUEBERRY]
 
 
 def cake(ctx, w, h, cuts=0):

@@ -1,5 +1,6 @@
 """Ingredients and what they turn into: eggs, sugar, butter, milk, flour, batter, streams."""
 import math
+import cairo
 from common import *
 import layout as L
 
@@ -159,31 +160,56 @@ def egg(ctx, w, h):
 
 
 def egg_stand(ctx, w, h):
-    """An egg carton: a cup under each egg, so an empty place still reads as 'egg goes here'."""
-    eggs = [L.to_img((197, 223), (w, h), x, y) for (x, y) in ((167, 255), (155, 225), (245, 250), (238, 220))]
+    """An egg carton: the eggs stand in its cups. The eggs are drawn after the carton, so each
+    cup is a hollow in the tray's top around where an egg's foot lands: its dark inside shows
+    round the foot and its lit front rim below it, and the front wall starts just under the
+    front row."""
+    homes = ((167, 255), (155, 225), (245, 250), (238, 220))
+    # where each egg's foot is (the egg picture's shape ends 29 below its centre)
+    feet = [L.to_img((197, 223), (w, h), x, y - 29) for (x, y) in homes]
     card = mix(CREAM, CARAMEL, 0.3)
-    shadow(ctx, w / 2, h - 8, w * 0.46, 8)
+    front_top = max(fy for _, fy in feet) + 9
+    shadow(ctx, w / 2, h - 7, w * 0.46, 7)
     # open lid standing behind the eggs
-    shape(ctx, lambda c: rrect(c, 14, 6, w - 28, 44, 14), lighter(card, 0.2), hi=False)
-    heart_path(ctx, w / 2, 28, 11)
+    shape(ctx, lambda c: rrect(c, 14, 4, w - 28, 40, 14), lighter(card, 0.2), hi=False)
+    heart_path(ctx, w / 2, 24, 10)
     set_rgba(ctx, STRAWBERRY)
     ctx.fill()
-    # tray top with four cups, and its scalloped front
+    # the tray's top, seen from a little above
     def top(c):
-        rrect(c, 6, 44, w - 12, 56, 18)
-    shape(ctx, top, card)
-    for (ex, ey) in eggs:
-        ellipse(ctx, ex, ey + 30, 27, 10)
-        set_rgba(ctx, darker(card, 0.35))
+        rrect(c, 6, 38, w - 12, front_top - 30, 18)
+    shape(ctx, top, card, hi=False)
+    # back row first, so the front row's hollows overlap it as the eggs do
+    for (fx, fy) in sorted(feet, key=lambda f: f[1]):
+        ellipse(ctx, fx, fy - 3, 31, 12)
+        set_rgba(ctx, darker(card, 0.3))
         ctx.fill_preserve()
         outline(ctx, 0.6)
+        # the cup's inside darkens towards the egg, its front rim catches the light
+        ctx.save()
+        ellipse(ctx, fx, fy - 3, 31, 12)
+        ctx.clip()
+        ellipse(ctx, fx, fy - 7, 24, 8)
+        set_rgba(ctx, darker(card, 0.5))
+        ctx.fill()
+        ctx.restore()
+        ctx.new_path()
+        ctx.save()
+        ctx.translate(fx, fy - 3)
+        ctx.scale(1, 12 / 31)
+        ctx.arc(0, 0, 31 - 3, math.radians(25), math.radians(155))
+        ctx.restore()
+        set_rgba(ctx, lighter(card, 0.35))
+        ctx.set_line_width(3)
+        ctx.stroke()
+    # the scalloped front wall, one bump a cup
     def front(c):
-        c.move_to(8, 92)
+        c.move_to(8, front_top)
         n = 4
         for i in range(n):
             x0 = 8 + (w - 16) * i / n
             x1 = 8 + (w - 16) * (i + 1) / n
-            c.curve_to(x0 + 4, h - 6, x1 - 4, h - 6, x1, 92)
+            c.curve_to(x0 + 4, h - 6, x1 - 4, h - 6, x1, front_top)
         c.close_path()
     shape(ctx, front, darker(card, 0.06), hi=False, shade=False)
 
@@ -391,13 +417,31 @@ def flour_heap(ctx, w, h, kind=1):
         ctx.restore()
         return
     bw, top, col = (92, 8, WHITE) if kind == 1 else (78, 16, lighter(BUTTER, 0.55))
-    def heap(c):
-        c.move_to(cx - bw, base + 10)
+    def dome(c):
+        c.move_to(cx - bw, base + 6)
         c.curve_to(cx - bw * 1.0, base - 24, cx - bw * 0.6, top, cx, top)
-        c.curve_to(cx + bw * 0.6, top, cx + bw * 1.0, base - 24, cx + bw, base + 10)
-        c.curve_to(cx + bw * 0.5, base + 13, cx - bw * 0.5, base + 13, cx - bw, base + 10)
+        c.curve_to(cx + bw * 0.6, top, cx + bw * 1.0, base - 24, cx + bw, base + 6)
+
+    def heap(c):
+        dome(c)
+        # no flat base: the heap's foot curves down and away, as a mound settled in the bowl
+        c.curve_to(cx + bw * 0.55, base + 16, cx - bw * 0.55, base + 16, cx - bw, base + 6)
         c.close_path()
-    shape(ctx, heap, col, lw=4, shade_dir=(-0.05, -0.08))
+    shape(ctx, heap, col, line=False, shade_dir=(-0.05, -0.08))
+    # only the dome is outlined; the foot fades into what lies below
+    ctx.save()
+    ctx.new_path()
+    heap(ctx)
+    ctx.clip()
+    g = cairo.LinearGradient(0, base - 2, 0, base + 14)
+    g.add_color_stop_rgba(0, *col, 0)
+    g.add_color_stop_rgba(1, *darker(col, 0.1), 0.6)
+    ctx.set_source(g)
+    ctx.paint()
+    ctx.restore()
+    ctx.new_path()
+    dome(ctx)
+    outline(ctx, width=4)
     R = Rand(kind)
     for i in range(14):
         x = cx + R.uni(-bw * 0.6, bw * 0.6)

@@ -154,7 +154,8 @@ def pill_button(ctx, w, h, col, icon):
     cx, cy, r = _pill_body(ctx, w, h, col)
     s = r * 1.35
     if icon == 'play':
-        _icon(ctx, play_tri(ctx, cx + 4, cy, s * 1.1))
+        # about 60 % of the button's height, so the triangle has room all round
+        _icon(ctx, play_tri(ctx, cx + r * 0.1, cy, r * 0.98))
     elif icon == 'next':
         _icon(ctx, arrow_right(cx, cy, s))
     elif icon == 'show':

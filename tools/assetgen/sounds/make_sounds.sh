@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Makes every sound and the background tune of the game from nothing: synthesis in Python
-# (standard library only), speech with espeak-ng, reverb and resampling with sox, MP3 with
+# (standard library only), speech with festival, reverb and resampling with sox, MP3 with
 # lame. Then it decodes what it wrote and measures it (lengths, levels, loop seams).
 #
 #   make_sounds.sh [OUTDIR]     OUTDIR defaults to the repository's assets/ folder
@@ -13,12 +13,16 @@ out="${1:-$here/../../../assets}"
 py=/usr/bin/python3
 [ -x "$py" ] || py=python3
 
-for tool in sox lame espeak-ng "$py"; do
+for tool in sox lame festival "$py"; do
     if ! command -v "$tool" >/dev/null 2>&1; then
-        echo "make_sounds: '$tool' is not installed (Debian: sox libsox-fmt-mp3 lame espeak-ng python3)" >&2
+        echo "make_sounds: '$tool' is not installed (Debian: sox libsox-fmt-mp3 lame festival festvox-us-slt-hts python3)" >&2
         exit 1
     fi
 done
+if [ ! -d /usr/share/festival/voices/us/cmu_us_slt_arctic_hts ]; then
+    echo "make_sounds: festival's voice cmu_us_slt_arctic_hts is missing (Debian: festvox-us-slt-hts)" >&2
+    exit 1
+fi
 mkdir -p "$out"
 out="$(cd "$out" && pwd)"
 
@@ -44,22 +48,34 @@ sox -R "$work/music3.wav" "$work/music3_rev.wav" reverb 18 60 35 100 0 -4
 "$py" "$here/soundgen.py" level "$work/music3_rev.wav" "$work/wav/bg_music.wav" music-tiled
 
 echo "make_sounds: praise"
-# A warm female voice, a little slower and higher than espeak's default; soft EQ takes the
-# edge off the formant synthesis, a small room gives it body.
-speak() { # asset-name text
-    local base="${1%.mp3}"
-    espeak-ng -v en-us+f3 -s 125 -p 62 -a 100 -g 2 -w "$work/speech/$base.raw.wav" "$2"
+# Festival's HTS voice (CMU's SLT, a clear female US voice) a tenth faster; then made bright
+# and excited for small children: sox bends the pitch up four semitones (formants stay, so it
+# is not a cartoon) and draws each phrase's melody: "Wow!" rises and falls in one arch, the
+# second word of "Good job!" and "Well done!" jumps up and falls. A little presence, a small
+# room, fades of a few ms at both ends so nothing clicks. HTS synthesis is deterministic.
+speak() { # asset-name text bend-triplets...
+    local base="${1%.mp3}" text="$2"
+    shift 2
+    cat >"$work/speech/$base.scm" <<SCM
+(voice_cmu_us_slt_arctic_hts)
+(set! hts_engine_params (append hts_engine_params (list '("-r" 1.1))))
+(utt.save.wave (SynthText "$text") "$work/speech/$base.raw.wav" 'riff)
+SCM
+    festival -b "$work/speech/$base.scm"
     sox -R "$work/speech/$base.raw.wav" -b 16 "$work/speech/$base.trim.wav" \
-        silence 1 0.01 0.3% reverse silence 1 0.01 0.3% reverse \
-        rate -v 44100 highpass 110 lowpass 6000 equalizer 300 1q +2 equalizer 3000 2q -2 \
-        pad 0.01 0.25 reverb 22 50 30 100 0 -8
-    # Trimming leaves the length unknown to sox, so the fades run as a second pass.
-    sox -R "$work/speech/$base.trim.wav" "$work/speech/$base.proc.wav" fade h 0.004 0 0.12
+        silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse rate -v 44100
+    # Trimming leaves the length unknown to sox, so the fades run in passes of their own: the
+    # voice's own ends first (the trim cuts mid-wave), then the room's tail.
+    sox -R "$work/speech/$base.trim.wav" "$work/speech/$base.shaped.wav" fade h 0.005 0 0.03 \
+        bend 0,400,0.005 "$@" highpass 100 equalizer 250 1q +1.5 equalizer 4000 1.5q +2 \
+        pad 0.005 0.22 reverb 12 50 20 100 0 -10
+    sox -R "$work/speech/$base.shaped.wav" "$work/speech/$base.proc.wav" fade h 0.005 0 0.09
     "$py" "$here/soundgen.py" level "$work/speech/$base.proc.wav" "$work/wav/$base.wav" effect
 }
-speak "good job.mp3" "Good job!"
-speak "wow.mp3" "Wow!"
-speak "well_done.mp3" "Well done!"
+# Bends after the +400 cents: delay from the last one (s), cents, glide time (s).
+speak "good job.mp3" "Good job!" 0.19,300,0.07 0,-300,0.12
+speak "wow.mp3" "Wow!" 0,550,0.14 0,-400,0.18
+speak "well_done.mp3" "Well done!" 0.19,300,0.07 0,-300,0.12
 
 echo "make_sounds: encoding into $out"
 for wav in "$work"/wav/*.wav; do
