@@ -266,7 +266,9 @@ void Director::dispatchKey(KeyCode key) {
     for (Node* n : order) {
         for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
             auto* k = dynamic_cast<KeyListener*>(n->listeners()[i].get());
-            if (k && k->isEnabled() && n->isRunning() && k->onKeyReleased) k->onKeyReleased(key);
+            if (!k || !k->isEnabled() || !n->isRunning() || !k->onKeyReleased) continue;
+            k->onKeyReleased(key);
+            if (k->swallowsKeys()) return;
         }
     }
 }
