@@ -141,8 +141,6 @@ void SettingPanel::settingAction(MenuItemImage* sender) {
 }
 
 void SettingPanel::startShare(MenuItemImage* sender) {
-    // The gate swallowed every touch, but a second share may have begun before it opened.
-    if (isShareRunning) return;
     audio().playEffect(asset::kTapSound);
     jellyEffect(sender);
     disablePanel();

@@ -53,7 +53,6 @@ SdlPlatform::SdlPlatform(const std::string& dataDir) {
 }
 
 bool SdlPlatform::openURL(const std::string& url) {
-    bool opened = false;
 #if defined(__linux__)
     // SDL hands links to xdg-open in a grandchild it never hears from again, so it says
     // "opened" even when there is no such program: look for it first.
@@ -64,7 +63,7 @@ bool SdlPlatform::openURL(const std::string& url) {
         return false;
     }
 #endif
-    opened = SDL_OpenURL(url.c_str()) == 0;
+    bool opened = SDL_OpenURL(url.c_str()) == 0;
     if (opened)
         logf(LogLevel::Info, "PLATFORM", "[%s] opened", url.c_str());
     else
