@@ -92,6 +92,16 @@ const std::vector<OptionInfo>& optionTable() {
          }},
         {"shots-dir", "DIR", "game: the autoplayer saves screenshots of its first game into DIR",
          [](Options& o, const std::string& v) { return o.launch["shots-dir"] = v, std::string(); }},
+        {"no-parental-gate", nullptr,
+         "game: no parent's question before store links, mails and sharing (scripted QA)",
+         [](Options& o, const std::string&) {
+             return o.launch["no-parental-gate"] = "1", std::string();
+         }},
+        {"host-online", nullptr,
+         "headless: the host reports a connection and links open (traced, nothing leaves)",
+         [](Options& o, const std::string&) {
+             return o.launch["host-online"] = "1", std::string();
+         }},
         {"help", nullptr, "print this text and exit",
          [](Options& o, const std::string&) { return o.help = true, std::string(); }},
     };

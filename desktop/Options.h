@@ -24,7 +24,7 @@ struct Options {
     bool draw = false;
     bool help = false;
     /// Options the game reads through LaunchOptions ("ad-config-url", "demo-ads", "autoplay",
-    /// "games"); flags have the value "1".
+    /// "games", "no-parental-gate", "host-online"); flags have the value "1".
     std::map<std::string, std::string> launch;
 
     bool autoplay() const { return launch.count("autoplay") != 0; }

@@ -1,9 +1,11 @@
 #include "desktop/WindowRunner.h"
 
 #include "desktop/Boot.h"
+#include "desktop/DisplayLoss.h"
 #include "desktop/Options.h"
 #include "desktop/ReplayDriver.h"
 #include "desktop/RunReplay.h"
+#include "desktop/Signals.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
@@ -323,9 +325,15 @@ int WindowRunner::main(const Options& options) {
         sdl->setWindow(runner.m_window);
     if (!replay.checkScenes(boot)) return RunReplay::kBadScript;
 
-    RunOutcome outcome = runner.run(replay.driver(), options.quitAfter);
-    if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
-    boot.shutdown();
+    endOnDisplayLoss();
+    RunOutcome outcome;
+    {
+        QuitOnSignals signals;
+        outcome = runner.run(replay.driver(), options.quitAfter);
+        if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
+        boot.shutdown();
+    }
+    outcome = QuitOnSignals::withSignal(outcome);
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

@@ -41,6 +41,8 @@ int main(int argc, char** argv) {
     }
     if (options.headless) return ck::HeadlessRunner::main(options);
 
+    // The game's own handlers end the run at the next frame (WindowRunner), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!haveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr,
                      "cupcake-kitchen: no display found (use --headless, or run under xvfb-run)\n");

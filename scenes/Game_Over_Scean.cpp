@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/TextureCache.h"
 #include "scenes/Main_Screen.h"
+#include "scenes/ParentalGate.h"
 
 #include <cstdio>
 
@@ -86,7 +87,8 @@ void Game_Over_Scean::onTouchBegan(Vec2 p) {
                                                                          0.5);
                            })));
     } else if (moreAppsButton->getBoundingBox().containsPoint(p)) {
-        Platform::instance().openURL(CommanBridge::developerPageLink());
+        ParentalGate::guard(
+            "moreApps", [] { Platform::instance().openURL(CommanBridge::developerPageLink()); });
     }
 }
 

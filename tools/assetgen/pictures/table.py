@@ -7,6 +7,7 @@ from functools import partial
 
 import backgrounds as B
 import devices as D
+import gate as Q
 import glass as G
 import ingredients as I
 import layout as L
@@ -147,6 +148,18 @@ def _rows():
     add('RP_Rate.png', 200, 84, U.pill_button, col=U.MINT, icon='rate')
     add('RP_Contect.png', 200, 84, U.pill_button, col=U.SKY, icon='mail')
     add('Rate_Close_Button.png', 72, 72, U.round_button, col=U.STRAWBERRY, icon='close')
+
+    # parent's gate, exit question, picture saved
+    add('gate_panel.png', 660, 440, Q.gate_panel)
+    for d in range(10):
+        add('gate_digit_%d.png' % d, 64, 96, Q.gate_digit, digit=d)
+    add('gate_times.png', 72, 72, Q.gate_times)
+    add('gate_answer.png', 180, 120, Q.gate_answer)
+    add('gate_close.png', 80, 80, Q.gate_close)
+    add('exit_panel.png', 520, 380, Q.exit_panel)
+    add('exit_leave.png', 150, 150, Q.exit_leave)
+    add('exit_stay.png', 150, 150, Q.exit_stay)
+    add('share_saved.png', 200, 180, Q.share_saved)
     return r
 
 
