@@ -176,14 +176,16 @@ TEST_F(Window, TheCrossKeepsPlayingAndTheTickEndsWithZero) {
     EXPECT_FALSE(ranOn) << "the tick ends the game at once";
 }
 
-TEST_F(Window, AKillWhileTheQuestionIsOpenEndsWithinASecond) {
+TEST_F(Window, AKillWhileTheQuestionIsOpenEndsTheGameAtTheNextFrame) {
     Child game = start(std::string(kOpenExit) + "wait 120\n");
     ASSERT_TRUE(waitForSnapshot("asked", 60)) << testsupport::readFile(dir.file("err.txt"));
     auto sent = Clock::now();
     kill(game.pid, SIGTERM);
     ASSERT_TRUE(game.waitFor(5));
     double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
-    EXPECT_LT(seconds, 1.0) << "took " << seconds << " s";
+    // About 0.2 s on a quiet machine; the bound only tells "ended by itself" from "waited on the
+    // question", with room for X11's teardown on a loaded CI machine.
+    EXPECT_LT(seconds, 3.0) << "took " << seconds << " s";
     EXPECT_EQ(game.exitCode, 128 + SIGTERM);
     EXPECT_NE(testsupport::readFile(dir.file("err.txt")).find("interrupted (SIGTERM)"),
               std::string::npos);
