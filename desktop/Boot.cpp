@@ -2,6 +2,7 @@
 
 #include "bridge/DesktopHost.h"
 #include "desktop/DemoScene.h"
+#include "desktop/InstalledAssets.h"
 #include "desktop/Options.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
@@ -82,7 +83,7 @@ BootConfig bootConfigFrom(const Options& options) {
     BootConfig config;
     config.headless = options.headless;
     config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir;
+    config.assetsDir = options.assetsDir.empty() ? installedAssetsDir() : options.assetsDir;
     config.seed = options.seed;
     config.tracePath = options.tracePath;
     config.startScene = options.startScene;

@@ -1,5 +1,6 @@
 #include "engine/audio/SdlMixerAudio.h"
 
+#include "engine/audio/AlsaMessages.h"
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
 #include "engine/platform/Log.h"

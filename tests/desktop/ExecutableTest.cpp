@@ -73,7 +73,10 @@ TEST(Executable, ErrorsExitNonZeroWithOneClearLine) {
     test::writeFile(dir.file("unknown.txt"), "wait 1\nuntil-scene level_9\n");
     const std::vector<Failing> cases = {
         {{"--bogus"}, 2, "cupcake-kitchen: unknown option '--bogus' (try --help)"},
-        {{"--headless"}, 2, "cupcake-kitchen: headless run needs --replay or --quit-after"},
+        {{"--headless"},
+         2,
+         "cupcake-kitchen: headless run needs --autoplay, --replay or --quit-after "
+         "(--headless --autoplay plays one game)"},
         {{"--headless", "--quit-after", "soon"},
          2,
          "cupcake-kitchen: option '--quit-after': 'soon' is not a number of seconds >= 0"},
@@ -126,7 +129,9 @@ TEST(Executable, WithoutADisplayTheWindowRefusesWithOneLine) {
     auto env = test::environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     auto r = runGame({"--quit-after", "1"}, &env);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "cupcake-kitchen: no display found (use --headless, or run under xvfb-run)\n");
+    // Both ways out are named.
+    EXPECT_EQ(r.err, "cupcake-kitchen: no display found (run it under xvfb-run, or play one game "
+                     "without a window: --headless --autoplay)\n");
 }
 
 TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
@@ -134,6 +139,19 @@ TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("usage: cupcake-kitchen", 0), 0u) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(Executable, VersionPrintsTheNameAndVersionAndExitsZero) {
+    // Also with --headless, which otherwise asks for something to end the run.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--headless", "--version"}}) {
+        auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(
+            std::regex_match(r.out, std::regex("cupcake-kitchen [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
 }
 
 TEST(Executable, TheSameReplayGivesTheSameTrace) {

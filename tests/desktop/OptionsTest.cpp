@@ -105,8 +105,11 @@ TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--step", "2"}, "option '--step': '2' is more than one second a frame"},
         {{"--games", "0"}, "option '--games': '0' is not a whole number >= 1"},
         {{"--games", "two"}, "option '--games'"},
-        {{"--headless"}, "headless run needs --replay or --quit-after"},
-        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --replay or --quit-after"},
+        // The way out is named: one game played by the autoplayer.
+        {{"--headless"},
+         "headless run needs --autoplay, --replay or --quit-after "
+         "(--headless --autoplay plays one game)"},
+        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --autoplay, --replay or"},
     };
     for (const BadCase& c : cases) {
         std::string line;
@@ -124,10 +127,10 @@ TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
 
 TEST(Options, UsageListsEveryOption) {
     std::string usage = usageText();
-    for (const char* name :
-         {"--headless", "--trace FILE", "--replay FILE", "--start-scene NAME", "--data-dir DIR",
-          "--seed N", "--quit-after SECONDS", "--assets DIR", "--fullscreen", "--step SECONDS",
-          "--draw", "--ad-config-url URL", "--demo-ads", "--autoplay", "--games N", "--help"})
+    for (const char* name : {"--headless", "--trace FILE", "--replay FILE", "--start-scene NAME",
+                             "--data-dir DIR", "--seed N", "--quit-after SECONDS", "--assets DIR",
+                             "--fullscreen", "--step SECONDS", "--draw", "--ad-config-url URL",
+                             "--demo-ads", "--autoplay", "--games N", "--version", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 
