@@ -39,6 +39,7 @@ std::string SdlMixerAudio::defaultAssetRoot() {
 void SdlMixerAudio::open() {
     // The audio subsystem is counted by SDL, so taking our own reference is safe whether or not
     // the host initialised it, and end() gives it back.
+    routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", SDL_GetError());
         return;

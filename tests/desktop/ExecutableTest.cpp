@@ -134,6 +134,23 @@ TEST(Executable, WithoutADisplayTheWindowRefusesWithOneLine) {
                      "without a window: --headless --autoplay)\n");
 }
 
+// ALSA prints eight lines of its own when it finds no card; the game says it once, and plays.
+TEST(Executable, WithoutASoundCardOneLineSaysTheSoundIsOff) {
+    if (fs::exists("/dev/snd"))
+        GTEST_SKIP() << "this machine has sound devices (/dev/snd): nothing to show here";
+    TempDir dir;
+    auto env = test::environmentWithout({"SDL_AUDIODRIVER", "SDL_VIDEODRIVER"},
+                                        {"SDL_AUDIODRIVER=alsa", "SDL_VIDEODRIVER=dummy"});
+    auto r = runGame({"--quit-after", "0.3", "--data-dir", dir.file("data")}, &env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    std::regex audioLine("(^|\n)AUDIO: [^\n]*");
+    auto lines = std::distance(std::sregex_iterator(r.err.begin(), r.err.end(), audioLine),
+                               std::sregex_iterator());
+    EXPECT_EQ(lines, 1) << r.err;
+    EXPECT_NE(r.err.find("AUDIO: [warning] no audio device"), std::string::npos) << r.err;
+}
+
 TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
     auto r = runGame({"--help"});
     EXPECT_EQ(r.exitCode, 0);
