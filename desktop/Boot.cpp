@@ -3,6 +3,7 @@
 #include "bridge/DesktopHost.h"
 #include "bridge/RecordingHost.h"
 #include "desktop/DemoScene.h"
+#include "desktop/InstalledAssets.h"
 #include "desktop/Options.h"
 #include "desktop/autoplay/Autoplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -84,7 +85,7 @@ BootConfig bootConfigFrom(const Options& options) {
     BootConfig config;
     config.headless = options.headless;
     config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir;
+    config.assetsDir = options.assetsDir.empty() ? installedAssetsDir() : options.assetsDir;
     config.seed = options.seed;
     config.tracePath = options.tracePath;
     config.startScene = options.startScene;

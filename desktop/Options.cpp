@@ -102,6 +102,8 @@ const std::vector<OptionInfo>& optionTable() {
          [](Options& o, const std::string&) {
              return o.launch["host-online"] = "1", std::string();
          }},
+        {"version", nullptr, "print the name and version and exit",
+         [](Options& o, const std::string&) { return o.version = true, std::string(); }},
         {"help", nullptr, "print this text and exit",
          [](Options& o, const std::string&) { return o.help = true, std::string(); }},
     };
@@ -161,8 +163,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     const Options& o = result.options;
     // Headless time runs as fast as the CPU allows, so something must end the run.
-    if (o.headless && !o.help && o.replayPath.empty() && !o.quitAfter && !o.autoplay())
-        return failure("headless run needs --replay or --quit-after");
+    if (o.headless && !o.help && !o.version && o.replayPath.empty() && !o.quitAfter &&
+        !o.autoplay())
+        return failure("headless run needs --autoplay, --replay or --quit-after "
+                       "(--headless --autoplay plays one game)");
     result.ok = true;
     result.exitCode = 0;
     return result;
@@ -183,6 +187,10 @@ std::string usageText() {
             "cannot be written);\n2 bad input (option, replay script, scene name); 3 a replay's "
             "until-scene timed out.\n";
     return text;
+}
+
+std::string versionText() {
+    return std::string("cupcake-kitchen ") + CK_VERSION + "\n";
 }
 
 } // namespace ck

@@ -23,6 +23,7 @@ struct Options {
     /// Headless: draw every frame (the window always does).
     bool draw = false;
     bool help = false;
+    bool version = false;
     /// Options the game reads through LaunchOptions ("ad-config-url", "demo-ads", "autoplay",
     /// "games", "no-parental-gate", "host-online"); flags have the value "1".
     std::map<std::string, std::string> launch;
@@ -45,5 +46,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 
 /// The usage text `--help` prints.
 std::string usageText();
+
+/// The line `--version` prints: the program's name and version.
+std::string versionText();
 
 } // namespace ck

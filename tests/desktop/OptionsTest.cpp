@@ -110,8 +110,11 @@ TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--step", "2"}, "option '--step': '2' is more than one second a frame"},
         {{"--games", "0"}, "option '--games': '0' is not a whole number >= 1"},
         {{"--games", "two"}, "option '--games'"},
-        {{"--headless"}, "headless run needs --replay or --quit-after"},
-        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --replay or --quit-after"},
+        // The way out is named: one game played by the autoplayer.
+        {{"--headless"},
+         "headless run needs --autoplay, --replay or --quit-after "
+         "(--headless --autoplay plays one game)"},
+        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --autoplay, --replay or"},
     };
     for (const BadCase& c : cases) {
         std::string line;
@@ -133,7 +136,7 @@ TEST(Options, UsageListsEveryOption) {
          {"--headless", "--trace FILE", "--replay FILE", "--start-scene NAME", "--data-dir DIR",
           "--seed N", "--quit-after SECONDS", "--assets DIR", "--fullscreen", "--step SECONDS",
           "--draw", "--ad-config-url URL", "--demo-ads", "--autoplay", "--games N",
-          "--no-parental-gate", "--host-online", "--help"})
+          "--no-parental-gate", "--host-online", "--version", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 
