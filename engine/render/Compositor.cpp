@@ -1,12 +1,9 @@
 #include "engine/render/Compositor.h"
 
 #include "engine/platform/Log.h"
+#include "engine/render/RowSampler.h"
 
 #include <pixman.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +36,8 @@ uint32_t premultiplied(Color4B c, uint8_t opacity) {
 
 // Who samples the texture. pixman's SIMD paths cover plain copies and upright scaling drawn
 // normally; rotated quads, and upright scaling blended additively or colorized, fall to its C
-// paths at 5 to 13 ns a pixel, so those are sampled here into a scratch strip that pixman then
-// blends with its fast untransformed paths.
+// paths at 5 to 13 ns a pixel, so those are sampled and blended by our row sampler, which
+// reproduces pixman's arithmetic byte for byte.
 enum class Sampler { Pixman, Bilinear, BilinearPad };
 
 // One draw command resolved once per frame, shared read-only by every band.
@@ -67,8 +64,8 @@ struct Span {
 
 // Sampled quads are drawn in strips of this many rows; a rotated one's strips are only as wide as
 // the quad is there, since the bounding box of a quad turned by 45 degrees is twice its area.
-// Shorter strips waste fewer pixels but pay pixman's per-call set-up more often.
-constexpr int kStripRows = 8;
+// Every row costs one sampler call, so shorter strips only waste fewer pixels.
+constexpr int kStripRows = 1;
 
 // The columns whose centres lie inside the convex `quad` for some row centre in [yTop, yBottom].
 bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, double yBottom,
@@ -88,90 +85,6 @@ bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, dou
     return xMin <= xMax;
 }
 
-// One bilinear sample from premultiplied texels with 7-bit weights, exactly as pixman computes
-// it (its C bilinear_interpolation truncates the same weighted sum).
-inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
-    auto blend = [&](int shift) {
-        uint32_t left = ((tl >> shift) & 0xff) * (128 - wy) + ((bl >> shift) & 0xff) * wy;
-        uint32_t right = ((tr >> shift) & 0xff) * (128 - wy) + ((br >> shift) & 0xff) * wy;
-        return ((left * (128 - wx) + right * wx) >> 14) << shift;
-    };
-    return blend(0) | blend(8) | blend(16) | blend(24);
-}
-
-// The solid premultiplied `color` through alpha `a`, rounded as pixman rounds a solid source
-// through a mask (its UN8x4_MUL_UN8, two channels at a time).
-inline uint32_t colorBy(uint32_t color, uint32_t a) {
-    auto mul = [a](uint32_t pair) {
-        uint32_t t = pair * a + 0x00800080;
-        return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
-    };
-    return a == 0 ? 0 : mul(color & 0x00ff00ff) | mul((color >> 8) & 0x00ff00ff) << 8;
-}
-
-// Samples one target row of a rotated quad. pixman's own rotated bilinear fetch is plain C and
-// several times slower than the rest of a frame put together; this one reproduces its
-// arithmetic (16.16 sample steps, 7-bit weights, texels outside the image transparent) with a
-// SIMD inner step, so the pixels are pixman's and only the speed differs.
-// `Pad` extends the edge texels outwards (pixman's PAD repeat) instead of fading to transparent;
-// `Colorize` writes `color` through the sampled alpha (only alpha needs sampling then).
-// Kept out of line: inlined into the band loop, its registers spill to the stack.
-template <bool Pad, bool Colorize>
-[[gnu::noinline]] void resampleRow(const uint32_t* __restrict bits, int w, int h, int32_t fx,
-                                   int32_t fy, int32_t dx, int32_t dy, int count, uint32_t color,
-                                   uint32_t* __restrict out) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(color)), zero);
-#endif
-    for (int i = 0; i < count; ++i, fx += dx, fy += dy) {
-        int32_t x1 = fx - pixman_fixed_1 / 2, y1 = fy - pixman_fixed_1 / 2;
-        int wx = (x1 >> 9) & 0x7f, wy = (y1 >> 9) & 0x7f;
-        int ix = x1 >> 16, iy = y1 >> 16;
-        if (unsigned(ix) < unsigned(w - 1) && unsigned(iy) < unsigned(h - 1)) {
-            const uint32_t* p = bits + size_t(iy) * w + ix;
-#if defined(__SSE2__)
-            // Rows interleaved, so one multiply-add blends each column vertically; then the
-            // two columns, interleaved the same way, blend horizontally.
-            __m128i rows =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)));
-            __m128i wyPair = _mm_set1_epi32(wy << 16 | (128 - wy));
-            __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), wyPair);
-            __m128i right = _mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), wyPair);
-            __m128i v = _mm_or_si128(left, _mm_slli_epi32(right, 16));
-            v = _mm_madd_epi16(v, _mm_set1_epi32(wx << 16 | (128 - wx)));
-            v = _mm_srli_epi32(v, 14);
-            if (Colorize) {
-                // colour * alpha, with colorBy's rounding.
-                __m128i a = _mm_shuffle_epi32(v, 0xff);
-                __m128i t = _mm_mullo_epi16(colour16, _mm_packs_epi32(a, a));
-                t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
-                v = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-            } else {
-                v = _mm_packs_epi32(v, v);
-            }
-            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-#else
-            uint32_t v = interpolate(p[0], p[1], p[w], p[w + 1], wx, wy);
-            out[i] = Colorize ? colorBy(color, v >> 24) : v;
-#endif
-            continue;
-        }
-        if (!Pad && (ix >= w || ix < -1 || iy >= h || iy < -1)) {
-            out[i] = 0;
-            continue;
-        }
-        auto at = [&](int x, int y) {
-            if (Pad) return bits[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
-            return x >= 0 && x < w && y >= 0 && y < h ? bits[size_t(y) * w + x] : 0u;
-        };
-        uint32_t v =
-            interpolate(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), wx, wy);
-        out[i] = Colorize ? colorBy(color, v >> 24) : v;
-    }
-}
-
 // Where pixman's transform puts the centre of box-local pixel (x, y), in 16.16: the same
 // rounding as pixman_transform_point_3d, so rows start exactly where pixman's would.
 inline int32_t samplePoint(const pixman_fixed_t (&row)[3], int x, int y) {
@@ -189,7 +102,6 @@ public:
     Worker& operator=(const Worker&) = delete;
     ~Worker() {
         if (m_target) pixman_image_unref(m_target);
-        if (m_scratchImage) pixman_image_unref(m_scratchImage);
         for (auto& [key, image] : m_solids)
             pixman_image_unref(image);
         for (auto& [key, entry] : m_textures)
@@ -203,7 +115,7 @@ public:
         for (const Op& op : ops) {
             if (op.y1 <= row0 || op.y0 >= row1) continue;
             if (op.sampler != Sampler::Pixman) {
-                drawResampled(op, spans, dst, row0, row1);
+                drawResampled(op, spans, target, row0, row1);
                 continue;
             }
             pixman_image_t* tex = textureImage(*op.texture);
@@ -252,42 +164,35 @@ public:
     }
 
 private:
-    // Each strip is sampled into a scratch image (colorized there too), which pixman then
-    // blends like any untransformed image.
-    void drawResampled(const Op& op, const std::vector<Span>& spans, pixman_image_t* dst, int row0,
+    // Each row is sampled and blended straight into the target.
+    void drawResampled(const Op& op, const std::vector<Span>& spans, Texture& target, int row0,
                        int row1) {
         const Texture& tex = *op.texture;
-        pixman_image_t* scratch = scratchImage(pixman_image_get_width(dst));
-        pixman_image_t* mask = op.hasMask ? solid(op.mask) : nullptr;
-        auto resample = op.sampler == Sampler::BilinearPad
-                            ? (op.colorize ? resampleRow<true, true> : resampleRow<true, false>)
-                            : (op.colorize ? resampleRow<false, true> : resampleRow<false, false>);
+        RowSampling how;
+        how.pad = op.sampler == Sampler::BilinearPad;
+        how.colorize = op.colorize;
+        how.color = op.mask;
+        how.opacity = op.hasMask ? uint8_t(op.mask >> 24) : 255;
+        const RowBlend blend = op.op == PIXMAN_OP_ADD ? RowBlend::Add : RowBlend::Over;
         const auto& m = op.transform.matrix;
+        const int stride = target.width();
         for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
             const Span& span = spans[i];
             int ya = std::max(span.y0, row0), yb = std::min(span.y1, row1);
-            if (ya >= yb) continue;
-            int w = span.x1 - span.x0;
+            RowSpan row;
+            row.bits = tex.pixels();
+            row.width = tex.width();
+            row.height = tex.height();
+            row.dx = m[0][0];
+            row.dy = m[1][0];
+            row.count = span.x1 - span.x0;
             for (int y = ya; y < yb; ++y) {
                 int lx = span.x0 - op.x0, ly = y - op.y0;
-                uint32_t* row = m_scratch.data() + size_t(y - ya) * m_scratchWidth;
-                resample(tex.pixels(), tex.width(), tex.height(), samplePoint(m[0], lx, ly),
-                         samplePoint(m[1], lx, ly), m[0][0], m[1][0], w, op.mask, row);
+                row.fx = samplePoint(m[0], lx, ly);
+                row.fy = samplePoint(m[1], lx, ly);
+                sampleRowInto(row, how, blend, target.pixels() + size_t(y) * stride + span.x0);
             }
-            pixman_image_composite32(op.op, scratch, mask, dst, 0, 0, 0, 0, span.x0, ya - row0, w,
-                                     yb - ya);
         }
-    }
-
-    pixman_image_t* scratchImage(int width) {
-        if (!m_scratchImage || width != m_scratchWidth) {
-            if (m_scratchImage) pixman_image_unref(m_scratchImage);
-            m_scratchWidth = width;
-            m_scratch.assign(size_t(width) * kStripRows, 0);
-            m_scratchImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kStripRows,
-                                                      m_scratch.data(), width * 4);
-        }
-        return m_scratchImage;
     }
 
     struct TextureImage {
@@ -344,9 +249,6 @@ private:
         return image;
     }
 
-    pixman_image_t* m_scratchImage = nullptr;
-    std::vector<uint32_t> m_scratch;
-    int m_scratchWidth = 0;
     pixman_image_t* m_target = nullptr;
     uint32_t* m_targetBits = nullptr;
     int m_targetWidth = 0, m_targetRows = 0;
@@ -512,7 +414,7 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
         bool swapped = near(t.a, 0) && near(t.d, 0);
         double x0, y0, x1, y1;
         double quadX[4], quadY[4];
-        bool strips = false;     // drawn through the scratch strip
+        bool strips = false;     // drawn by our row sampler, in strips
         bool clipStrips = false; // each strip only as wide as the quad is there
         if (axisAligned && near(t.a, 1) && near(t.d, 1)) {
             // Rounded to the nearest pixel: a plain copy, sharp and the fastest path.
