@@ -136,7 +136,6 @@ void BM_Compositor(benchmark::State& state) {
     }
 }
 
-
 // One large rotated sprite: the cost of the rotated-row sampler and its blend, reported per pixel
 // of the turned quad.
 void BM_RotatedSprite(benchmark::State& state) {
@@ -158,9 +157,9 @@ void BM_RotatedSprite(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     double pixels = kSpriteW * kSpriteH * scale * scale;
-    state.counters["ns_per_pixel"] = benchmark::Counter(
-        pixels * double(state.iterations()),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 SDL_Surface* surfaceOf(const std::vector<uint32_t>& argb, int w, int h) {
@@ -176,8 +175,8 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
     const FrameSize frame = kFrames[state.range(0)];
     const double scale = frame.height / double(kHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
-    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32,
-                                                         SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* target =
+        SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     if (!renderer) {
         state.SkipWithError(SDL_GetError());

@@ -69,8 +69,7 @@ inline uint32_t addChannels(uint32_t x, uint32_t y) {
 }
 
 // The sample at 16.16 point (fx, fy), for any point, edges included.
-template <bool Pad>
-uint32_t sampleAt(const RowSpan& s, int32_t fx, int32_t fy) {
+template <bool Pad> uint32_t sampleAt(const RowSpan& s, int32_t fx, int32_t fy) {
     int32_t x1 = fx - kHalf, y1 = fy - kHalf;
     int wx = (x1 >> 9) & 0x7f, wy = (y1 >> 9) & 0x7f;
     int ix = x1 >> 16, iy = y1 >> 16;
@@ -250,7 +249,8 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
     const int32_t lanesY[4] = {0, s.dy, stepped(0, s.dy, 2), stepped(0, s.dy, 3)};
     int32x4_t vx = vaddq_s32(vdupq_n_s32(stepped(s.fx, s.dx, first) - kHalf), vld1q_s32(lanes));
     int32x4_t vy = vaddq_s32(vdupq_n_s32(stepped(s.fy, s.dy, first) - kHalf), vld1q_s32(lanesY));
-    const int32x4_t stepX = vdupq_n_s32(stepped(0, s.dx, 4)), stepY = vdupq_n_s32(stepped(0, s.dy, 4));
+    const int32x4_t stepX = vdupq_n_s32(stepped(0, s.dx, 4)),
+                    stepY = vdupq_n_s32(stepped(0, s.dy, 4));
     const uint32x4_t lastX = vdupq_n_u32(uint32_t(s.width - 1)),
                      lastY = vdupq_n_u32(uint32_t(s.height - 1));
     const uint16x8_t colour16 = vmovl_u8(vreinterpret_u8_u32(vdup_n_u32(how.color)));

@@ -34,8 +34,8 @@ inline std::vector<uint32_t> samplerTexels(std::mt19937& random, int w, int h) {
 
 /// `count` cases over `texels` (which must outlive them): turned, scaled and mirrored rows that
 /// start inside, across and outside the image, every edge rule, blend, colorize and opacity.
-inline std::vector<SamplerCase> samplerCases(std::mt19937& random, const std::vector<uint32_t>& texels,
-                                             int w, int h, int count) {
+inline std::vector<SamplerCase>
+samplerCases(std::mt19937& random, const std::vector<uint32_t>& texels, int w, int h, int count) {
     std::vector<SamplerCase> cases;
     std::uniform_int_distribution<int32_t> start(-8 << 16, (w + 8) << 16);
     std::uniform_int_distribution<int32_t> startY(-8 << 16, (h + 8) << 16);

@@ -46,16 +46,16 @@ TEST(RowSampler, BlendsAsPixmanDoes) {
             pixman_color_t alpha{0, 0, 0, uint16_t(c.sampling.opacity * 257)};
             pixman_image_t* mask =
                 c.sampling.opacity == 255 ? nullptr : pixman_image_create_solid_fill(&alpha);
-            pixman_image_composite32(c.blend == RowBlend::Add ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
-                                     src, mask, dst, 0, 0, 0, 0, 0, 0, c.span.count, 1);
+            pixman_image_composite32(c.blend == RowBlend::Add ? PIXMAN_OP_ADD : PIXMAN_OP_OVER, src,
+                                     mask, dst, 0, 0, 0, 0, 0, 0, c.span.count, 1);
             if (mask) pixman_image_unref(mask);
             pixman_image_unref(src);
             pixman_image_unref(dst);
 
             ASSERT_EQ(test::sampledWith(path, c), expected)
-                << (path == SamplerPath::PlainC ? "plain C" : vectorSamplerName())
-                << ", opacity " << int(c.sampling.opacity) << ", colorize "
-                << c.sampling.colorize << ", " << (c.blend == RowBlend::Add ? "add" : "over");
+                << (path == SamplerPath::PlainC ? "plain C" : vectorSamplerName()) << ", opacity "
+                << int(c.sampling.opacity) << ", colorize " << c.sampling.colorize << ", "
+                << (c.blend == RowBlend::Add ? "add" : "over");
         }
     }
 }
