@@ -1,20 +1,17 @@
 #include "app/AppDelegate.h"
 
 #include "ads/AdNetwork.h"
-#include "app/Autoplay.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "app/Preload.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
-#include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "scenes/Main_Screen.h"
 #include "scenes/SplashScreen.h"
 
-#include <cstdlib>
 #include <memory>
 
 using namespace ck;
@@ -97,12 +94,6 @@ bool AppDelegate::applicationDidFinishLaunching() {
     director.runWithScene(SplashScreen::createScene());
     // The main screen comes 3.1 s from now: its pictures first.
     preloadGameImages(Main_Screen::images());
-
-    const LaunchOptions& options = LaunchOptions::instance();
-    if (options.has("autoplay")) {
-        std::string games = options.get("games");
-        Autoplay::install(games.empty() ? 1 : std::atoi(games.c_str()));
-    }
     return true;
 }
 

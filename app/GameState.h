@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 // Process-wide state shared by the scenes, and the layout rule every scene places its nodes by.
 

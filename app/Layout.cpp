@@ -12,7 +12,7 @@ Node* addBannerBandMarker(Node* layer) {
     marker->setAnchorPoint({0.5f, 1.0f});
     marker->setPosition(designPoint(568, 0));
     marker->setScale(baseScale());
-    return layer->addChild(std::move(marker), 10000, "bannerBandMarker");
+    return layer->addChild(std::move(marker), 10000, kBannerBandMarkerName);
 }
 
 void applyBannerSqueeze(Scene* outgoing, Scene* incoming) {

@@ -11,12 +11,12 @@
 
 void registerGameScenes() {
     auto& r = ck::SceneRegistry::instance();
-    r.add("SplashScreen", [] { return SplashScreen::createScene(); });
-    r.add("Main_Screen", [] { return Main_Screen::createScene(); });
-    r.add("level_1", [] { return level_1::createScene(); });
-    r.add("level_2", [] { return level_2::createScene(); });
-    r.add("level_3", [] { return level_3::createScene(); });
-    r.add("level_4", [] { return level_4::createScene(); });
-    r.add("level_5", [] { return level_5::createScene(); });
-    r.add("Game_Over_Scean", [] { return Game_Over_Scean::createScene(); });
+    r.add(SplashScreen_names::scene, [] { return SplashScreen::createScene(); });
+    r.add(Main_Screen_names::scene, [] { return Main_Screen::createScene(); });
+    r.add(level_1_names::scene, [] { return level_1::createScene(); });
+    r.add(level_2_names::scene, [] { return level_2::createScene(); });
+    r.add(level_3_names::scene, [] { return level_3::createScene(); });
+    r.add(level_4_names::scene, [] { return level_4::createScene(); });
+    r.add(level_5_names::scene, [] { return level_5::createScene(); });
+    r.add(Game_Over_Scean_names::scene, [] { return Game_Over_Scean::createScene(); });
 }

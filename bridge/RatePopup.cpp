@@ -111,7 +111,7 @@ bool RatePopup::buttonHit(Node* button, Vec2 point) {
     Rect box = button->getBoundingBox();
     // A button at scale 0 is hidden: its empty box must not answer a touch exactly on its centre.
     if (box.size.width <= 0 || box.size.height <= 0) return false;
-    return box.containsPoint(point) && button->getNumberOfRunningActions() == 0;
+    return box.containsPoint(point) && button->runningActionCount() == 0;
 }
 
 void RatePopup::onTouchesBegan(const std::vector<Touch*>& touches) {

@@ -3,6 +3,7 @@
 #include "bridge/DesktopHost.h"
 #include "desktop/DemoScene.h"
 #include "desktop/Options.h"
+#include "desktop/autoplay/Autoplay.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -211,6 +212,8 @@ BootResult Boot::start(const BootConfig& config) {
     if (!app) return fail("the game did not create its application object", 1);
     if (!app->applicationDidFinishLaunching())
         return fail("the game failed to launch (applicationDidFinishLaunching)", 1);
+    // QA tooling, not the game's: the game never knows it is played by a program.
+    Autoplay::installIfAsked();
 
     if (!config.startScene.empty()) {
         if (!SceneRegistry::instance().has(config.startScene))

@@ -2,6 +2,7 @@
 
 #include "desktop/Boot.h"
 #include "desktop/Options.h"
+#include "desktop/RunReplay.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -9,7 +10,6 @@
 
 #include <csignal>
 #include <cstdio>
-#include <memory>
 
 namespace ck {
 namespace {
@@ -62,15 +62,8 @@ RunOutcome HeadlessRunner::run(ReplayDriver* replay, std::optional<double> quitA
 }
 
 int HeadlessRunner::main(const Options& options) {
-    std::unique_ptr<ReplayDriver> replay;
-    if (!options.replayPath.empty()) {
-        std::string error;
-        replay = ReplayDriver::fromFile(options.replayPath, error);
-        if (!replay) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
-        }
-    }
+    RunReplay replay;
+    if (!replay.read(options.replayPath)) return RunReplay::kBadScript;
 
     BootConfig config = bootConfigFrom(options);
     config.headless = true;
@@ -81,19 +74,13 @@ int HeadlessRunner::main(const Options& options) {
         std::fprintf(stderr, "cupcake-kitchen: %s\n", booted.error.c_str());
         return booted.exitCode;
     }
-    if (replay) {
-        if (std::string bad = replay->checkSceneNames(); !bad.empty()) {
-            boot.shutdown();
-            std::fprintf(stderr, "%s\n", bad.c_str());
-            return 2;
-        }
-    }
+    if (!replay.checkScenes(boot)) return RunReplay::kBadScript;
 
     g_signal = 0;
     auto oldInt = std::signal(SIGINT, onSignal);
     auto oldTerm = std::signal(SIGTERM, onSignal);
     HeadlessRunner runner(options.step);
-    RunOutcome outcome = runner.run(replay.get(), options.quitAfter);
+    RunOutcome outcome = runner.run(replay.driver(), options.quitAfter);
     boot.shutdown();
     std::signal(SIGINT, oldInt);
     std::signal(SIGTERM, oldTerm);

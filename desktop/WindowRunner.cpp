@@ -3,6 +3,7 @@
 #include "desktop/Boot.h"
 #include "desktop/Options.h"
 #include "desktop/ReplayDriver.h"
+#include "desktop/RunReplay.h"
 #include "desktop/WindowPresenter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
@@ -269,15 +270,8 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
 }
 
 int WindowRunner::main(const Options& options) {
-    std::unique_ptr<ReplayDriver> replay;
-    if (!options.replayPath.empty()) {
-        std::string error;
-        replay = ReplayDriver::fromFile(options.replayPath, error);
-        if (!replay) {
-            std::fprintf(stderr, "%s\n", error.c_str());
-            return 2;
-        }
-    }
+    RunReplay replay;
+    if (!replay.read(options.replayPath)) return RunReplay::kBadScript;
 
     PresentMode present = PresentMode::Auto;
     if (options.present) {
@@ -307,15 +301,9 @@ int WindowRunner::main(const Options& options) {
     }
     if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance()))
         sdl->setWindow(runner.m_window);
-    if (replay) {
-        if (std::string bad = replay->checkSceneNames(); !bad.empty()) {
-            boot.shutdown();
-            std::fprintf(stderr, "%s\n", bad.c_str());
-            return 2;
-        }
-    }
+    if (!replay.checkScenes(boot)) return RunReplay::kBadScript;
 
-    RunOutcome outcome = runner.run(replay.get(), options.quitAfter);
+    RunOutcome outcome = runner.run(replay.driver(), options.quitAfter);
     if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
     boot.shutdown();
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());

@@ -1,7 +1,7 @@
 #pragma once
 #include "desktop/PresentMode.h"
 #include "desktop/RunOutcome.h"
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <SDL.h>
 

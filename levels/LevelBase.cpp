@@ -9,9 +9,14 @@
 #include "engine/core/Random.h"
 #include "scenes/SettingPanel.h"
 
+#include <algorithm>
 #include <cstdio>
 
 using namespace ck;
+
+Vec2 designPoint(Vec2 p) {
+    return designPoint(p.x, p.y);
+}
 
 void LevelBase::partical_reset() {
     audio().stopAllEffects();
@@ -36,7 +41,7 @@ void LevelBase::createTouchListener() {
 Sprite* LevelBase::addSprite(const std::string& image, Vec2 p, int z, const std::string& name,
                              float scale) {
     auto s = Sprite::create(image);
-    s->setPosition(designPoint(p.x, p.y));
+    s->setPosition(designPoint(p));
     s->setScale(scale * baseScale());
     return addChild(std::move(s), z, name);
 }
@@ -44,7 +49,7 @@ Sprite* LevelBase::addSprite(const std::string& image, Vec2 p, int z, const std:
 ParticleSystem* LevelBase::addStoppedParticles(const std::string& plist, Vec2 p, int z,
                                                const std::string& name) {
     auto ps = ParticleSystem::create(plist);
-    ps->setPosition(designPoint(p.x, p.y));
+    ps->setPosition(designPoint(p));
     ps->setScale(baseScale());
     ps->stopSystem();
     return addChild(std::move(ps), z, name);
@@ -81,13 +86,12 @@ bool LevelBase::reachesCircle(Vec2 p) const {
 }
 
 void LevelBase::addBackgroundAndItemPanel() {
-    background = addSprite(asset::kLevelBackground, {568, 320}, 0, "background");
+    background = addSprite(asset::kLevelBackground, {568, 320}, 0, level_names::background);
     static const Vec2 panelPoints[5] = {{930, 820}, {770, 820}, {770, 820}, {593, 820}, {435, 820}};
     for (int i = 0; i < 5; ++i) {
-        char image[32], name[16];
+        char image[32];
         std::snprintf(image, sizeof image, "penal_bojcet_%d.png", i + 1);
-        std::snprintf(name, sizeof name, "itemPanel[%d]", i);
-        itemPanel[i] = addSprite(image, panelPoints[i], 0, name);
+        itemPanel[i] = addSprite(image, panelPoints[i], 0, indexed(level_names::itemPanel, i));
     }
 }
 
@@ -96,11 +100,11 @@ void LevelBase::addHintHand(int z) {
     hand->setPosition(parkingPoint());
     hand->setScale(0.7f * baseScale());
     hand->setVisible(false);
-    hintHand = addChild(std::move(hand), z, "hintHand");
+    hintHand = addChild(std::move(hand), z, level_names::hintHand);
 }
 
 void LevelBase::addHintCircle(Vec2 p) {
-    hintCircle = addSprite(asset::kHintCircle, p, 500, "hintCircle");
+    hintCircle = addSprite(asset::kHintCircle, p, 500, level_names::hintCircle);
     hintCircle->setVisible(false);
     hintCircle->runAction(pulseForever());
 }
@@ -119,7 +123,7 @@ void LevelBase::addSettingsPanel() {
 }
 
 void LevelBase::addNextButton() {
-    nextButton = addSprite(asset::kNextButton, {1023, 594}, 100, "nextButton");
+    nextButton = addSprite(asset::kNextButton, {1023, 594}, 100, level_names::nextButton);
     nextButton->setVisible(false);
     nextButton->runAction(pulseForever());
 }
@@ -141,9 +145,9 @@ void LevelBase::requestInterstitialSoon() {
 }
 
 void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target) {
-    hintHand->setPosition(designPoint(place.x, place.y));
-    hintHand->runAction(repeatForever(sequence(show(), moveTo(0, designPoint(start.x, start.y)),
-                                               moveTo(1.0, designPoint(target.x, target.y)))));
+    hintHand->setPosition(designPoint(place));
+    hintHand->runAction(repeatForever(
+        sequence(show(), moveTo(0, designPoint(start)), moveTo(1.0, designPoint(target)))));
 }
 
 void LevelBase::stopHintHand() {
@@ -176,4 +180,61 @@ Vec2 LevelBase::parkingPoint() {
 
 void LevelBase::park(Node* node) {
     node->setPosition(parkingPoint());
+}
+
+void LevelBase::finishSetUp(int firstStep) {
+    goToStep(firstStep);
+    touchLock = true;
+    later("first_effect", 1.0, [this] { first_effect(); });
+
+    addCompletionBurst(false);
+    addBanner();
+}
+
+void LevelBase::pick(int held, bool showCircle) {
+    audio().playEffect(asset::kPickSound);
+    stopHintHand();
+    heldItem = held;
+    touchLock = true;
+    if (showCircle) hintCircle->setVisible(true);
+}
+
+ActionPtr LevelBase::pour(Vec2 point, float angle, double hold, Vec2 exit, ActionPtr beforeExit) {
+    std::vector<ActionPtr> steps;
+    steps.push_back(moveTo(0.3, designPoint(point)));
+    steps.push_back(rotateTo(0.5, angle));
+    steps.push_back(delay(hold));
+    steps.push_back(rotateTo(0.5, 0));
+    if (beforeExit) steps.push_back(std::move(beforeExit));
+    steps.push_back(moveTo(0.3, designPoint(exit)));
+    return sequence(std::move(steps));
+}
+
+void LevelBase::runStream(Sprite* stream, std::vector<std::string> frames, float xFactor) {
+    stream->runAction(repeatForever(sequence(scaleTo(0.1, xFactor * scaleX(), 0.9f * scaleY()),
+                                             scaleTo(0.1, xFactor * scaleX(), 1.0f * scaleY()))));
+    stream->runAction(
+        sequence(delay(0.8), show(), animate(std::move(frames), 0.2), delay(2.0), hide()));
+}
+
+std::vector<std::string> LevelBase::frames(const char* pattern, int first, int last) {
+    std::vector<std::string> out;
+    for (int i = first; i <= last; ++i) {
+        char file[64];
+        std::snprintf(file, sizeof file, pattern, i);
+        out.emplace_back(file);
+    }
+    return out;
+}
+
+std::string LevelBase::indexed(const std::string& name, int i) {
+    return name + "[" + std::to_string(i) + "]";
+}
+
+void LevelBase::raiseOpacity(Node* layer) {
+    layer->setOpacity(uint8_t(std::min(255, layer->getOpacity() + kMixStep)));
+}
+
+void LevelBase::lowerOpacity(Node* layer) {
+    layer->setOpacity(uint8_t(std::max(0, layer->getOpacity() - kMixStep)));
 }

@@ -10,6 +10,17 @@
 #include <memory>
 #include <string>
 
+// --- Names other code finds the nodes every level has by (the autoplayer) -------------------
+/// The chrome LevelBase builds around each level's own nodes.
+namespace level_names {
+inline constexpr const char* background = "background";
+inline constexpr const char* hintHand = "hintHand";
+inline constexpr const char* hintCircle = "hintCircle";
+/// "itemPanel[0]" to "itemPanel[4]": this, then the index in brackets.
+inline constexpr const char* itemPanel = "itemPanel";
+inline constexpr const char* nextButton = "nextButton";
+} // namespace level_names
+
 class SettingPanel;
 
 /// The skeleton every recipe scene is built on: the chrome around the play area (background,
@@ -113,4 +124,40 @@ protected:
     /// Whether a held item at finger point `p` has reached the hint circle: a box 20 units
     /// wide and high from the finger, to the right and up, touching the circle's box.
     bool reachesCircle(ck::Vec2 p) const;
+    /// Whether `p` lies in the node's bounding box.
+    static bool hits(const ck::Node* node, ck::Vec2 p) {
+        return node->getBoundingBox().containsPoint(p);
+    }
+
+    /// Every change of the step counter goes through here, so one search for `goToStep(7)`
+    /// finds where step 7 begins.
+    void goToStep(int step) { stepCounter = step; }
+    /// The end of set-up in levels 2 to 5: the first step, the touch lock, the opening
+    /// (`first_effect`) 1.0 s from now, then the completion burst and the banner band marker.
+    void finishSetUp(int firstStep);
+    /// A pick: the pick sound, the hint hand stopped and hidden, `held` in hand, touches
+    /// locked, and usually the hint circle shown over the drop target.
+    void pick(int held, bool showCircle = true);
+
+    /// The pour of a held item, in design points: move-to 0.3 s to `point`, rotate-to 0.5 s to
+    /// `angle`, hold, rotate-to 0.5 s back to 0, move-to 0.3 s to `exit` off the screen.
+    /// `beforeExit`, when given, runs between turning back and leaving.
+    static ck::ActionPtr pour(ck::Vec2 point, float angle, double hold, ck::Vec2 exit,
+                              ck::ActionPtr beforeExit = nullptr);
+    /// A stream from a pour: it pulses for ever (x factor `xFactor` of scaleX, y 0.9 to 1 of
+    /// scaleY) and, after 0.8 s, shows, runs its frames at 0.2 s each, stays 2.0 s and hides.
+    static void runStream(ck::Sprite* stream, std::vector<std::string> frames,
+                          float xFactor = 1.0f);
+    /// The file names `pattern` gives for first to last ("milk_Drop_%d.png", 1, 4).
+    static std::vector<std::string> frames(const char* pattern, int first, int last);
+    /// A member's node name with its index: "batter[2]".
+    static std::string indexed(const std::string& name, int i);
+
+    /// A mixing move changes a layer's opacity by this much: 85 moves from 0 to 255.
+    static constexpr int kMixStep = 3;
+    static void raiseOpacity(ck::Node* layer);
+    static void lowerOpacity(ck::Node* layer);
 };
+
+/// The on-screen position of a design point given as a point (tables of design points).
+ck::Vec2 designPoint(ck::Vec2 p);

@@ -19,10 +19,12 @@ constexpr uint8_t kInBowl = 253;      // item 1 laid in the bowl
 const Vec2 kHomePoints[4] = {{804, 265}, {250, 310}, {127, 206}, {728, 200}};
 const Vec2 kStartPoints[4] = {{1500, 265}, {-500, 310}, {-500, 206}, {1500, 173}};
 constexpr float kStirLine = 508;
+// Every poured item leaves to the right.
+const Vec2 kPourExit{1530, 420};
 } // namespace
 
 std::unique_ptr<Scene> level_1::createScene() {
-    return makeScene<level_1>("level_1");
+    return makeScene<level_1>(level_1_names::scene);
 }
 
 bool level_1::init() {
@@ -36,8 +38,7 @@ bool level_1::init() {
     const char* dryImages[2] = {"flor_Bowl.png", "flor_Bowl_2.png"};
     const Vec2 dryPoints[2] = {{524, 155}, {522, 163}};
     for (int i = 0; i < 2; ++i) {
-        dryLayers[i] =
-            addSprite(dryImages[i], dryPoints[i], 4, "dryLayers[" + std::to_string(i) + "]", 0);
+        dryLayers[i] = addSprite(dryImages[i], dryPoints[i], 4, indexed("dryLayers", i), 0);
         dryLayers[i]->setAnchorPoint({0.5f, 0.2f});
     }
     batterLayer = addSprite("flor_Bowl_3.png", {519, 171}, 2, "batterLayer", 0);
@@ -46,8 +47,7 @@ bool level_1::init() {
     for (int k = 1; k <= 4; ++k) {
         char image[32];
         std::snprintf(image, sizeof image, "use_item_%d.png", k);
-        items[k - 1] =
-            addSprite(image, kStartPoints[k - 1], 5, "items[" + std::to_string(k - 1) + "]");
+        items[k - 1] = addSprite(image, kStartPoints[k - 1], 5, indexed("items", k - 1));
         items[k - 1]->setOpacity(kUnavailable);
     }
     addHintCircle({522, 336});
@@ -56,7 +56,8 @@ bool level_1::init() {
     flour->setScaleX(-scaleX());
     sugar = addStoppedParticles("sugar.plist", {583, 430}, 15, "sugar");
     addSettingsPanel();
-    progressFrame = addSprite("progress_baar_penal.png", {568, 603}, 500, "progressFrame");
+    progressFrame =
+        addSprite("progress_baar_penal.png", {568, 603}, 500, level_1_names::progressFrame);
     progressFrame->setVisible(false);
     auto bar = ProgressTimer::create(Sprite::create("progress_baar.png"));
     bar->setPosition(designPoint(568, 603));
@@ -67,7 +68,7 @@ bool level_1::init() {
     progressBar = addChild(std::move(bar), 500, "progressBar");
     addNextButton();
 
-    stepCounter = 3;
+    goToStep(3);
     touchLock = true;
     first_effect();
 
@@ -83,8 +84,7 @@ void level_1::first_effect() {
     bowlFront->runAction(moveTo(0.5, designPoint(512, 210)));
     item(1)->setOpacity(kAvailable);
     for (int k = 1; k <= 4; ++k) {
-        Vec2 home = kHomePoints[k - 1];
-        item(k)->runAction(sequence(delay(0.5 * k), moveTo(0.5, designPoint(home.x, home.y))));
+        item(k)->runAction(sequence(delay(0.5 * k), moveTo(0.5, designPoint(kHomePoints[k - 1]))));
     }
 }
 
@@ -130,19 +130,12 @@ void level_1::flor_partical() {
     }
 }
 
-void level_1::pick(int k) {
-    audio().playEffect(asset::kPickSound);
-    stopHintHand();
-    heldItem = k;
-    touchLock = true;
-}
-
 void level_1::onTouchBegan(Vec2 p) {
     if (isReviewRunning) return;
     Sprite* spoon = item(1);
-    if (spoon->getBoundingBox().containsPoint(p) && !touchLock &&
+    if (hits(spoon, p) && !touchLock &&
         (spoon->getOpacity() == kAvailable || spoon->getOpacity() == kUnavailable)) {
-        pick(1);
+        pick(1, false);
         if (spoon->getOpacity() == kUnavailable) {
             progressFrame->setVisible(true);
             progressBar->setVisible(true);
@@ -153,11 +146,7 @@ void level_1::onTouchBegan(Vec2 p) {
         tryNextButton(p, [] { return level_2::createScene(); });
     }
     for (int k = 2; k <= 4; ++k) {
-        if (item(k)->getBoundingBox().containsPoint(p) && !touchLock &&
-            item(k)->getOpacity() == kAvailable) {
-            pick(k);
-            hintCircle->setVisible(true);
-        }
+        if (hits(item(k), p) && !touchLock && item(k)->getOpacity() == kAvailable) pick(k);
     }
 }
 
@@ -174,11 +163,6 @@ void level_1::onTouchMoved(Vec2 p) {
     if (reachesCircle(p)) arrive(k);
 }
 
-void level_1::pour(Sprite* it, Vec2 point, float angle, double hold) {
-    it->runAction(sequence(moveTo(0.3, designPoint(point.x, point.y)), rotateTo(0.5, angle),
-                           delay(hold), rotateTo(0.5, 0), moveTo(0.3, designPoint(1530, 420))));
-}
-
 void level_1::arrive(int k) {
     Sprite* it = item(k);
     it->setLocalZOrder(5);
@@ -186,37 +170,36 @@ void level_1::arrive(int k) {
     heldItem = 0;
     Vec2 bowlPoint = bowlFront->getPosition();
     switch (k) {
-    case 1:
+    case 1: // step 3: the spoon is laid in the bowl
         it->setOpacity(kInBowl);
         it->runAction(moveTo(0.3, designPoint(534, 289)));
         item(2)->runAction(sequence(delay(0.5), fadeTo(0, kAvailable)));
-        stepCounter = 4;
+        goToStep(4);
         hintAfter(1.0);
         celebrationBurst->setPosition(bowlPoint);
         celebrationBurst->resetSystem();
         break;
-    case 2:
-    case 3: {
+    case 2: // step 4 and
+    case 3: // step 5: a dry ingredient is poured in
         it->setOpacity(kUnavailable);
         if (k == 2) it->setScaleX(-scaleX());
-        pour(it, {670, 420}, -50, 2.0);
+        it->runAction(pour({670, 420}, -50, 2.0, kPourExit));
         item(k + 1)->runAction(sequence(delay(2.5), fadeTo(0, kAvailable)));
         dryLayers[k - 2]->runAction(sequence(delay(1.2), scaleTo(2.0, 1.0f * baseScale())));
         later("flor_partical", 0.8, [this] { flor_partical(); });
         flour->setPosition(k == 2 ? designPoint(573, 435) : designPoint(590, 416));
         later("partical_reset", 1.9, [this] { partical_reset(); });
-        stepCounter = k + 3;
+        goToStep(k == 2 ? 5 : 6);
         celebrationBurst->setPosition(bowlPoint);
         hintAfter(3.5);
         break;
-    }
-    case 4:
-        pour(it, {635, 420}, -90, 1.0);
+    case 4: // step 6: the sugar is poured in; step 7 stirs
+        it->runAction(pour({635, 420}, -90, 1.0, kPourExit));
         it->setOpacity(kUnavailable);
         item(1)->runAction(sequence(delay(2.5), fadeTo(0, kUnavailable)));
         later("flor_partical", 0.8, [this] { flor_partical(); });
         later("partical_reset", 0.9, [this] { partical_reset(); });
-        stepCounter = 7;
+        goToStep(7);
         celebrationBurst->setPosition(bowlPoint);
         hintAfter(3.5);
         break;
@@ -265,8 +248,7 @@ void level_1::onTouchEnded(Vec2) {
     int k = heldItem;
     if (k <= 0 || item(k)->getOpacity() == kUnavailable) return;
     hintCircle->setVisible(false);
-    Vec2 home = kHomePoints[k - 1];
-    item(k)->setPosition(designPoint(home.x, home.y));
+    item(k)->setPosition(designPoint(kHomePoints[k - 1]));
     item(k)->setLocalZOrder(4);
     heldItem = 0;
     progressFrame->setVisible(false);

@@ -2,6 +2,13 @@
 #include "engine/ui/ProgressTimer.h"
 #include "levels/LevelBase.h"
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace level_1_names {
+inline constexpr const char* scene = "level_1";
+/// The frame of the stirring bar; it hides when the stirring is done.
+inline constexpr const char* progressFrame = "progressFrame";
+} // namespace level_1_names
+
 /// The first recipe step: lay the spoon in the bowl, pour three dry ingredients in, then stir
 /// left and right across the bowl until the bar is full.
 class level_1 : public LevelBase {
@@ -29,11 +36,8 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
-    void pick(int k);
     void arrive(int k);
     void stir(ck::Vec2 p);
     void complete();
-    /// Tilts a held item over the bowl, holds it, turns it back and sends it off screen.
-    void pour(ck::Sprite* item, ck::Vec2 point, float angle, double hold);
     ck::Sprite* item(int k) const { return items[k - 1]; }
 };

@@ -7,10 +7,7 @@
 #include "engine/platform/Log.h"
 #include "levels/level_3.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <string>
-#include <vector>
 
 using namespace ck;
 
@@ -18,8 +15,6 @@ namespace {
 // Opacity is the item's state: it looks opaque either way.
 constexpr uint8_t kAvailable = 255;
 constexpr uint8_t kUnavailable = 254;
-// Each mixing step moves a layer by this much; 85 steps fill one.
-constexpr int kMixStep = 3;
 
 const Vec2 kEggHome[4] = {{167, 255}, {155, 225}, {245, 250}, {238, 220}};
 const Vec2 kYolkSpot[4] = {{560, 183}, {586, 181}, {606, 180}, {577, 190}};
@@ -37,41 +32,10 @@ const HintPath kHintPaths[9] = {
 };
 
 const char* const kLogTag = "LEVEL_2";
-
-Vec2 dp(Vec2 p) {
-    return designPoint(p.x, p.y);
-}
-
-std::string indexed(const char* name, int i) {
-    return std::string(name) + "[" + std::to_string(i) + "]";
-}
-
-std::vector<std::string> frames(const char* pattern, int first, int last) {
-    std::vector<std::string> out;
-    for (int i = first; i <= last; ++i) {
-        char file[64];
-        std::snprintf(file, sizeof file, pattern, i);
-        out.emplace_back(file);
-    }
-    return out;
-}
-
-// Tilts an item over the bowl, holds it, turns it back and sends it off the screen.
-ActionPtr pour(Vec2 point, float angle, double hold, Vec2 exit) {
-    return sequence(moveTo(0.3, dp(point)), rotateTo(0.5, angle), delay(hold), rotateTo(0.5, 0),
-                    moveTo(0.3, dp(exit)));
-}
-
-uint8_t raised(uint8_t o) {
-    return uint8_t(std::min(255, o + kMixStep));
-}
-uint8_t lowered(uint8_t o) {
-    return uint8_t(std::max(0, o - kMixStep));
-}
 } // namespace
 
 std::unique_ptr<Scene> level_2::createScene() {
-    return makeScene<level_2>("level_2");
+    return makeScene<level_2>(level_2_names::scene);
 }
 
 bool level_2::init() {
@@ -107,8 +71,8 @@ bool level_2::init() {
 
     eggStand = addSprite("Egg_stand.png", {-197, 223}, 3, "eggStand");
     for (int i = 0; i < 4; ++i) {
-        eggHome[i] = dp(kEggHome[i]);
-        yolkSpot[i] = dp(kYolkSpot[i]);
+        eggHome[i] = designPoint(kEggHome[i]);
+        yolkSpot[i] = designPoint(kYolkSpot[i]);
     }
     for (int i = 0; i < 4; ++i) {
         eggs[i] =
@@ -125,7 +89,7 @@ bool level_2::init() {
     crackAnim->setVisible(false);
     addCelebrationBurst();
     for (int i = 0; i < 5; ++i)
-        itemHome[i] = dp(kItemHome[i]);
+        itemHome[i] = designPoint(kItemHome[i]);
 
     for (int i = 0; i < 5; ++i) {
         char image[32];
@@ -139,12 +103,12 @@ bool level_2::init() {
                                 0, "butterLump", 1.0f);
     butterRim = addChildSprite(items[1], "buteer_bowl_up.png", {dish.width / 2, dish.height / 2}, 5,
                                "butterRim", 1.0f);
-    mixer = addSprite("MIxer1.png", {0, 0}, 2, "mixer");
+    mixer = addSprite("MIxer1.png", {0, 0}, 2, level_2_names::mixer);
     park(mixer);
     mixer->runAction(repeatForever(animate({"MIxer1.png", "MIxer1.png"}, 0.3)));
     flourStream = addStoppedParticles("flour.plist", {583, 430}, 5, "flourStream");
     flourStream->setScaleX(-scaleX());
-    mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, "mixProbe", 0.5f);
+    mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, level_2_names::mixProbe, 0.5f);
     park(mixProbe);
     addNextButton();
 
@@ -152,12 +116,7 @@ bool level_2::init() {
     if (batter[0]->getContentSize().width <= 0 || mixProbe->getContentSize().width <= 0)
         logf(LogLevel::Warning, kLogTag, "mixing images missing: the batter cannot be mixed");
 
-    stepCounter = 1;
-    touchLock = true;
-    later("first_effect", 1.0, [this] { first_effect(); });
-
-    addCompletionBurst(false);
-    addBanner();
+    finishSetUp(1);
     return true;
 }
 
@@ -178,7 +137,7 @@ void level_2::first_effect() {
             eggs[i]->runAction(sequence(delay(0.5), moveTo(0.5, eggHome[i])));
         break;
     case 4: // eggs done: the stand leaves, sugar, butter and milk come in; only sugar is ready
-        stepCounter = 5;
+        goToStep(5);
         hintAfter(1.0);
         eggStand->runAction(sequence(delay(0), moveTo(0.5, designPoint(-197, 223))));
         items[0]->setOpacity(kAvailable);
@@ -186,7 +145,7 @@ void level_2::first_effect() {
             slideIn(items[k - 1], k - 1, 0.5 * k);
         break;
     case 7: // milk in: the first mixing pass
-        stepCounter = 8;
+        goToStep(8);
         hintAfter(1.0);
         for (Sprite* layer : batter)
             layer->setOpacity(0);
@@ -195,13 +154,13 @@ void level_2::first_effect() {
         slideIn(items[3], 3, 0.5);
         break;
     case 8: // first pass done: the flour
-        stepCounter = 9;
+        goToStep(9);
         hintAfter(1.0);
         items[4]->setOpacity(kAvailable);
         slideIn(items[4], 4, 0.5);
         break;
     case 9: // flour in: the second pass over the floured batter
-        stepCounter = 8;
+        goToStep(8);
         hintAfter(1.0);
         for (Sprite* layer : batter)
             layer->setOpacity(0);
@@ -219,13 +178,14 @@ void level_2::hint_action() {
     if (heldItem >= 1) return;
     if (recipeProgress <= 3) {
         // The eggs go in any order: point at the lowest-numbered one still on the stand.
-        stepCounter = 0;
+        int egg = 0;
         for (int i = 0; i < 4; ++i) {
             if (eggs[i]->isVisible()) {
-                stepCounter = i + 1;
+                egg = i + 1;
                 break;
             }
         }
+        goToStep(egg);
     }
     hintHand->stopAllActions();
     touch_true();
@@ -252,14 +212,6 @@ void level_2::flor_partical() {
 }
 
 // --- Touches ------------------------------------------------------------------------------
-
-void level_2::pick(int held) {
-    audio().playEffect(asset::kPickSound);
-    stopHintHand();
-    heldItem = held;
-    touchLock = true;
-    hintCircle->setVisible(true);
-}
 
 void level_2::onTouchBegan(Vec2 p) {
     tryNextButton(p, [] { return level_3::createScene(); });
@@ -376,7 +328,7 @@ void level_2::dropSugar() {
     later("flor_partical", 0.8, [this] { flor_partical(); });
     sugarStream->setPosition(designPoint(634, 416));
     later("partical_reset", 0.9, [this] { partical_reset(); });
-    stepCounter = 6;
+    goToStep(6);
     recipeProgress += 1;
     celebrationBurst->setPosition(bowlBack->getPosition());
     hintAfter(2.0);
@@ -407,7 +359,7 @@ void level_2::dropButter() {
     items[2]->runAction(sequence(delay(0.8), fadeTo(0, kAvailable)));
     celebrationBurst->setPosition(designPoint(568, 190));
     later("partical_reset", 2.1, [this] { partical_reset(); });
-    stepCounter = 7;
+    goToStep(7);
     recipeProgress += 1;
     hintAfter(2.7);
 }
@@ -423,11 +375,8 @@ void level_2::dropMilk() {
     milkStream->stopAllActions();
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
     celebrationBurst->setPosition(designPoint(568, 190));
-    milkStream->runAction(repeatForever(sequence(scaleTo(0.1, 1.0f * scaleX(), 0.9f * scaleY()),
-                                                 scaleTo(0.1, 1.0f * scaleX(), 1.0f * scaleY()))));
     // The stream pours once; only its wobble goes on.
-    milkStream->runAction(sequence(
-        delay(0.8), show(), animate(frames("milk_Drop_%d.png", 1, 4), 0.2), delay(2.0), hide()));
+    runStream(milkStream, frames("milk_Drop_%d.png", 1, 4));
     batter[0]->stopAllActions();
     batter[0]->setVisible(true);
     batter[0]->runAction(
@@ -504,16 +453,16 @@ void level_2::chack_Flaver_mix() {
     hintCircle->setVisible(false);
     if (batter[1]->getOpacity() != 255) {
         // The first quarter also stirs away what lies on top: eggs, melted butter, flour.
-        batter[1]->setOpacity(raised(batter[1]->getOpacity()));
+        raiseOpacity(batter[1]);
         for (Sprite* yolk : yolks)
-            yolk->setOpacity(lowered(yolk->getOpacity()));
-        butterMelt->setOpacity(lowered(butterMelt->getOpacity()));
-        flourHeap->setOpacity(lowered(flourHeap->getOpacity()));
+            lowerOpacity(yolk);
+        lowerOpacity(butterMelt);
+        lowerOpacity(flourHeap);
         return;
     }
     for (int i = 2; i <= 4; ++i) {
         if (batter[i]->getOpacity() != 255) {
-            batter[i]->setOpacity(raised(batter[i]->getOpacity()));
+            raiseOpacity(batter[i]);
             return;
         }
     }

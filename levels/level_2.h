@@ -1,6 +1,15 @@
 #pragma once
 #include "levels/LevelBase.h"
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace level_2_names {
+inline constexpr const char* scene = "level_2";
+/// The hand mixer while it is in the bowl.
+inline constexpr const char* mixer = "mixer";
+/// The invisible point under the mixer that must meet the batter.
+inline constexpr const char* mixProbe = "mixProbe";
+} // namespace level_2_names
+
 /// The second recipe step: four eggs, sugar, butter and milk go into the mixing bowl, the hand
 /// mixer stirs them, the flour follows and the mixer stirs once more.
 ///
@@ -61,8 +70,6 @@ private:
     void onTouchBegan(ck::Vec2 p) override;
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
-
-    void pick(int held);
 
     void dropEgg(int i);
     void dropSugar();

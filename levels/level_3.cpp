@@ -6,11 +6,9 @@
 #include "engine/audio/AudioEngine.h"
 #include "levels/level_4.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <optional>
-#include <string>
 
 using namespace ck;
 
@@ -36,9 +34,6 @@ constexpr uint8_t kTrayOut = 250;
 
 constexpr int kTrayInsideTag = 10;
 
-// A mixing layer moves by this much per qualifying mixer move: 85 moves from 0 to 255.
-constexpr int kMixStep = 3;
-
 const Vec2 kBigBowlHome{256, 205};
 const Vec2 kSmallBowlHome{590, 255};
 const Vec2 kMixerItemHome{1500, 304};
@@ -46,7 +41,8 @@ const Vec2 kTrayHome{714, 224};
 const Vec2 kTrayInOvenPoint{115, 458};
 const Vec2 kSwitchBlink{195, 565};
 
-// The hand's hint for each step, 1 to 11: a glide from start to end, or a blink at the switch.
+// The recipe, one row a step (the step counter, 1 to 11): the hand's hint for the step, a
+// glide from start to end or a blink at the switch, and after the colon what finishes it.
 // Two steps first move the circle to where the next drop will go.
 struct Hint {
     Vec2 start, end;
@@ -54,33 +50,23 @@ struct Hint {
     std::optional<Vec2> circle = std::nullopt;
 };
 const Hint kHints[] = {
-    {{614, 250}, {282, 271}},                        // the small bowl to the big bowl
-    {{680, 223}, {280, 232}},                        // the mixer to the big bowl
-    {{270, 241}, {740, 227}},                        // the big bowl to the tray
-    {{145, 480}, {140, 338}, false, Vec2{116, 451}}, // open the door
-    {{722, 223}, {126, 407}},                        // the tray into the oven
-    {{140, 338}, {145, 480}},                        // close the door
-    {kSwitchBlink, {}, true},                        // switch on
-    {kSwitchBlink, {}, true, Vec2{753, 228}},        // switch off
-    {{145, 480}, {140, 338}},                        // open the door
-    {{126, 407}, {722, 223}},                        // the tray out of the oven
-    {{722, 223}, {268, 221}},                        // the cupcakes to the plate
+    {{614, 250}, {282, 271}},                        // 1 the small bowl: pourSmallBowl
+    {{680, 223}, {280, 232}},                        // 2 the mixer: endMixing
+    {{270, 241}, {740, 227}},                        // 3 the big bowl to the tray: pourBigBowl
+    {{145, 480}, {140, 338}, false, Vec2{116, 451}}, // 4 open the door: tapDoor
+    {{722, 223}, {126, 407}},                        // 5 the tray into the oven: dragTray
+    {{140, 338}, {145, 480}},                        // 6 close the door: tapDoor
+    {kSwitchBlink, {}, true},                        // 7 switch on: tapSwitch
+    {kSwitchBlink, {}, true, Vec2{753, 228}},        // 8 switch off: tapSwitch
+    {{145, 480}, {140, 338}},                        // 9 open the door: tapDoor
+    {{126, 407}, {722, 223}},                        // 10 the tray out of the oven: dragTray
+    {{722, 223}, {268, 221}},                        // 11 the cupcakes to the plate: serveCupcakes
 };
 
-void raise(Node* n) {
-    n->setOpacity(uint8_t(std::min(255, n->getOpacity() + kMixStep)));
-}
-void lower(Node* n) {
-    n->setOpacity(uint8_t(std::max(0, n->getOpacity() - kMixStep)));
-}
-
-Vec2 at(Vec2 design) {
-    return designPoint(design.x, design.y);
-}
 } // namespace
 
 std::unique_ptr<Scene> level_3::createScene() {
-    return makeScene<level_3>("level_3");
+    return makeScene<level_3>(level_3_names::scene);
 }
 
 bool level_3::init() {
@@ -88,7 +74,7 @@ bool level_3::init() {
 
     addBackgroundAndItemPanel();
     addOven();
-    shelf = addSprite("level_1_Sealf.png", {568, 320}, 0, "shelf");
+    shelf = addSprite("level_1_Sealf.png", {568, 320}, 0, level_3_names::shelf);
     addBigBowl();
     addSmallBowl();
     addSettingsPanel();
@@ -99,12 +85,7 @@ bool level_3::init() {
     addMixer();
     addTrayAndPlate();
 
-    stepCounter = 1;
-    touchLock = true;
-    later("first_effect", 1.0, [this] { first_effect(); });
-
-    addCompletionBurst(false);
-    addBanner();
+    finishSetUp(1);
     return true;
 }
 
@@ -116,7 +97,7 @@ void level_3::addOven() {
     ovenDoor = addSprite("ovan_Door.png", {113, 330}, 0, "ovenDoor");
     ovenDoor->setAnchorPoint({0.5f, 0.0f});
     ovenDoor->setOpacity(kDoorShut);
-    ovenSwitch = addSprite("ovan_off.png", {185, 583}, 0, "ovenSwitch", 0.5f);
+    ovenSwitch = addSprite("ovan_off.png", {185, 583}, 0, level_3_names::ovenSwitch, 0.5f);
     ovenSwitch->setOpacity(kSwitchDead);
 }
 
@@ -131,7 +112,7 @@ void level_3::addBigBowl() {
         char image[32];
         std::snprintf(image, sizeof image, "mix_flor_%d.png", i + 1);
         batter[i] = addChildSprite(bowlBack, image, {bowl.width / 2 + 10, bowl.height / 2 + 15}, 2,
-                                   "batter[" + std::to_string(i) + "]");
+                                   indexed("batter", i));
         batter[i]->setOpacity(0);
     }
     // The top layer shows the poured batter until the mixing layers cover it.
@@ -170,13 +151,13 @@ void level_3::addMixer() {
     m->setPosition(parkingPoint());
     m->setScale(baseScale());
     m->runAction(repeatForever(animate({"MIxer1.png", "MIxer.png"}, 0.3)));
-    mixer = addChild(std::move(m), 2, "mixer");
+    mixer = addChild(std::move(m), 2, level_3_names::mixer);
 
     // The probe is the mixer's beater tip; it is drawn behind the background.
     auto probe = Sprite::create(asset::kHintCircle);
     probe->setPosition(parkingPoint());
     probe->setScale(0.5f * baseScale());
-    mixProbe = addChild(std::move(probe), -10, "mixProbe");
+    mixProbe = addChild(std::move(probe), -10, level_3_names::mixProbe);
 }
 
 void level_3::addTrayAndPlate() {
@@ -201,9 +182,9 @@ void level_3::addTrayAndPlate() {
 
 void level_3::first_effect() {
     hintAfter(1.0);
-    bowlBack->runAction(moveTo(0.5, at(kBigBowlHome)));
-    bowlFront->runAction(moveTo(0.5, at(kBigBowlHome)));
-    smallBowl->runAction(moveTo(0.5, at(kSmallBowlHome)));
+    bowlBack->runAction(moveTo(0.5, designPoint(kBigBowlHome)));
+    bowlFront->runAction(moveTo(0.5, designPoint(kBigBowlHome)));
+    smallBowl->runAction(moveTo(0.5, designPoint(kSmallBowlHome)));
 }
 
 void level_3::hint_action() {
@@ -213,9 +194,9 @@ void level_3::hint_action() {
     if (stepCounter < 1 || stepCounter > int(std::size(kHints))) return;
 
     const Hint& h = kHints[stepCounter - 1];
-    if (h.circle) hintCircle->setPosition(at(*h.circle));
+    if (h.circle) hintCircle->setPosition(designPoint(*h.circle));
     if (h.blink) {
-        hintHand->setPosition(at(h.start));
+        hintHand->setPosition(designPoint(h.start));
         hintHand->runAction(repeatForever(blink(1.0, 1)));
     } else {
         hintLoop(h.start, h.start, h.end);
@@ -228,42 +209,32 @@ void level_3::milk_Sound() {
 
 // --- Touches ----------------------------------------------------------------------------------
 
-void level_3::pick(int held) {
-    audio().playEffect(asset::kPickSound);
-    stopHintHand();
-    touchLock = true;
-    heldItem = held;
-    hintCircle->setVisible(true);
-}
-
 void level_3::onTouchBegan(Vec2 p) {
-    auto hits = [p](Node* n) { return n->getBoundingBox().containsPoint(p); };
-
-    if (hits(smallBowl) && !touchLock && smallBowl->getOpacity() == kPickable) {
+    if (hits(smallBowl, p) && !touchLock && smallBowl->getOpacity() == kPickable) {
         pick(kSmallBowl);
         return;
     }
     if (tryNextButton(p, [] { return level_4::createScene(); })) return;
-    if (hits(mixerItem) && !touchLock && mixerItem->getOpacity() == kPickable) {
+    if (hits(mixerItem, p) && !touchLock && mixerItem->getOpacity() == kPickable) {
         pick(kMixer);
         return;
     }
-    if (hits(bowlBack) && !touchLock && bowlBack->getOpacity() == kPickable) {
+    if (hits(bowlBack, p) && !touchLock && bowlBack->getOpacity() == kPickable) {
         pick(kBigBowl);
         return;
     }
     uint8_t door = ovenDoor->getOpacity();
-    if (hits(ovenDoor) && !touchLock && (door == kDoorReady || door == kDoorOpenWithTray)) {
+    if (hits(ovenDoor, p) && !touchLock && (door == kDoorReady || door == kDoorOpenWithTray)) {
         tapDoor();
         return;
     }
     uint8_t trayState = tray->getOpacity();
-    if (hits(tray) && !touchLock && (trayState == kTrayPickable || trayState == kTrayOut)) {
+    if (hits(tray, p) && !touchLock && (trayState == kTrayPickable || trayState == kTrayOut)) {
         pickTray();
         return;
     }
     uint8_t sw = ovenSwitch->getOpacity();
-    if (hits(ovenSwitch) && !touchLock && (sw == kSwitchReady || sw == kSwitchBaking)) {
+    if (hits(ovenSwitch, p) && !touchLock && (sw == kSwitchReady || sw == kSwitchBaking)) {
         tapSwitch();
         return;
     }
@@ -300,7 +271,7 @@ void level_3::onTouchEnded(Vec2) {
     case kSmallBowl:
         hintCircle->setVisible(false);
         smallBowl->setLocalZOrder(1);
-        smallBowl->runAction(moveTo(0.2, at(kSmallBowlHome)));
+        smallBowl->runAction(moveTo(0.2, designPoint(kSmallBowlHome)));
         break;
     case kMixer:
         releaseMixer();
@@ -308,13 +279,13 @@ void level_3::onTouchEnded(Vec2) {
     case kBigBowl:
         bowlBack->setLocalZOrder(2);
         hintCircle->setVisible(false);
-        bowlBack->runAction(moveTo(0.2, at(kBigBowlHome)));
+        bowlBack->runAction(moveTo(0.2, designPoint(kBigBowlHome)));
         break;
     case kTray:
         hintCircle->setVisible(false);
         // A tray on its way out of the oven goes back in.
-        tray->runAction(
-            moveTo(0.2, at(tray->getTag() == kTrayInsideTag ? kTrayInOvenPoint : kTrayHome)));
+        tray->runAction(moveTo(
+            0.2, designPoint(tray->getTag() == kTrayInsideTag ? kTrayInOvenPoint : kTrayHome)));
         break;
     case kCupcakes:
         releaseCupcakes();
@@ -326,70 +297,35 @@ void level_3::onTouchEnded(Vec2) {
     hintAfter(0.5);
 }
 
-// --- The two pours ----------------------------------------------------------------------------
-
-void level_3::runPourStream(float xFactor) {
-    pourStream->runAction(
-        repeatForever(sequence(scaleTo(0.1, xFactor * scaleX(), 0.9f * scaleY()),
-                               scaleTo(0.1, xFactor * scaleX(), 1.0f * scaleY()))));
-    pourStream->runAction(
-        sequence(delay(0.8), show(),
-                 animate({"Color_flow_1.png", "Color_flow_2.png", "Color_flow_3.png"}, 0.2),
-                 delay(2.0), hide()));
-}
+// --- Step 1: the small bowl's pour ------------------------------------------------------------
 
 void level_3::pourSmallBowl() {
     hintCircle->setVisible(false);
     heldItem = kNothing;
     smallBowl->setLocalZOrder(2);
 
-    smallBowl->runAction(sequence(moveTo(0.3, at({375, 426})), rotateTo(0.5, -50), delay(2.7),
-                                  rotateTo(0.5, 0), moveTo(0.3, at({1530, 426}))));
+    smallBowl->runAction(pour({375, 426}, -50, 2.7, {1530, 426}));
     smallBowl->setOpacity(kDead);
 
     pourStream->stopAllActions();
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
 
-    celebrationBurst->setPosition(at({268, 223}));
+    celebrationBurst->setPosition(designPoint(268, 223));
     later("partical_reset", 4.0, [this] { partical_reset(); });
 
-    runPourStream(1.0f);
-    mixerItem->runAction(sequence(delay(4.0), moveTo(0.5, at({680, 223}))));
+    runStream(pourStream, frames("Color_flow_%d.png", 1, 3));
+    mixerItem->runAction(sequence(delay(4.0), moveTo(0.5, designPoint(680, 223))));
 
-    ++stepCounter;
+    nextStep();
     hintAfter(4.5);
 
     smallBowlBatter->runAction(sequence(delay(0.8), scaleTo(2.5, 0.0f)));
     batter[4]->stopAllActions();
-    std::vector<std::string> frames;
-    for (int i = 1; i <= 6; ++i)
-        frames.push_back("Level_2_Butter_Ani_" + std::to_string(i) + ".png");
-    batter[4]->runAction(sequence(delay(0.8), show(), animate(std::move(frames), 0.37)));
+    batter[4]->runAction(
+        sequence(delay(0.8), show(), animate(frames("Level_2_Butter_Ani_%d.png", 1, 6), 0.37)));
 }
 
-void level_3::pourBigBowl() {
-    hintCircle->setVisible(false);
-    heldItem = kNothing;
-
-    bowlBack->runAction(sequence(moveTo(0.3, at({548, 446})), rotateTo(0.5, 50), delay(2.7),
-                                 rotateTo(0.5, 0), moveTo(0.3, at({-530, 446}))));
-    bowlBack->setOpacity(kDead);
-
-    later("milk_Sound", 1.2, [this] { milk_Sound(); });
-    pourStream->stopAllActions();
-    ++stepCounter;
-
-    celebrationBurst->setPosition(at({713, 238}));
-    later("partical_reset", 4.0, [this] { partical_reset(); });
-
-    runPourStream(-1.0f);
-    hintAfter(4.5);
-
-    batter[4]->runAction(sequence(delay(0.8), scaleTo(2.0, 0.0f)));
-    trayBatter->runAction(sequence(delay(0.8), scaleTo(2.0, 1.0f)));
-}
-
-// --- Mixing -----------------------------------------------------------------------------------
+// --- Step 2: mixing ---------------------------------------------------------------------------
 
 bool level_3::probeInBowl() const {
     return mixProbe->getBoundingBox().intersectsRect(bowlBack->getBoundingBox());
@@ -416,14 +352,14 @@ void level_3::dragMixer(Vec2 p) {
     Vec2 m, probe;
     if (p.y < 285) {
         if (p.x < 210) {
-            m = at({200, 350});
-            probe = at({10, 200});
+            m = designPoint(200, 350);
+            probe = designPoint(10, 200);
         } else if (p.x <= 370) {
             m = {p.x, 350 * scaleY()};
             probe = {p.x, 200 * scaleY()};
         } else {
-            m = at({300, 350});
-            probe = at({70, 200});
+            m = designPoint(300, 350);
+            probe = designPoint(70, 200);
         }
     } else {
         if (p.x < 170) {
@@ -447,21 +383,21 @@ void level_3::chack_Flaver_mix() {
 
     // First the poured batter, the small bowl's rest and the flour fade into the first layer.
     if (batter[0]->getOpacity() != 255) {
-        raise(batter[0]);
-        lower(batter[4]);
-        lower(smallBowlBatter);
-        lower(flourHeap);
+        raiseOpacity(batter[0]);
+        lowerOpacity(batter[4]);
+        lowerOpacity(smallBowlBatter);
+        lowerOpacity(flourHeap);
         return;
     }
     for (int i = 1; i <= 3; ++i) {
         if (batter[i]->getOpacity() != 255) {
-            raise(batter[i]);
+            raiseOpacity(batter[i]);
             return;
         }
     }
     // Then the smooth batter comes back over the mixing layers.
     if (batter[4]->getOpacity() != 255) {
-        raise(batter[4]);
+        raiseOpacity(batter[4]);
         return;
     }
     endMixing();
@@ -478,20 +414,20 @@ void level_3::endMixing() {
     park(mixer);
     heldItem = kNothing;
 
-    pourStream->setPosition(at({683, 320}));
+    pourStream->setPosition(designPoint(683, 320));
     pourStream->setLocalZOrder(20);
     pourStream->setScaleX(-scaleX());
-    hintCircle->setPosition(at({713, 328}));
+    hintCircle->setPosition(designPoint(713, 328));
 
     bowlBack->setOpacity(kPickable);
     for (int i = 0; i < 4; ++i)
         batter[i]->setOpacity(0);
 
-    ++stepCounter;
-    tray->runAction(sequence(delay(1.0), moveTo(0.5, at(kTrayHome))));
+    nextStep();
+    tray->runAction(sequence(delay(1.0), moveTo(0.5, designPoint(kTrayHome))));
     hintAfter(1.0);
 
-    mixerItem->runAction(sequence(delay(0.5), moveTo(0.5, at(kMixerItemHome))));
+    mixerItem->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(kMixerItemHome))));
 
     ovenDoor->setOpacity(kDoorReady);
 }
@@ -508,23 +444,46 @@ void level_3::releaseMixer() {
     hintAfter(0.5);
 }
 
-// --- The oven ---------------------------------------------------------------------------------
+// --- Step 3: the big bowl's pour --------------------------------------------------------------
+
+void level_3::pourBigBowl() {
+    hintCircle->setVisible(false);
+    heldItem = kNothing;
+
+    bowlBack->runAction(pour({548, 446}, 50, 2.7, {-530, 446}));
+    bowlBack->setOpacity(kDead);
+
+    later("milk_Sound", 1.2, [this] { milk_Sound(); });
+    pourStream->stopAllActions();
+    nextStep();
+
+    celebrationBurst->setPosition(designPoint(713, 238));
+    later("partical_reset", 4.0, [this] { partical_reset(); });
+
+    runStream(pourStream, frames("Color_flow_%d.png", 1, 3), -1.0f);
+    hintAfter(4.5);
+
+    batter[4]->runAction(sequence(delay(0.8), scaleTo(2.0, 0.0f)));
+    trayBatter->runAction(sequence(delay(0.8), scaleTo(2.0, 1.0f)));
+}
+
+// --- Steps 4 to 10: the oven ------------------------------------------------------------------
 
 void level_3::tapDoor() {
     touchLock = true;
     stopHintHand();
     audio().playEffect("open_oven.mp3");
-    if (ovenDoor->getOpacity() == kDoorReady) {
+    if (ovenDoor->getOpacity() == kDoorReady) { // steps 4 and 9: open
         ovenDoor->setOpacity(kDoorOpen);
         tray->setOpacity(kTrayPickable);
         ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 0.2f * scaleY()));
-    } else {
+    } else { // step 6: close, the tray inside
         ovenDoor->setOpacity(kDoorShut);
         ovenSwitch->setOpacity(kSwitchReady);
         ovenDoor->setLocalZOrder(6); // in front of the tray
         ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 1.0f * scaleY()));
     }
-    ++stepCounter;
+    nextStep();
     hintAfter(0.5);
 }
 
@@ -548,24 +507,26 @@ void level_3::dragTray(Vec2 p) {
 
     heldItem = kNothing;
     hintCircle->setVisible(false);
-    if (tray->getTag() != kTrayInsideTag) {
+    if (tray->getTag() != kTrayInsideTag) { // step 5: into the oven
         tray->setTag(kTrayInsideTag);
         tray->setLocalZOrder(2);
         ovenDoor->setOpacity(kDoorOpenWithTray);
         tray->setOpacity(kTrayInOven);
-        tray->runAction(spawn(scaleTo(0.5, 0.5f * baseScale()), moveTo(0.5, at(kTrayInOvenPoint))));
-    } else {
+        tray->runAction(
+            spawn(scaleTo(0.5, 0.5f * baseScale()), moveTo(0.5, designPoint(kTrayInOvenPoint))));
+    } else { // step 10: out of the oven
         tray->setTag(0);
         tray->setLocalZOrder(5);
         tray->setOpacity(kTrayOut);
-        hintCircle->setPosition(at({260, 280})); // over the plate
-        celebrationBurst->setPosition(at({713, 238}));
+        hintCircle->setPosition(designPoint(260, 280)); // over the plate
+        celebrationBurst->setPosition(designPoint(713, 238));
         partical_reset();
-        tray->runAction(spawn(scaleTo(0.5, 1.0f * baseScale()), moveTo(0.5, at(kTrayHome))));
-        servingPlate->runAction(sequence(delay(0.5), moveTo(0.5, at({260, 210}))));
+        tray->runAction(
+            spawn(scaleTo(0.5, 1.0f * baseScale()), moveTo(0.5, designPoint(kTrayHome))));
+        servingPlate->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(260, 210))));
         steam->stopSystem();
     }
-    ++stepCounter;
+    nextStep();
     hintAfter(1.0);
     later("touch_true", 1.0, [this] { touch_true(); });
 }
@@ -577,22 +538,22 @@ void level_3::pressSwitch() {
 
 void level_3::tapSwitch() {
     stopHintHand();
-    if (ovenSwitch->getOpacity() == kSwitchReady) {
+    if (ovenSwitch->getOpacity() == kSwitchReady) { // step 7: on
         touchLock = true;
         ovenSwitch->setOpacity(kSwitchBaking);
         audio().playEffect("Microwave-.mp3", true);
         pressSwitch();
         later("touch_true", 6.5, [this] { touch_true(); });
-        ovenSwitch->setTexture("ovan_On.png");
+        ovenSwitch->setTexture(level_3_names::ovenOnImage);
         // Baked from now on, out of sight behind the shut door.
         trayBatter->setTexture("plate_mix_1.png");
-        ++stepCounter;
+        nextStep();
         steam->resetSystem();
         hintAfter(6.2);
-        celebrationBurst->setPosition(at({125, 420}));
+        celebrationBurst->setPosition(designPoint(125, 420));
         // Also ends the oven's hum.
         later("partical_reset", 5.7, [this] { partical_reset(); });
-    } else {
+    } else { // step 8: off
         audio().stopAllEffects();
         touchLock = true;
         ovenDoor->setOpacity(kDoorReady);
@@ -600,12 +561,12 @@ void level_3::tapSwitch() {
         ovenSwitch->setOpacity(kSwitchDone);
         pressSwitch();
         ovenSwitch->setTexture("ovan_off.png");
-        ++stepCounter;
+        nextStep();
         hintAfter(1.0);
     }
 }
 
-// --- Serving ----------------------------------------------------------------------------------
+// --- Step 11: serving -------------------------------------------------------------------------
 
 void level_3::serveCupcakes(Vec2 p) {
     trayBatter->setVisible(false);
@@ -614,9 +575,9 @@ void level_3::serveCupcakes(Vec2 p) {
 
     hintCircle->setVisible(false);
     heldItem = kNothing;
-    celebrationBurst->setPosition(at({260, 280}));
+    celebrationBurst->setPosition(designPoint(260, 280));
     partical_reset();
-    cupcakes->runAction(moveTo(0.5, at({247, 224})));
+    cupcakes->runAction(moveTo(0.5, designPoint(247, 224)));
     later("touch_true", 0.5, [this] { touch_true(); });
     finishLevel();
 }

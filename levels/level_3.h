@@ -1,6 +1,19 @@
 #pragma once
 #include "levels/LevelBase.h"
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace level_3_names {
+inline constexpr const char* scene = "level_3";
+inline constexpr const char* ovenSwitch = "ovenSwitch";
+/// The switch's picture while the oven bakes.
+inline constexpr const char* ovenOnImage = "ovan_On.png";
+inline constexpr const char* shelf = "shelf";
+/// The hand mixer while it is in the bowl.
+inline constexpr const char* mixer = "mixer";
+/// The invisible point under the mixer that must meet the batter.
+inline constexpr const char* mixProbe = "mixProbe";
+} // namespace level_3_names
+
 /// The third recipe step: pour the batter into the big bowl, mix it with the hand mixer, pour
 /// it into the cupcake tray, bake the tray in the oven and serve the cupcakes on a plate.
 ///
@@ -60,16 +73,13 @@ private:
     void addMixer();
     void addTrayAndPlate();
 
-    /// A sprite placed in its parent's own space with raw numbers.
-
-    /// A pick of the small bowl, the mixer or the big bowl.
-    void pick(int held);
     bool probeInBowl() const;
+    /// A step ends by counting on, not by naming the next step: the door may be opened
+    /// before the big bowl's pour, and the count then runs ahead of the recipe's order.
+    void nextStep() { goToStep(stepCounter + 1); }
 
     void pourSmallBowl();
     void pourBigBowl();
-    /// The stream pulses while it flows (mirrored for the big bowl) and shows its frames once.
-    void runPourStream(float xFactor);
 
     void dragMixer(ck::Vec2 p);
     void endMixing();

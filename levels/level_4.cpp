@@ -25,7 +25,7 @@ constexpr Cut kCuts[kLastCut] = {{492, 212, 0},   {495, 230, 0},   {490, 250, 0}
 } // namespace
 
 std::unique_ptr<Scene> level_4::createScene() {
-    return makeScene<level_4>("level_4");
+    return makeScene<level_4>(level_4_names::scene);
 }
 
 bool level_4::init() {
@@ -35,32 +35,27 @@ bool level_4::init() {
     addBackgroundAndItemPanel();
     addSettingsPanel();
     cakeBase = addSprite("main_item_11_2.png", {-500, 210}, 2, "cakeBase", 0.6f);
-    cake = addSprite("plate_mix_main_1.png", {-485, 224}, 10, "cake");
+    cake = addSprite("plate_mix_main_1.png", {-485, 224}, 10, level_4_names::cake);
     for (int c = 1; c <= kLastCut; ++c) {
         const Cut& cut = kCuts[c - 1];
         cutPoints[c] = {cut.x * scaleX() + kRawShift, cut.y * scaleY()};
         cutAngles[c] = cut.angle;
     }
-    arrow1 = addSprite("arrow_1.png", {0, 0}, 10, "arrow1");
+    arrow1 = addSprite("arrow_1.png", {0, 0}, 10, level_4_names::arrow1);
     arrow1->setPosition(cutPoints[1]);
     arrow1->setVisible(false);
-    arrow2 = addSprite("arrow_2.png", {0, 0}, 10, "arrow2");
+    arrow2 = addSprite("arrow_2.png", {0, 0}, 10, level_4_names::arrow2);
     arrow2->setPosition(cutPoints[5]);
     arrow2->setVisible(false);
-    startGate = addSprite(asset::kHintCircle, {665, 212}, -11, "startGate", 0.8f);
-    endGate = addSprite(asset::kHintCircle, {340, 212}, -11, "endGate", 0.8f);
+    startGate = addSprite(asset::kHintCircle, {665, 212}, -11, level_4_names::startGate, 0.8f);
+    endGate = addSprite(asset::kHintCircle, {340, 212}, -11, level_4_names::endGate, 0.8f);
     addHintHand(10);
     hintHand->setVisible(true); // parked off screen, so it need not hide
     addNextButton();
     addCelebrationBurst();
 
     cutIndex = 1;
-    stepCounter = 1;
-    touchLock = true;
-    later("first_effect", 1.0, [this] { first_effect(); });
-
-    addCompletionBurst(false);
-    addBanner();
+    finishSetUp(1);
     return true;
 }
 
@@ -124,7 +119,7 @@ void level_4::makeCut() {
     ++cutIndex;
     audio().playEffect("cut.mp3");
     char frame[40];
-    std::snprintf(frame, sizeof frame, "plate_mix_main_%d.png", cutIndex);
+    std::snprintf(frame, sizeof frame, level_4_names::cakeFrameImage, cutIndex);
     cake->setTexture(frame);
     (kind == 1 ? arrow1 : arrow2)->setVisible(false);
     later("touch_true", 0.5, [this] { touch_true(); });

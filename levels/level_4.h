@@ -1,6 +1,20 @@
 #pragma once
 #include "levels/LevelBase.h"
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace level_4_names {
+inline constexpr const char* scene = "level_4";
+inline constexpr const char* cake = "cake";
+/// The cake's picture after that many cuts, from 1 (uncut) to 12.
+inline constexpr const char* cakeFrameImage = "plate_mix_main_%d.png";
+/// The two arrows that show a cut.
+inline constexpr const char* arrow1 = "arrow1";
+inline constexpr const char* arrow2 = "arrow2";
+/// Where a swipe begins and where it ends.
+inline constexpr const char* startGate = "startGate";
+inline constexpr const char* endGate = "endGate";
+} // namespace level_4_names
+
 /// The fourth recipe step: eleven cuts across the baked cake. An arrow shows each cut; the
 /// child swipes from a start gate to an end gate (two hit areas under the background) and the
 /// cake shows the next of twelve frames.

@@ -40,21 +40,10 @@ const Vec2 kSlots[4] = {{930, 490}, {930, 390}, {930, 290}, {930, 190}};
 constexpr float kGlassShiftX = 25;
 constexpr float kGlassShiftY = 35;
 
-Vec2 dp(float x, float y) {
-    return designPoint(x, y);
-}
-
-std::string indexed(const char* name, int i) {
-    return std::string(name) + "[" + std::to_string(i) + "]";
-}
-
-bool hits(const Node* node, Vec2 p) {
-    return node->getBoundingBox().containsPoint(p);
-}
 } // namespace
 
 std::unique_ptr<Scene> level_5::createScene() {
-    return makeScene<level_5>("level_5");
+    return makeScene<level_5>(level_5_names::scene);
 }
 
 int level_5::toppingCount(int g) {
@@ -82,16 +71,16 @@ bool level_5::init() {
     createTouchListener();
 
     addBackgroundAndItemPanel();
-    stepButton = addSprite("Next_Last.png", {950, 45}, 0, "stepButton");
+    stepButton = addSprite("Next_Last.png", {950, 45}, 0, level_5_names::stepButton);
     stepButton->setVisible(false);
     stepButton->runAction(pulseForever());
-    showButton = addSprite("Show_btn.png", {950, 45}, 0, "showButton");
+    showButton = addSprite("Show_btn.png", {950, 45}, 0, level_5_names::showButton);
     showButton->setVisible(false);
     showButton->runAction(pulseForever());
-    pageButton = addSprite("btn_next_sub.png", {1734, 425}, 0, "pageButton");
+    pageButton = addSprite("btn_next_sub.png", {1734, 425}, 0, level_5_names::pageButton);
     pageButton->runAction(pulseForever());
 
-    dish = addSprite("drop_Dish.png", {-280, 216}, 0, "dish");
+    dish = addSprite("drop_Dish.png", {-280, 216}, 0, level_5_names::dish);
     // The pieces lie where chance puts them inside the dish (raw points in its own space).
     for (int n = 1; n <= kPieces; ++n) {
         for (Sprite** pieces : {piecesA, piecesB}) {
@@ -109,7 +98,7 @@ bool level_5::init() {
     rim->setPosition(152, 73);
     dishRim = dish->addChild(std::move(rim), 0, "dishRim");
 
-    bowl = addSprite("cream_bowl_down.png", {-285, 251}, 0, "bowl");
+    bowl = addSprite("cream_bowl_down.png", {-285, 251}, 0, level_5_names::bowl);
     creamStream = addSprite("Cream_Drop_4.png", {508, 322}, 11, "creamStream");
     creamStream->setVisible(false);
     auto cream = Sprite::create("Cream_Bowl.png");
@@ -124,12 +113,12 @@ bool level_5::init() {
     addHintCircle({520, 405});
     addCelebrationBurst();
 
-    Vec2 glassPoint = dp(568, 280) - Vec2(kGlassShiftX, 0);
+    Vec2 glassPoint = designPoint(568, 280) - Vec2(kGlassShiftX, 0);
     glassFront = addSprite("glass_Up.png", {0, 0}, 12, "glassFront");
     glassFront->setPosition(glassPoint);
     for (int n = 1; n <= kLayers; ++n) {
         Vec2 t = kGlassPoints[n - 1];
-        glassPoints[n - 1] = dp(t.x, t.y) - Vec2(kGlassShiftX, kGlassShiftY);
+        glassPoints[n - 1] = designPoint(t) - Vec2(kGlassShiftX, kGlassShiftY);
         char image[32];
         std::snprintf(image, sizeof image, "Glass_tiem_%d.png", n);
         Sprite* layer =
@@ -144,7 +133,7 @@ bool level_5::init() {
     subPanel = addSprite("sub_Panel_.png", {1888, 380}, 10, "subPanel");
 
     for (int s = 0; s < 4; ++s)
-        itemSlots[s] = dp(kSlots[s].x, kSlots[s].y);
+        itemSlots[s] = designPoint(kSlots[s]);
     for (int g = 1; g <= kLayers; ++g) {
         for (int j = 1; j <= toppingCount(g); ++j) {
             char image[32];
@@ -154,18 +143,13 @@ bool level_5::init() {
             t->setScale(0);
             t->setVisible(false);
             panelItems[g - 1][j - 1] =
-                addChild(std::move(t), 10, indexed(indexed("panelItems", g - 1).c_str(), j - 1));
+                addChild(std::move(t), 10, indexed(indexed("panelItems", g - 1), j - 1));
         }
     }
-    photoButton = addSprite(asset::kNextButton, {1958, 594}, 12, "photoButton");
+    photoButton = addSprite(asset::kNextButton, {1958, 594}, 12, level_5_names::photoButton);
 
-    stepCounter = kDishPath;
     glassStep = 1;
-    touchLock = true;
-    later("first_effect", 1.0, [this] { first_effect(); });
-
-    addCompletionBurst(false);
-    addBanner();
+    finishSetUp(kDishPath);
     return true;
 }
 
@@ -177,9 +161,9 @@ void level_5::first_effect() {
         stepButton->setVisible(false);
         takeToppingsOutOfPlay();
         placePanelOffScreen();
-        dish->runAction(moveTo(0.5, dp(180, 216)));
+        dish->runAction(moveTo(0.5, designPoint(180, 216)));
     } else if (glassStep == 2) {
-        bowl->runAction(moveTo(0.5, dp(185, 251)));
+        bowl->runAction(moveTo(0.5, designPoint(185, 251)));
     } else {
         penal_Effect();
     }
@@ -217,7 +201,7 @@ void level_5::lockBackground(double seconds) {
 }
 
 bool level_5::backgroundLocked() const {
-    return background->getNumberOfRunningActions() > 0;
+    return background->runningActionCount() > 0;
 }
 
 // --- Touches --------------------------------------------------------------------------------
@@ -241,14 +225,6 @@ void level_5::onTouchBegan(Vec2 p) {
     }
 }
 
-void level_5::pick(int held) {
-    audio().playEffect(asset::kPickSound);
-    heldItem = held;
-    touchLock = true;
-    stopHintHand();
-    hintCircle->setVisible(true);
-}
-
 void level_5::onTouchMoved(Vec2 p) {
     if (isReviewRunning || backgroundLocked()) return;
     if (heldItem != kDish && heldItem != kBowl) return;
@@ -266,12 +242,12 @@ void level_5::onTouchEnded(Vec2) {
     if (isReviewRunning) return;
     if (heldItem == kDish) {
         hintCircle->setVisible(false);
-        dish->setPosition(dp(180, 216));
+        dish->setPosition(designPoint(180, 216));
         heldItem = 0;
         hintAfter(0.5);
     } else if (heldItem == kBowl) {
         hintCircle->setVisible(false);
-        bowl->setPosition(dp(185, 251));
+        bowl->setPosition(designPoint(185, 251));
         heldItem = 0;
         hintAfter(0.5);
     }
@@ -283,9 +259,8 @@ void level_5::pourDish() {
     dish->setLocalZOrder(15);
     hintCircle->setVisible(false);
     heldItem = 0;
-    dish->runAction(sequence(moveTo(0.3, dp(425, 510)), rotateTo(0.5, 50), delay(2.0),
-                             rotateTo(0.5, 0), call([this] { dish->setLocalZOrder(1); }),
-                             moveTo(0.3, dp(-280, 510))));
+    dish->runAction(
+        pour({425, 510}, 50, 2.0, {-280, 510}, call([this] { dish->setLocalZOrder(1); })));
     if (glassStep >= 1 && glassStep <= kLayers)
         glassLayers[glassStep - 1]->runAction(
             sequence(delay(1.2), show(), scaleTo(2.0, 1.0f * baseScale())));
@@ -296,7 +271,7 @@ void level_5::pourDish() {
         pieces[n - 1]->runAction(sequence(delay(0.8), delay(n * 0.1),
                                           call([this] { drop_sound(); }), moveTo(0.2, {273, 77}),
                                           moveTo(0.3, {391, -10}), hide()));
-    if (glassStep == 1) stepCounter = kBowlPath;
+    if (glassStep == 1) goToStep(kBowlPath);
     ++glassStep;
     celebrationBurst->setPosition(glassFront->getPosition());
     hintAfter(4.5);
@@ -308,27 +283,19 @@ void level_5::pourBowl() {
     bowl->setLocalZOrder(10);
     hintCircle->setVisible(false);
     heldItem = 0;
-    bowl->runAction(sequence(moveTo(0.3, dp(401, 440)), rotateTo(0.5, 50), delay(2.7),
-                             rotateTo(0.5, 0), moveTo(0.3, dp(-530, 440))));
-    std::vector<std::string> stream = {"Cream_Drop_1.png", "Cream_Drop_2.png", "Cream_Drop_3.png",
-                                       "Cream_Drop_4.png"};
+    bowl->runAction(pour({401, 440}, 50, 2.7, {-530, 440}));
     ++glassStep;
-    stepCounter = kNoPath;
+    goToStep(kNoPath);
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
     later("first_effect", 3.0, [this] { first_effect(); });
     creamStream->stopAllActions();
-    celebrationBurst->setPosition(dp(510, 270));
+    celebrationBurst->setPosition(designPoint(510, 270));
     later("partical_reset", 3.0, [this] { partical_reset(); });
-    creamStream->runAction(repeatForever(sequence(scaleTo(0.1, 1.0f * scaleX(), 0.9f * scaleY()),
-                                                  scaleTo(0.1, 1.0f * scaleX(), 1.0f * scaleY()))));
-    creamStream->runAction(
-        sequence(delay(0.8), show(), animate(std::move(stream), 0.2), delay(2.0), hide()));
+    runStream(creamStream, frames("Cream_Drop_%d.png", 1, 4));
     bowlCream->runAction(sequence(delay(0.8), show(), scaleTo(2.0, 0.0f)));
-    std::vector<std::string> chocolate;
-    for (int f = 1; f <= 6; ++f)
-        chocolate.push_back("Level_5_Choco_ani_" + std::to_string(f) + ".png");
     glassLayers[1]->stopAllActions();
-    glassLayers[1]->runAction(sequence(delay(0.8), show(), animate(std::move(chocolate), 0.4)));
+    glassLayers[1]->runAction(
+        sequence(delay(0.8), show(), animate(frames("Level_5_Choco_ani_%d.png", 1, 6), 0.4)));
     lockBackground(3.0);
 }
 
@@ -347,16 +314,16 @@ void level_5::takeToppingsOutOfPlay() {
 }
 
 void level_5::placePanelOffScreen() {
-    pageButton->setPosition(dp(1734, 425));
-    subPanel->setPosition(dp(1888, 438));
+    pageButton->setPosition(designPoint(1734, 425));
+    subPanel->setPosition(designPoint(1888, 438));
 }
 
 void level_5::penal_Effect() {
     stepButton->setVisible(false);
     takeToppingsOutOfPlay();
     placePanelOffScreen();
-    subPanel->runAction(sequence(delay(0.5), moveTo(0.5, dp(930, 360))));
-    pageButton->runAction(sequence(delay(0.5), moveTo(0.5, dp(734, 425))));
+    subPanel->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(930, 360))));
+    pageButton->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(734, 425))));
     itemPage = 0;
     later("item_Show", 1.0, [this] { item_Show(); });
 }
@@ -405,9 +372,9 @@ void level_5::Touch_Event() {
     stopHintHand();
     t->runAction(pressAnimation());
     char image[32];
-    std::snprintf(image, sizeof image, "Glass_tiem_%d_%d.png", g, j);
+    std::snprintf(image, sizeof image, level_5_names::glassToppingImage, g, j);
     glassLayers[g - 1]->setTexture(image);
-    celebrationBurst->setPosition(dp(510, 270));
+    celebrationBurst->setPosition(designPoint(510, 270));
     audio().playEffect(asset::kParticleSound);
     celebrationBurst->resetSystem();
     glassLayers[g - 1]->setVisible(true);
@@ -453,7 +420,7 @@ void level_5::last_View() {
     takeToppingsOutOfPlay();
     photoButton->stopAllActions();
     photoButton->runAction(pulseForever());
-    photoButton->runAction(moveTo(0.5, dp(1023, 594)));
+    photoButton->runAction(moveTo(0.5, designPoint(1023, 594)));
     audio().playEffect(asset::kCheerSound);
     completionBurst->resetSystem();
     showButton->setVisible(false);

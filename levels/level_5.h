@@ -4,6 +4,27 @@
 
 #include <memory>
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace level_5_names {
+inline constexpr const char* scene = "level_5";
+/// What carries layers 1, 5 (the dish) and 2 (the bowl) to the glass.
+inline constexpr const char* dish = "dish";
+inline constexpr const char* bowl = "bowl";
+/// A topping on the side panel: its glass layer group and its place, both from 0.
+inline constexpr const char* panelItem = "panelItems[%d][%d]";
+/// A layer of the glass, from 0.
+inline constexpr const char* glassLayer = "glassLayers[%d]";
+/// The picture of glass layer group G (from 1) with topping J (from 1).
+inline constexpr const char* glassToppingImage = "Glass_tiem_%d_%d.png";
+/// Turns the side panel to its second page.
+inline constexpr const char* pageButton = "pageButton";
+/// Either of them moves on to the next layer.
+inline constexpr const char* showButton = "showButton";
+inline constexpr const char* stepButton = "stepButton";
+/// Takes the photo in the final view.
+inline constexpr const char* photoButton = "photoButton";
+} // namespace level_5_names
+
 /// The last recipe step: a dessert glass built layer by layer. Layers 1 and 5 are cake pieces
 /// tipped in from a dish, layer 2 is cream poured from a bowl, the other seven are toppings
 /// chosen from a side panel. A show button opens the final view, whose photo button saves a
@@ -77,7 +98,6 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
-    void pick(int held);
     void pourDish();
     void pourBowl();
     void lockBackground(double seconds);

@@ -17,7 +17,7 @@
 using namespace ck;
 
 std::unique_ptr<Scene> Game_Over_Scean::createScene() {
-    return makeScene<Game_Over_Scean>("Game_Over_Scean");
+    return makeScene<Game_Over_Scean>(Game_Over_Scean_names::scene);
 }
 
 namespace {
@@ -68,7 +68,7 @@ bool Game_Over_Scean::init() {
 
     auto home = Sprite::create(asset::kHomeButton);
     home->setPosition(designPoint(71, 588));
-    homeButton = addChild(std::move(home), 10, "homeButton");
+    homeButton = addChild(std::move(home), 10, Game_Over_Scean_names::homeButton);
 
     addBannerBandMarker(this);
     return true;

@@ -9,6 +9,12 @@
 #include <string>
 #include <vector>
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace Game_Over_Scean_names {
+inline constexpr const char* scene = "Game_Over_Scean";
+inline constexpr const char* homeButton = "homeButton";
+} // namespace Game_Over_Scean_names
+
 /// The end scene: the photo of the finished dessert on its own background with falling snow,
 /// a home button and a more-apps button. Back leads home, or closes the review prompt.
 class Game_Over_Scean : public ck::Layer {

@@ -26,7 +26,7 @@ std::vector<std::string> Main_Screen::images() {
 }
 
 std::unique_ptr<Scene> Main_Screen::createScene() {
-    return makeScene<Main_Screen>("Main_Screen");
+    return makeScene<Main_Screen>(Main_Screen_names::scene);
 }
 
 bool Main_Screen::init() {
@@ -70,7 +70,7 @@ bool Main_Screen::init() {
     auto play = Sprite::create(kPlay);
     play->setPosition(designPoint(568, -250));
     play->setScale(baseScale());
-    playButton = addChild(std::move(play), 0, "playButton");
+    playButton = addChild(std::move(play), 0, Main_Screen_names::playButton);
 
     auto sound = Sprite::create(kSoundOn);
     if (!isMusicOn) sound->setTexture(kSoundOff);

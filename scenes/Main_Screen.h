@@ -10,6 +10,12 @@
 #include <string>
 #include <vector>
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace Main_Screen_names {
+inline constexpr const char* scene = "Main_Screen";
+inline constexpr const char* playButton = "playButton";
+} // namespace Main_Screen_names
+
 /// The title screen: music, snow, a bouncing entrance; taps on the title (a jingle), the
 /// sound button (music on or off) and play (into Level 1). Back asks for the exit dialog.
 class Main_Screen : public ck::Layer {

@@ -12,7 +12,7 @@
 using namespace ck;
 
 std::unique_ptr<Scene> SplashScreen::createScene() {
-    return makeScene<SplashScreen>("SplashScreen");
+    return makeScene<SplashScreen>(SplashScreen_names::scene);
 }
 
 bool SplashScreen::init() {

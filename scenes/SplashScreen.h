@@ -7,6 +7,11 @@
 
 #include <memory>
 
+// --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
+namespace SplashScreen_names {
+inline constexpr const char* scene = "SplashScreen";
+} // namespace SplashScreen_names
+
 /// The loading splash: a bar that fills in 3 s; the ad layer comes up at 1.0 s; at 3.1 s the
 /// ad kit starts and the main screen replaces the splash. Touches do nothing.
 class SplashScreen : public ck::Layer {

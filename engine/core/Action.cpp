@@ -1,5 +1,6 @@
 #include "engine/core/Action.h"
 
+#include "engine/core/Check.h"
 #include "engine/core/Node.h"
 #include "engine/core/Sprite.h"
 #include "engine/ui/ProgressTimer.h"
@@ -293,6 +294,14 @@ private:
 class ProgressFromTo : public IntervalAction {
 public:
     ProgressFromTo(double d, float from, float to) : IntervalAction(d), m_from(from), m_to(to) {}
+    void start(Node* t, ActionToken* k) override {
+        IntervalAction::start(t, k);
+        // Once per action: inside a repeat it starts again every round.
+        if (!m_checked)
+            CK_CHECK(dynamic_cast<ProgressTimer*>(t), "ACTIONS",
+                     "progress-from-to runs on a node that is not a bar; it changes nothing");
+        m_checked = true;
+    }
     void update(double p) override {
         if (auto* bar = dynamic_cast<ProgressTimer*>(m_target))
             bar->setPercentage(p >= 1.0 ? m_to : m_from + (m_to - m_from) * float(p));
@@ -300,6 +309,7 @@ public:
 
 private:
     float m_from, m_to;
+    bool m_checked = false;
 };
 
 class Animate : public IntervalAction {
@@ -417,6 +427,8 @@ ActionPtr repeatForever(ActionPtr a) {
     return std::make_unique<RepeatForever>(std::move(a));
 }
 ActionPtr easeBounceInOut(ActionPtr a) {
+    CK_CHECK(dynamic_cast<IntervalAction*>(a.get()), "ACTIONS",
+             "bounce easing of an action without a progress; it will not move");
     return std::make_unique<EaseBounceInOut>(std::move(a));
 }
 ActionPtr progressFromTo(double s, float from, float to) {

@@ -1,5 +1,6 @@
 #include "engine/core/Director.h"
 
+#include "engine/core/DrawOrder.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
@@ -7,68 +8,9 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/Trace.h"
 
-#include <SDL.h>
-#include <pixman.h>
-
 #include <algorithm>
-#include <thread>
 
 namespace ck {
-namespace {
-
-struct OrderedNode {
-    const Node* node;
-    float globalZ;
-    size_t seq;
-};
-
-// Tree order: children below zero before their parent, then the parent, then the rest.
-void walk(const Node& n, bool visibleOnly, std::vector<OrderedNode>& out) {
-    if (visibleOnly && !n.isVisible()) return;
-    const auto& kids = n.getChildren();
-    size_t i = 0;
-    for (; i < kids.size() && kids[i]->getLocalZOrder() < 0; ++i)
-        walk(*kids[i], visibleOnly, out);
-    out.push_back({&n, n.getGlobalZOrder(), out.size()});
-    for (; i < kids.size(); ++i)
-        walk(*kids[i], visibleOnly, out);
-}
-
-void sortByGlobalZ(std::vector<OrderedNode>& v) {
-    std::stable_sort(v.begin(), v.end(), [](const OrderedNode& a, const OrderedNode& b) {
-        return a.globalZ < b.globalZ;
-    });
-}
-
-} // namespace
-
-void buildDrawList(const Node& root, const AffineTransform& worldToTarget, DrawList& out) {
-    std::vector<OrderedNode> order;
-    walk(root, true, order);
-    sortByGlobalZ(order);
-    AffineTransform base = worldToTarget;
-    if (const Node* p = root.getParent()) base = base * p->nodeToWorldTransform();
-    for (const OrderedNode& o : order) {
-        // Each node's transform up to the root is recomputed; trees here are small.
-        AffineTransform t = o.node->nodeToParentTransform();
-        for (const Node* p = o.node->getParent(); p && o.node != &root; p = p->getParent()) {
-            t = p->nodeToParentTransform() * t;
-            if (p == &root) break;
-        }
-        o.node->draw(out, base * t);
-    }
-}
-
-std::vector<Node*> nodesInDrawOrder(Node& root) {
-    std::vector<OrderedNode> order;
-    walk(root, false, order);
-    sortByGlobalZ(order);
-    std::vector<Node*> nodes;
-    nodes.reserve(order.size());
-    for (auto& o : order)
-        nodes.push_back(const_cast<Node*>(o.node));
-    return nodes;
-}
 
 Director& Director::instance() {
     static Director director;
@@ -127,7 +69,7 @@ void Director::applyPendingScene() {
     std::unique_ptr<Scene> outgoing = std::move(m_runningOwned);
     m_runningOwned = std::move(incoming);
     m_running = m_runningOwned.get();
-    m_touches.clear();
+    m_inputDispatcher.clear();
     if (outgoing) {
         if (m_pendingFade > 0) {
             m_outgoing = std::move(outgoing);
@@ -143,23 +85,26 @@ void Director::applyPendingScene() {
     m_running->onEnter();
 }
 
+void Director::queueTouch(TouchPhase phase, int id, Vec2 p) {
+    m_input.push_back({InputEvent::Touch, phase, id, p, {}, {}});
+}
 void Director::queueTouchBegan(int id, Vec2 p) {
-    m_input.push_back({InputEvent::Began, id, p, {}, {}});
+    queueTouch(TouchPhase::Began, id, p);
 }
 void Director::queueTouchMoved(int id, Vec2 p) {
-    m_input.push_back({InputEvent::Moved, id, p, {}, {}});
+    queueTouch(TouchPhase::Moved, id, p);
 }
 void Director::queueTouchEnded(int id, Vec2 p) {
-    m_input.push_back({InputEvent::Ended, id, p, {}, {}});
+    queueTouch(TouchPhase::Ended, id, p);
 }
 void Director::queueTouchCancelled(int id, Vec2 p) {
-    m_input.push_back({InputEvent::Cancelled, id, p, {}, {}});
+    queueTouch(TouchPhase::Cancelled, id, p);
 }
 void Director::queueKeyReleased(KeyCode key) {
-    m_input.push_back({InputEvent::Key, 0, {}, key, {}});
+    m_input.push_back({InputEvent::Key, {}, 0, {}, key, {}});
 }
 void Director::queueCommand(std::function<void()> fn) {
-    m_input.push_back({InputEvent::Command, 0, {}, KeyCode::Other, std::move(fn)});
+    m_input.push_back({InputEvent::Command, {}, 0, {}, KeyCode::Other, std::move(fn)});
 }
 
 void Director::dispatch(const InputEvent& e) {
@@ -168,106 +113,13 @@ void Director::dispatch(const InputEvent& e) {
         if (e.fn) e.fn();
         break;
     case InputEvent::Key:
-        dispatchKey(e.key);
+        if (m_running) m_inputDispatcher.keyReleased(*m_running, e.key);
         break;
-    default:
-        dispatchTouch(e);
+    case InputEvent::Touch:
+        // No touch reaches either scene while a fade runs.
+        if (m_running && !isTransitionRunning())
+            m_inputDispatcher.touch(*m_running, e.phase, e.id, e.point);
         break;
-    }
-}
-
-void Director::dispatchTouch(const InputEvent& e) {
-    if (!m_running || isTransitionRunning()) return;
-    if (e.kind == InputEvent::Began) {
-        TouchState& st = m_touches[e.id];
-        st = TouchState{};
-        st.touch.id = e.id;
-        st.touch.location = st.touch.startLocation = e.point;
-    }
-    auto it = m_touches.find(e.id);
-    if (it == m_touches.end()) return; // a move or end without its begin
-    TouchState& st = it->second;
-    st.touch.location = e.point;
-    Touch* touch = &st.touch;
-
-    std::vector<Node*> order = nodesInDrawOrder(*m_running);
-    std::reverse(order.begin(), order.end()); // topmost first
-    auto live = [](EventListener* l) {
-        return l->isEnabled() && l->owner() && l->owner()->isRunning();
-    };
-
-    if (e.kind == InputEvent::Began) {
-        for (Node* n : order) {
-            // By index over those there now: a handler may add listeners to this node.
-            for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
-                auto* one = dynamic_cast<TouchOneByOneListener*>(n->listeners()[i].get());
-                if (!one || !live(one) || !one->onTouchBegan) continue;
-                if (one->onTouchBegan(touch)) {
-                    st.claimedBy.push_back({one, one->serial()});
-                    if (one->swallowsTouches()) {
-                        st.swallowed = true;
-                        break;
-                    }
-                }
-            }
-            if (st.swallowed) break;
-        }
-    } else {
-        // A listener that took the touch may have been freed with its node since; only those
-        // still in the running scene are reached.
-        auto present = [&](const TouchState::Claim& c) {
-            for (Node* n : order)
-                for (auto& l : n->listeners())
-                    if (l.get() == c.listener) return l->serial() == c.serial;
-            return false;
-        };
-        for (const TouchState::Claim& c : st.claimedBy) {
-            if (!present(c)) continue;
-            auto* one = static_cast<TouchOneByOneListener*>(c.listener);
-            if (!live(one)) continue;
-            if (e.kind == InputEvent::Moved && one->onTouchMoved) one->onTouchMoved(touch);
-            if (e.kind == InputEvent::Ended && one->onTouchEnded) one->onTouchEnded(touch);
-            if (e.kind == InputEvent::Cancelled && one->onTouchCancelled)
-                one->onTouchCancelled(touch);
-        }
-    }
-    if (!st.swallowed) {
-        std::vector<Touch*> list{touch};
-        for (Node* n : order) {
-            for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
-                auto* all = dynamic_cast<TouchListener*>(n->listeners()[i].get());
-                if (!all || !live(all)) continue;
-                switch (e.kind) {
-                case InputEvent::Began:
-                    if (all->onTouchesBegan) all->onTouchesBegan(list);
-                    break;
-                case InputEvent::Moved:
-                    if (all->onTouchesMoved) all->onTouchesMoved(list);
-                    break;
-                case InputEvent::Ended:
-                    if (all->onTouchesEnded) all->onTouchesEnded(list);
-                    break;
-                case InputEvent::Cancelled:
-                    if (all->onTouchesCancelled) all->onTouchesCancelled(list);
-                    break;
-                default:
-                    break;
-                }
-            }
-        }
-    }
-    if (e.kind == InputEvent::Ended || e.kind == InputEvent::Cancelled) m_touches.erase(e.id);
-}
-
-void Director::dispatchKey(KeyCode key) {
-    if (!m_running) return;
-    std::vector<Node*> order = nodesInDrawOrder(*m_running);
-    std::reverse(order.begin(), order.end());
-    for (Node* n : order) {
-        for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
-            auto* k = dynamic_cast<KeyListener*>(n->listeners()[i].get());
-            if (k && k->isEnabled() && n->isRunning() && k->onKeyReleased) k->onKeyReleased(key);
-        }
     }
 }
 
@@ -302,8 +154,9 @@ void Director::step(double dt) {
         if (m_fadeElapsed + 1e-9 >= m_fadeDuration) finishTransition();
     }
 
-    if (m_drawEveryFrame || !m_captures.empty()) drawFrame();
-    serveCaptures();
+    if (m_drawEveryFrame || m_capture.hasRequests()) drawFrame();
+    if (m_capture.hasRequests())
+        m_capture.serve(framebuffer().texture(), Platform::instance().writablePath(), m_pngWriter);
 
     m_graveyard.clear();
 }
@@ -344,46 +197,13 @@ void Director::drawFrame() {
         buildDrawList(*m_running, worldToTarget, list);
     }
     m_compositor.draw(list, fb);
-    if (black > 0) {
-        // The fade's veil is one solid fill over the frame, the cheapest thing pixman does.
-        uint16_t a = uint16_t(std::clamp(black, 0.0, 1.0) * 0xffff);
-        pixman_color_t veil{0, 0, 0, a};
-        pixman_image_t* solid = pixman_image_create_solid_fill(&veil);
-        pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, fb.texture().pixmanImage(), 0, 0,
-                                 0, 0, 0, 0, fb.width(), fb.height());
-        pixman_image_unref(solid);
-    }
+    m_compositor.fillVeil(fb, black);
     ++m_drawnFrames;
 }
 
 void Director::captureScreen(std::function<void(bool, const std::string&)> done,
                              const std::string& fileName) {
-    m_captures.push_back({std::move(done), fileName});
-}
-
-void Director::serveCaptures() {
-    if (m_captures.empty()) return;
-    auto requests = std::move(m_captures);
-    m_captures.clear();
-    for (auto& req : requests) {
-        std::string path = Platform::instance().writablePath() + req.fileName;
-        // Copy the frame now; the worker writes while the game goes on.
-        const Texture& src = framebuffer().texture();
-        auto copy = std::make_shared<Texture>(
-            src.width(), src.height(),
-            std::vector<uint32_t>(src.pixels(), src.pixels() + size_t(src.width()) * src.height()));
-        MainThreadQueue::instance().beginBackgroundJob();
-        std::thread([copy, path, done = std::move(req.done)]() {
-            bool ok = copy->savePng(path);
-            if (!ok) logf(LogLevel::Error, "CAPTURE", "cannot write %s", path.c_str());
-            MainThreadQueue::instance().post([done, ok, path]() {
-                if (done) done(ok, path);
-            });
-            MainThreadQueue::instance().endBackgroundJob();
-            // SDL keeps an error string per thread; this thread is not SDL's, so free it here.
-            SDL_TLSCleanup();
-        }).detach();
-    }
+    m_capture.request(std::move(done), fileName);
 }
 
 void Director::releaseLater(std::unique_ptr<Node> node) {
@@ -399,8 +219,8 @@ void Director::reset() {
     }
     m_running = nullptr;
     m_input.clear();
-    m_touches.clear();
-    m_captures.clear();
+    m_inputDispatcher.clear();
+    m_capture.dropRequests();
     m_graveyard.clear();
     m_time = 0;
     m_sharedTime.store(0, std::memory_order_relaxed);

@@ -1,12 +1,14 @@
 #pragma once
+#include "engine/base/Math.h"
 #include "engine/core/EventListener.h"
-#include "engine/core/Math.h"
+#include "engine/core/InputDispatcher.h"
 #include "engine/render/Compositor.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/PngWriter.h"
+#include "engine/render/ScreenCapture.h"
 
 #include <atomic>
 #include <functional>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,7 +23,9 @@ enum class ResolutionPolicy { ExactFit };
 
 /// The scene manager and frame loop. One frame, in order: pending scene change, input,
 /// main-thread queue, actions, timers, particles, draw, then nodes removed during the frame
-/// are destroyed. Time is whatever the caller passes to `step` (real or virtual).
+/// are destroyed. Time is whatever the caller passes to `step` (real or virtual). Input goes
+/// out through an `InputDispatcher`, a `Compositor` draws the frame and the fade's veil, and a
+/// `ScreenCapture` hands frames to the `PngWriter`'s one worker.
 class Director {
 public:
     static Director& instance();
@@ -92,10 +96,12 @@ public:
     void drawFrame();
     /// Frames drawn so far (the window presents each new one).
     uint64_t drawnFrames() const { return m_drawnFrames; }
-    /// Reads the next drawn frame, writes `fileName` into the writable directory on a worker
-    /// thread and calls back on the main thread with success and the full path.
+    /// Reads the next drawn frame, writes `fileName` into the writable directory on the PNG
+    /// writer's worker and calls back on the main thread with success and the full path.
     void captureScreen(std::function<void(bool, const std::string&)> done,
                        const std::string& fileName);
+    /// The one worker that writes captures and render textures saved in the background.
+    PngWriter& pngWriter() { return m_pngWriter; }
 
     // --- Ownership --------------------------------------------------------------------------
     /// Keeps a detached node until the end of the frame.
@@ -106,7 +112,8 @@ public:
 private:
     Director();
     struct InputEvent {
-        enum Kind { Began, Moved, Ended, Cancelled, Key, Command } kind;
+        enum Kind { Touch, Key, Command } kind;
+        TouchPhase phase = TouchPhase::Began;
         int id = 0;
         Vec2 point;
         KeyCode key = KeyCode::Other;
@@ -115,9 +122,7 @@ private:
     void applyPendingScene();
     void finishTransition();
     void dispatch(const InputEvent& e);
-    void dispatchTouch(const InputEvent& e);
-    void dispatchKey(KeyCode key);
-    void serveCaptures();
+    void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
 
     Size m_designSize{1136, 640};
     Size m_frameSize{1136, 640};
@@ -143,36 +148,16 @@ private:
     bool m_inUpdate = false;
 
     std::vector<InputEvent> m_input;
-    struct TouchState {
-        Touch touch;
-        struct Claim {
-            EventListener* listener;
-            uint64_t serial;
-        };
-        std::vector<Claim> claimedBy;
-        bool swallowed = false;
-    };
-    std::map<int, TouchState> m_touches;
+    InputDispatcher m_inputDispatcher;
 
     bool m_drawEveryFrame = false;
     std::unique_ptr<Framebuffer> m_framebuffer;
     Compositor m_compositor;
     uint64_t m_drawnFrames = 0;
-    struct CaptureRequest {
-        std::function<void(bool, const std::string&)> done;
-        std::string fileName;
-    };
-    std::vector<CaptureRequest> m_captures;
+    PngWriter m_pngWriter;
+    ScreenCapture m_capture;
 
     std::vector<std::unique_ptr<Node>> m_graveyard;
 };
-
-/// Builds the draw list of `root` and its visible descendants (global z-order, then tree
-/// order), using `worldToTarget` to map design space into target pixels. The root's own
-/// ancestors' transforms apply, as when the root is drawn in its scene.
-void buildDrawList(const Node& root, const AffineTransform& worldToTarget, DrawList& out);
-
-/// The nodes of a subtree in draw order (global z-order, then tree order), hidden ones too.
-std::vector<Node*> nodesInDrawOrder(Node& root);
 
 } // namespace ck

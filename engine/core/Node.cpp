@@ -1,6 +1,7 @@
 #include "engine/core/Node.h"
 
 #include "engine/core/Action.h"
+#include "engine/core/Check.h"
 #include "engine/core/Director.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/Scene.h"
@@ -71,6 +72,11 @@ void Node::setLocalZOrder(int z) {
 
 void Node::addChildNode(std::unique_ptr<Node> child, int z, const std::string& name) {
     if (!child) return;
+    if (!CK_CHECK(!child->m_parent, "NODE", "a node added to a second parent was not added")) {
+        // Its first parent still owns it: letting go of this second owner is the safe choice.
+        (void)child.release();
+        return;
+    }
     Node* raw = child.get();
     raw->m_parent = this;
     raw->m_localZ = z;
@@ -164,7 +170,7 @@ void Node::stopAction(Action* action) {
     ra.action->stop();
 }
 
-int Node::getNumberOfRunningActions() const {
+int Node::runningActionCount() const {
     return int(m_actions.size());
 }
 
@@ -290,7 +296,7 @@ nlohmann::json snapshotNode(const Node& node) {
     j["z"] = node.getLocalZOrder();
     j["globalZ"] = node.getGlobalZOrder();
     j["tag"] = node.getTag();
-    j["actions"] = node.getNumberOfRunningActions();
+    j["actions"] = node.runningActionCount();
     nlohmann::json children = nlohmann::json::array();
     for (const Node* c : node.getChildren())
         children.push_back(snapshotNode(*c));

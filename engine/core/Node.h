@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 #include "engine/render/DrawList.h"
 
 #include <functional>
@@ -114,8 +114,8 @@ public:
     Action* runAction(std::unique_ptr<Action> action);
     void stopAllActions();
     void stopAction(Action* action);
-    int getNumberOfRunningActions() const;
-    int runningActionCount() const { return getNumberOfRunningActions(); }
+    /// How many actions this node is running now.
+    int runningActionCount() const;
 
     // --- Keyed one-shot scheduler -----------------------------------------------------------
     /// Calls `fn` once, `delay` seconds from now. Scheduling a key that is still pending

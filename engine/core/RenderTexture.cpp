@@ -1,13 +1,9 @@
 #include "engine/core/RenderTexture.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/DrawOrder.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Platform.h"
-
-#include <SDL.h>
-
-#include <thread>
 
 namespace ck {
 
@@ -49,17 +45,8 @@ void RenderTexture::saveToFileInBackground(const std::string& fileName,
     // into again once saved.
     std::shared_ptr<const Texture> pixels = m_target.shared();
     m_shared = true;
-    MainThreadQueue::instance().beginBackgroundJob();
-    std::thread([pixels, path = m_path, done = std::move(done)] {
-        bool ok = pixels->savePng(path);
-        if (!ok) logf(LogLevel::Error, "RENDER", "cannot save render texture to %s", path.c_str());
-        MainThreadQueue::instance().post([done, ok, path] {
-            if (done) done(ok, path);
-        });
-        MainThreadQueue::instance().endBackgroundJob();
-        // SDL keeps an error string per thread; this one is not SDL's, so free it here.
-        SDL_TLSCleanup();
-    }).detach();
+    Director::instance().pngWriter().write(std::move(pixels), m_path, std::move(done), "RENDER",
+                                           "cannot save render texture to " + m_path);
 }
 
 } // namespace ck

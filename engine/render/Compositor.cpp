@@ -521,4 +521,15 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
     pool.runAll();
 }
 
+void Compositor::fillVeil(Framebuffer& target, double opacity) {
+    if (!(opacity > 0)) return;
+    // One solid fill over the frame, the cheapest thing pixman does.
+    uint16_t a = uint16_t(std::min(opacity, 1.0) * 0xffff);
+    pixman_color_t veil{0, 0, 0, a};
+    pixman_image_t* solid = pixman_image_create_solid_fill(&veil);
+    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, target.texture().pixmanImage(), 0, 0,
+                             0, 0, 0, 0, target.width(), target.height());
+    pixman_image_unref(solid);
+}
+
 } // namespace ck

@@ -28,6 +28,9 @@ public:
     /// Composites every command over what `target` already holds. Commands without a texture,
     /// with an empty one, or with a non-finite transform are skipped (the last logged once).
     void draw(const DrawList& list, Framebuffer& target);
+    /// Lays black of `opacity` (clamped to 1; nothing at 0 or below) over the whole of
+    /// `target`: a fade's veil.
+    void fillVeil(Framebuffer& target, double opacity);
 
 private:
     struct Pool;

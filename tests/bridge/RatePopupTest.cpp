@@ -189,11 +189,11 @@ TEST_F(Prompt, AButtonStillInItsJellyIgnoresTaps) {
     tapStar(p, 5);
     tap(p->rateButton); // the store does not open: the prompt stays
     ASSERT_EQ(platform->urls.size(), 1u);
-    EXPECT_GT(p->rateButton->getNumberOfRunningActions(), 0);
+    EXPECT_GT(p->rateButton->runningActionCount(), 0);
     tap(p->rateButton);
     EXPECT_EQ(platform->urls.size(), 1u) << "ignored while it squashes";
     game->advance(0.6);
-    EXPECT_EQ(p->rateButton->getNumberOfRunningActions(), 0);
+    EXPECT_EQ(p->rateButton->runningActionCount(), 0);
     EXPECT_FLOAT_EQ(p->rateButton->getScaleX(), baseScale()) << "left at the end of its jelly";
     EXPECT_FLOAT_EQ(p->rateButton->getScaleY(), baseScale());
     tap(p->rateButton);
@@ -206,7 +206,7 @@ TEST_F(Prompt, AStarPutsAwayTheOtherButtonEvenMidJelly) {
     RatePopup* p = show();
     tapStar(p, 2);
     tap(p->contactButton); // neither mail nor store opens: the prompt stays
-    ASSERT_GT(p->contactButton->getNumberOfRunningActions(), 0);
+    ASSERT_GT(p->contactButton->runningActionCount(), 0);
     tapStar(p, 5);
     game->advance(0.7);
     EXPECT_EQ(p->contactButton->getScaleX(), 0.0f) << "its jelly must not bring it back";

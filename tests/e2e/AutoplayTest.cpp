@@ -1,5 +1,5 @@
 // The autoplayer's reading of the hand, and what it does when the game stops answering.
-#include "app/Autoplay.h"
+#include "desktop/autoplay/Autoplay.h"
 #include "app/GameState.h"
 #include "bridge/RatePopup.h"
 #include "desktop/Harness.h"
@@ -14,6 +14,8 @@
 #include <vector>
 
 namespace {
+
+using ck::Autoplay;
 
 using Hand = Autoplay::HandWatcher;
 constexpr double kFrame = 1.0 / 60;

@@ -3,17 +3,13 @@
 
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
+#include "support/RunGame.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 using ck::GameHarness;
 using ck::Vec2;
@@ -572,28 +568,13 @@ INSTANTIATE_TEST_SUITE_P(Level3, Level3Release, ::testing::ValuesIn(kReleaseCase
 
 // The replay script plays the whole level through the headless runner into Level 4.
 TEST(Level3Replay, PlaysIntoLevel4) {
-    namespace fs = std::filesystem;
-    fs::path trace =
-        fs::temp_directory_path() / ("level_3_replay_" + std::to_string(::getpid()) + ".jsonl");
-    std::string cmd = std::string("\"") + CK_BINARY_DIR +
-                      "/cupcake-kitchen\" --headless --start-scene level_3"
-                      " --replay \"" CK_TEST_DIR "/replays/level_3.txt\" --trace \"" +
-                      trace.string() + "\" > /dev/null 2>&1";
-    int rc = std::system(cmd.c_str());
-    ASSERT_EQ(rc, 0) << cmd;
-
-    std::ifstream in(trace);
-    ASSERT_TRUE(in) << trace;
-    std::vector<std::string> scenes;
+    auto run = testsupport::runGame("--start-scene level_3 --replay '" +
+                                    testsupport::replayPath("level_3.txt") + "'");
+    ASSERT_EQ(run.exitCode, 0);
     int ads = 0;
-    for (std::string line; std::getline(in, line);) {
-        auto e = nlohmann::json::parse(line, nullptr, false);
-        if (e.is_discarded()) continue;
-        if (e.value("ev", "") == "scene") scenes.push_back(e.value("name", ""));
+    for (auto& e : run.trace)
         if (e.value("ev", "") == "ad" && e.value("call", "") == "showFullAd") ++ads;
-    }
-    fs::remove(trace);
-    EXPECT_EQ(scenes, (std::vector<std::string>{"level_3", "level_4"}));
+    EXPECT_EQ(run.scenes(), (std::vector<std::string>{"level_3", "level_4"}));
     EXPECT_EQ(ads, 1);
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 // A restless child with a broken touch screen: random touches with sensible sequencing and
 // some nonsense, back keys and time steps, all from one seed.
-#include "engine/core/Math.h"
+#include "engine/base/Math.h"
 
 #include <array>
 #include <cstdint>

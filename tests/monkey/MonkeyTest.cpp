@@ -3,8 +3,8 @@
 // seed and the event.
 #include "Monkey.h"
 
-#include "app/Autoplay.h"
 #include "desktop/Harness.h"
+#include "desktop/autoplay/Autoplay.h"
 #include "engine/core/Director.h"
 #include "engine/core/SceneRegistry.h"
 #include "engine/platform/RunControl.h"
@@ -36,6 +36,8 @@
 #endif
 
 namespace {
+
+using ck::Autoplay;
 
 constexpr uint64_t kDefaultSeed = 20240611;
 constexpr long kTotalEvents = 200000;
@@ -207,7 +209,7 @@ std::string describeScene(const ck::GameHarness& h) {
                       "\n  %*s%s%s%s at (%.0f, %.0f) scale %.2f opacity %d, %d actions",
                       it.depth * 2, "", n->getName().c_str(), n->imageName() ? " " : "",
                       n->imageName() ? n->imageName()->c_str() : "", p.x, p.y, n->getScaleX(),
-                      int(n->getOpacity()), n->getNumberOfRunningActions());
+                      int(n->getOpacity()), n->runningActionCount());
         out += line;
     }
     return out;

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Director.h"
+#include "engine/core/DrawOrder.h"
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"

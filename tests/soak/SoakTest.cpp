@@ -1,8 +1,8 @@
 // 200 games in a row in one process, played by the autoplayer as a child would play them all
 // afternoon: every game goes through every scene, logs no error, and the resident memory after
 // the last game is what it was after game 20. Under LeakSanitizer nothing may leak.
-#include "app/Autoplay.h"
 #include "desktop/Harness.h"
+#include "desktop/autoplay/Autoplay.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/Trace.h"
@@ -32,6 +32,8 @@
 #endif
 
 namespace {
+
+using ck::Autoplay;
 
 constexpr int kGames = 200;
 // The first games warm the caches (textures, sounds, particle files); from here on nothing

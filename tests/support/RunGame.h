@@ -39,8 +39,11 @@ inline GameRun runGame(const std::string& args) {
     int status = std::system(cmd.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
     std::ifstream in(trace);
-    for (std::string line; std::getline(in, line);)
-        if (!line.empty()) run.trace.push_back(nlohmann::json::parse(line, nullptr, false));
+    for (std::string line; std::getline(in, line);) {
+        // A line cut short (a crash mid-write) is left out rather than read as an event.
+        auto e = nlohmann::json::parse(line, nullptr, false);
+        if (!e.is_discarded()) run.trace.push_back(std::move(e));
+    }
     fs::remove_all(dir);
     return run;
 }

@@ -1,0 +1,44 @@
+#include "desktop/autoplay/Screenshots.h"
+
+#include "engine/core/Director.h"
+#include "engine/platform/Log.h"
+#include "engine/render/Texture.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace ck::autoplay {
+namespace {
+constexpr const char* kTag = "AUTOPLAY";
+} // namespace
+
+Screenshots::Screenshots(std::string dir) : m_dir(std::move(dir)) {
+    if (m_dir.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(m_dir, ec);
+    if (ec) {
+        logf(LogLevel::Error, kTag, "[%s] cannot make the screenshot folder: %s", m_dir.c_str(),
+             ec.message().c_str());
+        m_dir.clear();
+    }
+}
+
+void Screenshots::shoot(const std::string& label) {
+    if (m_dir.empty() || m_stopped) return;
+    if (!m_labels.insert(label).second) return;
+    Director& d = Director::instance();
+    d.drawFrame();
+    char file[96];
+    std::snprintf(file, sizeof file, "%02d-%s.png", ++m_number, label.c_str());
+    std::string path = (std::filesystem::path(m_dir) / file).string();
+    const Texture& frame = d.framebuffer().texture();
+    if (!frame.savePng(path)) {
+        logf(LogLevel::Error, kTag, "[%s] screenshot not saved", path.c_str());
+        return;
+    }
+    m_shots.push_back(file);
+    logf(LogLevel::Info, kTag, "[%s] screenshot saved", path.c_str());
+}
+
+} // namespace ck::autoplay
