@@ -224,7 +224,13 @@ void WindowRunner::present() {
     Director& d = Director::instance();
     if (d.drawnFrames() == 0) return;
     if (m_presented == d.drawnFrames()) return;
-    m_presenter->present(d.framebuffer().texture(), {}, true);
+    bool whole = false;
+    std::vector<PixelBox> changed = d.takeChangedBoxes(whole);
+    m_rects.clear();
+    for (const PixelBox& b : changed)
+        m_rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    // Exposed (or never shown): all of it.
+    m_presenter->present(d.framebuffer().texture(), m_rects, whole || m_presented == 0);
     m_presented = d.drawnFrames();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "desktop/PresentMode.h"
 #include "desktop/RunOutcome.h"
+#include "desktop/WindowPresenter.h"
 #include "engine/base/Math.h"
 
 #include <SDL.h>
@@ -9,11 +10,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ck {
 
 class ReplayDriver;
-class WindowPresenter;
+
 struct Options;
 
 /// The game in an SDL window: 1136 × 640 at start, resizable, F11 for fullscreen. The CPU
@@ -50,6 +52,7 @@ private:
 
     SDL_Window* m_window = nullptr;
     std::unique_ptr<WindowPresenter> m_presenter;
+    std::vector<PixelRect> m_rects;
     int m_pixelW = 1136, m_pixelH = 640;
     int m_pointW = 1136, m_pointH = 640;
     uint64_t m_presented = 0;

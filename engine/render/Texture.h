@@ -55,6 +55,11 @@ public:
 
     const std::string& sourcePath() const { return m_path; }
 
+    /// Counts the times the pixels were drawn into (a framebuffer's clear or draw), so a frame
+    /// that shows this texture knows it changed.
+    uint64_t revision() const { return m_revision; }
+    void markChanged() { ++m_revision; }
+
 private:
     static std::shared_ptr<Texture> decode(const std::string& path, bool logging);
 
@@ -62,6 +67,7 @@ private:
     std::shared_ptr<std::vector<uint32_t>> m_pixels; // null when empty
     pixman_image_t* m_image = nullptr;
     std::string m_path;
+    uint64_t m_revision = 0;
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };
