@@ -4,6 +4,8 @@
 #include "engine/render/Texture.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 namespace ck {
 namespace {
@@ -145,11 +147,29 @@ std::string glRendererName(SDL_Renderer* renderer) {
     return name ? reinterpret_cast<const char*>(name) : "";
 }
 
+// Linux without a GPU device node: OpenGL can only rasterise on the CPU, and making its context
+// just to read its name costs a hundred milliseconds of start-up.
+bool noGpuDevice() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec)) return false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev", ec))
+        if (entry.path().filename().string().rfind("nvidia", 0) == 0) return false;
+    return !ec;
+#else
+    return false;
+#endif
+}
+
 } // namespace
 
 std::unique_ptr<WindowPresenter> WindowPresenter::create(SDL_Window* window, PresentMode mode,
                                                          std::string& error) {
     std::string why = "asked for";
+    if (mode == PresentMode::Auto && noGpuDevice()) {
+        why = "no GPU device, so OpenGL would rasterise on the CPU";
+        mode = PresentMode::Software;
+    }
     if (mode != PresentMode::Software) {
         SDL_Renderer* renderer =
             SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);

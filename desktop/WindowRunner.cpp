@@ -231,6 +231,9 @@ void WindowRunner::present() {
         m_rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     // Exposed (or never shown): all of it.
     m_presenter->present(d.framebuffer().texture(), m_rects, whole || m_presented == 0);
+    if (!m_shownOnce)
+        logf(LogLevel::Info, kTag, "first frame presented (%s path)", m_presenter->pathName());
+    m_shownOnce = true;
     m_presented = d.drawnFrames();
 }
 

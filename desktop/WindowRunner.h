@@ -56,6 +56,7 @@ private:
     int m_pixelW = 1136, m_pixelH = 640;
     int m_pointW = 1136, m_pointH = 640;
     uint64_t m_presented = 0;
+    bool m_shownOnce = false;
     bool m_mouseDown = false;
     bool m_background = false;
     std::map<SDL_FingerID, int> m_fingers;

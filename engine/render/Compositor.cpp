@@ -144,11 +144,9 @@ public:
                 int texY = op.transformed ? ya - op.y0 : ya - op.offsetY;
                 int w = xb - xa, h = yb - ya;
                 if (op.colorize)
-                    pixman_image_composite32(op.op, src, mask, dst, 0, 0, texX, texY, xa, ya, w,
-                                             h);
+                    pixman_image_composite32(op.op, src, mask, dst, 0, 0, texX, texY, xa, ya, w, h);
                 else
-                    pixman_image_composite32(op.op, src, mask, dst, texX, texY, 0, 0, xa, ya, w,
-                                             h);
+                    pixman_image_composite32(op.op, src, mask, dst, texX, texY, 0, 0, xa, ya, w, h);
             }
         }
     }

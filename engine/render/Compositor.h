@@ -42,8 +42,8 @@ public:
     /// target drawn into by anything else, another target or size: all of it). The pixels are
     /// those of a whole redraw. Returns the boxes redrawn; empty: nothing changed and the
     /// target was not touched.
-    const std::vector<PixelBox>& drawFrame(const DrawList& list, Framebuffer& target,
-                                           Color4B clear, double veilOpacity);
+    const std::vector<PixelBox>& drawFrame(const DrawList& list, Framebuffer& target, Color4B clear,
+                                           double veilOpacity);
     /// The next `drawFrame` draws all of its frame.
     void forgetFrame();
     /// Checking: every `drawFrame` that redraws boxes also draws the whole frame aside and

@@ -6,6 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define CK_DAMAGE_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define CK_DAMAGE_SANITIZED 1
+#endif
+
 namespace {
 
 constexpr double kVirtualLimit = 900;
@@ -13,6 +22,11 @@ constexpr double kVirtualLimit = 900;
 constexpr const char* kNoAdService = "http://127.0.0.1:9/advertisement/ads/list";
 
 TEST(DamageCheck, AWholeGameRedrawnWhereItChangedIsTheWholeRedrawEveryFrame) {
+#ifdef CK_DAMAGE_SANITIZED
+    // Two draws a frame for a whole game take minutes under the sanitizers; the compositor's
+    // damage tests check the same logic on small frames.
+    GTEST_SKIP() << "too slow under the sanitizers";
+#endif
     ck::GameHarness::Options options;
     options.seed = 7;
     options.draw = true;

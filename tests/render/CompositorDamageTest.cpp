@@ -59,16 +59,23 @@ TEST(CompositorDamage, EveryFrameIsTheWholeRedrawAndOnlyChangesAreRedrawn) {
         {"nothing", [](DrawList&, double&) {}, false},
         {"a sprite moves", [](DrawList& l, double&) { l[1].transform = AT::translation(13, 11); },
          true},
-        {"a turned sprite turns", [](DrawList& l, double&) { l[2].transform = turned(60, 40, 33, 1.2); },
-         true},
+        {"a turned sprite turns",
+         [](DrawList& l, double&) { l[2].transform = turned(60, 40, 33, 1.2); }, true},
         {"opacity", [](DrawList& l, double&) { l[3].opacity = 120; }, true},
-        {"tint", [](DrawList& l, double&) { l[4].tint = {255, 90, 20}; }, true},
-        {"colour of a particle", [](DrawList& l, double&) { l[5].color = {255, 60, 60, 255}; },
+        {"tint",
+         [](DrawList& l, double&) {
+             l[4].tint = {255, 90, 20};
+         },
+         true},
+        {"colour of a particle",
+         [](DrawList& l, double&) {
+             l[5].color = {255, 60, 60, 255};
+         },
          true},
         {"blend", [](DrawList& l, double&) { l[1].blend = BlendMode::Additive; }, true},
         {"another image", [&](DrawList& l, double&) { l[3].texture = a; }, true},
-        {"one appears on top", [&](DrawList& l, double&) { l.push_back(command(b, AT::translation(40, 5))); },
-         true},
+        {"one appears on top",
+         [&](DrawList& l, double&) { l.push_back(command(b, AT::translation(40, 5))); }, true},
         {"one below goes", [](DrawList& l, double&) { l.erase(l.begin() + 2); }, true},
         {"two swap their order",
          [](DrawList& l, double&) {
@@ -78,8 +85,8 @@ TEST(CompositorDamage, EveryFrameIsTheWholeRedrawAndOnlyChangesAreRedrawn) {
          true},
         {"the veil comes", [](DrawList&, double& v) { v = 0.4; }, true},
         {"nothing under the veil", [](DrawList&, double&) {}, false},
-        {"a move under the veil", [](DrawList& l, double&) { l[1].transform = AT::translation(70, 30); },
-         true},
+        {"a move under the veil",
+         [](DrawList& l, double&) { l[1].transform = AT::translation(70, 30); }, true},
         {"the veil goes", [](DrawList&, double& v) { v = 0; }, true},
         {"its texture is drawn into",
          [&](DrawList&, double&) {
