@@ -58,6 +58,16 @@ const std::vector<OptionInfo>& optionTable() {
          [](Options& o, const std::string& v) { return o.assetsDir = v, std::string(); }},
         {"fullscreen", nullptr, "start in fullscreen (F11 toggles)",
          [](Options& o, const std::string&) { return o.fullscreen = true, std::string(); }},
+        {"present", "PATH",
+         "window: auto, software or accelerated (default: auto, or CK_PRESENT;\n"
+         "                          auto picks software when OpenGL rasterises on the CPU)",
+         [](Options& o, const std::string& v) {
+             PresentMode mode;
+             if (!parsePresentMode(v, mode))
+                 return "'" + v + "' is not auto, software or accelerated";
+             o.present = mode;
+             return std::string();
+         }},
         {"step", "SECONDS", "virtual seconds a headless frame advances (default 1/60)",
          [](Options& o, const std::string& v) {
              double d = 0;

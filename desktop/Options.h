@@ -1,4 +1,6 @@
 #pragma once
+#include "desktop/PresentMode.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,6 +20,8 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<double> quitAfter;
     bool fullscreen = false;
+    /// How the window shows frames; unset: CK_PRESENT from the environment, else automatic.
+    std::optional<PresentMode> present;
     /// Virtual seconds a headless frame advances.
     double step = 1.0 / 60;
     /// Headless: draw every frame (the window always does).
