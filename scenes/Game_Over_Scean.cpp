@@ -49,6 +49,9 @@ bool Game_Over_Scean::init() {
     flakes->setSpeed(50);
     // Sky blue: white flakes vanish on this scene's cream wall.
     flakes->setColor({0x8F, 0xD3, 0xFF});
+    // From above the top edge at this speed the first flake would need about 10 s to show;
+    // the scene is seen for a few seconds, so it opens already snowing.
+    flakes->prewarm();
     snow = addChild(std::move(flakes), 10, "snow");
 
     char path[1024];

@@ -55,6 +55,20 @@ TEST_F(EndScene, ShowsThePhotoAtSixTenths) {
     EXPECT_NEAR(box.origin.y + box.size.height / 2, 410, 0.01);
 }
 
+TEST_F(EndScene, ItIsSnowingOnScreenFromTheFirstSecond) {
+    auto* end = enter(true); // 0.6 s in
+    ASSERT_NE(end, nullptr);
+    EXPECT_FLOAT_EQ(end->snow->getSpeed(), 50);
+    int low = 0, high = 0;
+    for (const ck::Particle& p : end->snow->particles()) {
+        ck::Vec2 w = end->snow->convertToWorldSpace(p.position);
+        if (w.x < 0 || w.x > 1136 || w.y < 0 || w.y > 640) continue;
+        ++(w.y < 320 ? low : high);
+    }
+    EXPECT_GT(low, 10) << "flakes already near the bottom";
+    EXPECT_GT(high, 10) << "and near the top";
+}
+
 TEST_F(EndScene, ComesUpWithoutAPhotoAndSaysWhy) {
     auto* end = enter(false);
     ASSERT_NE(end, nullptr);

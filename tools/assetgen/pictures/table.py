@@ -122,6 +122,8 @@ def _rows():
     add('hand_indigation.png', 150, 170, U.pointing_hand)
     add('circle_hint.png', 130, 130, U.hint_circle)
     add('next.png', 100, 100, U.round_button, col=U.MINT, icon='next')
+    # Level 5's photo button keeps next.png and wears this on top, centred
+    add('photo_camera.png', 100, 100, U.round_button, col=U.MINT, icon='camera')
     add('btn_next_sub.png', 100, 100, U.round_button, col=U.BLUEBERRY, icon='page')
     add('Next_Last.png', 170, 75, U.pill_button, col=U.MINT, icon='next')
     add('Show_btn.png', 170, 75, U.pill_button, col=U.STRAWBERRY, icon='show')
