@@ -1,5 +1,6 @@
 // One game-like frame (a full-screen background and 40 alpha sprites, half of them rotated and
-// scaled) drawn by our pixman compositor and by SDL2's software renderer, for comparison.
+// scaled) drawn by our pixman compositor and by SDL2's software renderer, for comparison, at the
+// design size 1136 × 640 and scaled up to 1920 × 1080 as a full-HD window draws it.
 #include "engine/render/Compositor.h"
 
 #include <SDL.h>
@@ -15,7 +16,12 @@
 
 namespace {
 
+// The scene is laid out in design pixels and drawn scaled to the frame.
 constexpr int kWidth = 1136, kHeight = 640;
+struct FrameSize {
+    int width, height;
+};
+constexpr FrameSize kFrames[] = {{1136, 640}, {1920, 1080}};
 constexpr int kSpriteW = 240, kSpriteH = 160;
 constexpr int kSprites = 40;
 
@@ -88,11 +94,14 @@ const Scene& scene() {
     return s;
 }
 
-ck::DrawList ourDrawList() {
+ck::DrawList ourDrawList(FrameSize frame) {
     const Scene& s = scene();
+    const ck::AffineTransform toFrame =
+        ck::AffineTransform::scaling(frame.width / double(kWidth), frame.height / double(kHeight));
     ck::DrawList list;
     ck::DrawCommand bg;
     bg.texture = std::make_shared<ck::Texture>(kWidth, kHeight, premultiply(s.background));
+    bg.transform = toFrame;
     list.push_back(bg);
     std::vector<std::shared_ptr<ck::Texture>> textures;
     for (auto& px : s.sprites)
@@ -108,14 +117,17 @@ ck::DrawList ourDrawList() {
         else
             cmd.transform =
                 ck::AffineTransform::translation(p.cx - kSpriteW / 2, p.cy - kSpriteH / 2);
+        cmd.transform = toFrame * cmd.transform;
         list.push_back(cmd);
     }
     return list;
 }
 
-void drawWithCompositor(benchmark::State& state, int threads) {
-    ck::DrawList list = ourDrawList();
-    ck::Framebuffer target(kWidth, kHeight);
+void BM_Compositor(benchmark::State& state) {
+    const FrameSize frame = kFrames[state.range(0)];
+    const int threads = int(state.range(1));
+    ck::DrawList list = ourDrawList(frame);
+    ck::Framebuffer target(frame.width, frame.height);
     ck::Compositor compositor(threads);
     for (auto _ : state) {
         compositor.draw(list, target);
@@ -124,11 +136,30 @@ void drawWithCompositor(benchmark::State& state, int threads) {
     }
 }
 
-void BM_Compositor1Thread(benchmark::State& state) {
-    drawWithCompositor(state, 1);
-}
-void BM_Compositor2Threads(benchmark::State& state) {
-    drawWithCompositor(state, 2);
+// One large rotated sprite: the cost of the rotated-row sampler and its blend, reported per pixel
+// of the turned quad.
+void BM_RotatedSprite(benchmark::State& state) {
+    const Scene& s = scene();
+    auto texture = std::make_shared<ck::Texture>(kSpriteW, kSpriteH, premultiply(s.sprites[0]));
+    const double scale = 2.5;
+    ck::DrawCommand cmd;
+    cmd.texture = texture;
+    cmd.transform = ck::AffineTransform::translation(kWidth / 2.0, kHeight / 2.0) *
+                    ck::AffineTransform::rotation(0.5) *
+                    ck::AffineTransform::scaling(scale, scale) *
+                    ck::AffineTransform::translation(-kSpriteW / 2.0, -kSpriteH / 2.0);
+    ck::DrawList list{cmd};
+    ck::Framebuffer target(kWidth, kHeight);
+    ck::Compositor compositor(1);
+    for (auto _ : state) {
+        compositor.draw(list, target);
+        benchmark::DoNotOptimize(target.texture().pixels());
+        benchmark::ClobberMemory();
+    }
+    double pixels = kSpriteW * kSpriteH * scale * scale;
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 SDL_Surface* surfaceOf(const std::vector<uint32_t>& argb, int w, int h) {
@@ -141,9 +172,11 @@ SDL_Surface* surfaceOf(const std::vector<uint32_t>& argb, int w, int h) {
 
 void BM_SdlSoftwareRenderer(benchmark::State& state) {
     const Scene& s = scene();
+    const FrameSize frame = kFrames[state.range(0)];
+    const double scale = frame.height / double(kHeight);
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
     SDL_Surface* target =
-        SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+        SDL_CreateRGBSurfaceWithFormat(0, frame.width, frame.height, 32, SDL_PIXELFORMAT_ARGB8888);
     SDL_Renderer* renderer = SDL_CreateSoftwareRenderer(target);
     if (!renderer) {
         state.SkipWithError(SDL_GetError());
@@ -165,17 +198,15 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
         SDL_RenderCopy(renderer, background, nullptr, nullptr);
         for (const Placement& p : s.placements) {
             SDL_Texture* t = sprites[size_t(p.texture)];
-            if (p.transformed) {
-                int w = int(std::lround(kSpriteW * p.scale)),
-                    h = int(std::lround(kSpriteH * p.scale));
-                SDL_Rect dst{int(p.cx) - w / 2, int(p.cy) - h / 2, w, h};
+            double spriteScale = scale * (p.transformed ? p.scale : 1);
+            int w = int(std::lround(kSpriteW * spriteScale)),
+                h = int(std::lround(kSpriteH * spriteScale));
+            SDL_Rect dst{int(p.cx * scale) - w / 2, int(p.cy * scale) - h / 2, w, h};
+            if (p.transformed)
                 SDL_RenderCopyEx(renderer, t, nullptr, &dst, p.angleDegrees, nullptr,
                                  SDL_FLIP_NONE);
-            } else {
-                SDL_Rect dst{int(p.cx) - kSpriteW / 2, int(p.cy) - kSpriteH / 2, kSpriteW,
-                             kSpriteH};
+            else
                 SDL_RenderCopy(renderer, t, nullptr, &dst);
-            }
         }
         SDL_RenderFlush(renderer);
         benchmark::DoNotOptimize(target->pixels);
@@ -189,9 +220,18 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
 }
 
 // Five runs each, reported by their median: frame times on a busy machine wander.
-BENCHMARK(BM_Compositor1Thread)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_Compositor2Threads)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
-BENCHMARK(BM_SdlSoftwareRenderer)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_RotatedSprite)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
+// Arguments: the frame (index into kFrames), then the compositor's threads.
+BENCHMARK(BM_Compositor)
+    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+BENCHMARK(BM_SdlSoftwareRenderer)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(5);
 
 // Prints as usual and keeps each benchmark's wall time per frame for the summary: the median
 // of its repetitions, or its single run.
@@ -203,7 +243,7 @@ public:
             double ms = run.GetAdjustedRealTime() *
                         benchmark::GetTimeUnitMultiplier(benchmark::kMillisecond) /
                         benchmark::GetTimeUnitMultiplier(run.time_unit);
-            std::string name = run.run_name.function_name;
+            std::string name = run.run_name.function_name + "/" + run.run_name.args;
             if (run.run_type == Run::RT_Iteration)
                 m_single[name] = ms;
             else if (run.aggregate_name == "median")
@@ -230,14 +270,20 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    double one = reporter.ms("BM_Compositor1Thread"), two = reporter.ms("BM_Compositor2Threads"),
-           sdl = reporter.ms("BM_SdlSoftwareRenderer");
-    std::printf("\nframe %d x %d, background + %d sprites of %d x %d (half rotated and scaled)\n",
-                kWidth, kHeight, kSprites, kSpriteW, kSpriteH);
-    std::printf("  compositor, 1 thread   %8.3f ms\n", one);
-    std::printf("  compositor, 2 threads  %8.3f ms\n", two);
-    std::printf("  SDL software renderer  %8.3f ms\n", sdl);
-    if (one > 0 && sdl > 0) std::printf("  SDL / ours (1 thread)   %6.2fx\n", sdl / one);
-    if (two > 0 && sdl > 0) std::printf("  SDL / ours (2 threads)  %6.2fx\n", sdl / two);
+    std::printf("\nbackground + %d sprites of %d x %d (half rotated and scaled), laid out at "
+                "%d x %d\n",
+                kSprites, kSpriteW, kSpriteH, kWidth, kHeight);
+    std::printf("  %-12s %12s %12s %12s %9s %9s\n", "frame", "1 thread", "2 threads", "SDL soft",
+                "SDL/1", "SDL/2");
+    for (size_t i = 0; i < std::size(kFrames); ++i) {
+        std::string index = std::to_string(i);
+        double one = reporter.ms("BM_Compositor/" + index + "/1"),
+               two = reporter.ms("BM_Compositor/" + index + "/2"),
+               sdl = reporter.ms("BM_SdlSoftwareRenderer/" + index);
+        char size[32];
+        std::snprintf(size, sizeof size, "%d x %d", kFrames[i].width, kFrames[i].height);
+        std::printf("  %-12s %9.3f ms %9.3f ms %9.3f ms %8.2fx %8.2fx\n", size, one, two, sdl,
+                    one > 0 ? sdl / one : 0.0, two > 0 ? sdl / two : 0.0);
+    }
     return 0;
 }

@@ -1,8 +1,8 @@
 // Whole games played by the autoplayer (seed 7), measured three ways:
 //  - Headless/NoDrawing: virtual game seconds played per wall-clock second.
-//  - Headless/DrawEveryFrame: every frame updated and drawn at 1136 × 640 by one drawing
-//    thread; the median and the worst frame (update and drawing together) and the peak
-//    resident memory of that game.
+//  - Headless/DrawEveryFrame/W/H: every frame updated and drawn at 1136 × 640 and at
+//    1920 × 1080 by one drawing thread (each redrawn where it changed); the median, p99 and
+//    worst frame (update and drawing together) and the peak resident memory of that game.
 //  - StartUp: the real executable spawned with --headless --draw --quit-after 0.001 (launch,
 //    the splash's first drawn frame, shutdown and exit), and in-process from before the boot to
 //    the end of the first drawn frame.
@@ -127,6 +127,7 @@ void BM_GameHeadlessDrawing(benchmark::State& state) {
     for (auto _ : state) {
         resetPeakResident();
         ck::GameHarness h(gameOptions(true));
+        ck::Director::instance().setFramebufferSize(int(state.range(0)), int(state.range(1)));
         std::vector<double> frames;
         frames.reserve(20000);
         double worst = 0, worstAt = 0;
@@ -164,6 +165,8 @@ void BM_GameHeadlessDrawing(benchmark::State& state) {
 }
 BENCHMARK(BM_GameHeadlessDrawing)
     ->Name("Game/Headless/DrawEveryFrame")
+    ->Args({1136, 640})
+    ->Args({1920, 1080})
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

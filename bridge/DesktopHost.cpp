@@ -1,11 +1,11 @@
 #include "bridge/DesktopHost.h"
 
 #include "bridge/CommanBridge.h"
-#include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
+#include "scenes/ExitOverlay.h"
+#include "scenes/SavedNotice.h"
 
 #include <SDL.h>
 
@@ -43,28 +43,6 @@ std::string homeFolder() {
         found->pw_dir[0] == '/')
         return found->pw_dir;
     return {};
-}
-
-bool sdlConfirm(const std::string& title, const std::string& text) {
-    // No is the default for both Enter and Escape: a child pressing keys stays in the game.
-    const SDL_MessageBoxButtonData buttons[] = {
-        {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, 0,
-         "No"},
-        {0, 1, "Yes"},
-    };
-    SDL_MessageBoxData data{};
-    data.flags = SDL_MESSAGEBOX_INFORMATION;
-    data.window = SDL_GetKeyboardFocus();
-    data.title = title.c_str();
-    data.message = text.c_str();
-    data.numbuttons = 2;
-    data.buttons = buttons;
-    int hit = -1;
-    if (SDL_ShowMessageBox(&data, &hit) != 0) {
-        logf(LogLevel::Error, kTag, "showExitPop: cannot ask to quit: %s", SDL_GetError());
-        return false;
-    }
-    return hit == 1;
 }
 
 std::atomic<unsigned> g_busyRound{0};
@@ -140,7 +118,9 @@ Copy copyToNewFile(const std::string& from, const std::string& to, std::string& 
 } // namespace
 
 DesktopHost::DesktopHost()
-    : DesktopHost(Hooks{sdlConfirm, sdlSetBusy, [] { return std::time(nullptr); }, systemOnline}) {}
+    : DesktopHost(Hooks{[](std::function<void()> leave) { ExitOverlay::show(std::move(leave)); },
+                        SavedNotice::show, sdlSetBusy, [] { return std::time(nullptr); },
+                        systemOnline}) {}
 
 DesktopHost::DesktopHost(Hooks hooks) : m_hooks(std::move(hooks)) {}
 
@@ -154,9 +134,7 @@ bool DesktopHost::hasMethod(const std::string& name, const std::string& signatur
 void DesktopHost::callVoid(const std::string& name) {
     traceHostCall(name, kVoidSignature);
     if (name == "showExitPop") {
-        std::string title = build::kProductTitle;
-        if (m_hooks.confirm && m_hooks.confirm(title, "Do you want to leave " + title + "?"))
-            requestQuit();
+        if (m_hooks.askToLeave) m_hooks.askToLeave([] { requestQuit(); });
     } else if (name == "showLoadingBar") {
         if (m_hooks.setBusy) m_hooks.setBusy(true);
     } else {
@@ -212,8 +190,7 @@ void DesktopHost::sharePhoto(const std::string& path) {
         Copy result = copyToNewFile(path, dest, why);
         if (result == Copy::Done) {
             logf(LogLevel::Info, kTag, "sharePhoto: picture saved as [%s]", dest.c_str());
-            Platform::instance().messageBox(build::kProductTitle,
-                                            "The picture is saved as " + dest);
+            if (m_hooks.pictureSaved) m_hooks.pictureSaved(dest);
             return;
         }
         if (result == Copy::Failed) {

@@ -9,17 +9,20 @@ struct ifaddrs;
 
 namespace ck {
 
-/// The host of the desktop window build. "showExitPop" asks for a yes/no confirmation and
-/// quits on yes; "showLoadingBar" shows the wait cursor; "sharePhoto" copies the picture into
-/// the user's pictures folder, says where, and reports the share as done; "isConnected" looks
-/// for a network interface other than loopback that is up. The ad networks served through the
-/// host elsewhere (StartApp, AppLovin) do not exist here.
+/// The host of the desktop window build. Nothing here stops the game behind a system dialog:
+/// "showExitPop" asks in the game (a tick to leave, a cross to stay); "showLoadingBar" shows
+/// the wait cursor; "sharePhoto" copies the picture into the user's pictures folder, logs
+/// where, shows a short "saved" badge in the game and reports the share as done;
+/// "isConnected" looks for a network interface other than loopback that is up. The ad
+/// networks served through the host elsewhere (StartApp, AppLovin) do not exist here.
 class DesktopHost : public HostActivity {
 public:
     /// The pieces that reach the desktop; tests replace them.
     struct Hooks {
-        /// A yes/no question; true for yes.
-        std::function<bool(const std::string& title, const std::string& text)> confirm;
+        /// Asks whether to leave; calls `leave` when the answer is yes.
+        std::function<void(std::function<void()> leave)> askToLeave;
+        /// Tells the player the picture was kept (at `path`).
+        std::function<void(const std::string& path)> pictureSaved;
         /// Shows (true) or takes away (false) the busy indicator.
         std::function<void(bool busy)> setBusy;
         /// Wall-clock time, for the picture's name.
@@ -28,7 +31,8 @@ public:
         std::function<bool()> online;
     };
 
-    /// SDL's message box and wait cursor, the system clock and the network interfaces.
+    /// The game's exit question and "saved" badge, SDL's wait cursor, the system clock and
+    /// the network interfaces.
     DesktopHost();
     explicit DesktopHost(Hooks hooks);
 

@@ -5,6 +5,7 @@
 #include "bridge/CommanBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
+#include "scenes/ParentalGate.h"
 
 #include <new>
 #include <string>
@@ -118,16 +119,21 @@ void RatePopup::onTouchesBegan(const std::vector<Touch*>& touches) {
     if (touches.empty() || !touches.back()) return;
     Vec2 p = backPanel->convertToNodeSpace(touches.back()->getLocation());
 
+    // The store page and the mail leave the game: a parent's gate first, then today's tap.
     if (buttonHit(contactButton, p)) {
-        audio().playEffect(asset::kTapSound);
-        jellyEffect(contactButton);
-        CommanBridge::getInstance()->contactUs();
+        ParentalGate::guard("contact", [this] {
+            audio().playEffect(asset::kTapSound);
+            jellyEffect(contactButton);
+            CommanBridge::getInstance()->contactUs();
+        });
         return;
     }
     if (buttonHit(rateButton, p)) {
-        audio().playEffect(asset::kTapSound);
-        jellyEffect(rateButton);
-        CommanBridge::getInstance()->giveRate();
+        ParentalGate::guard("rate", [this] {
+            audio().playEffect(asset::kTapSound);
+            jellyEffect(rateButton);
+            CommanBridge::getInstance()->giveRate();
+        });
         return;
     }
     if (buttonHit(closeButton, p)) {

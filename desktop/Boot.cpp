@@ -1,7 +1,9 @@
 #include "desktop/Boot.h"
 
 #include "bridge/DesktopHost.h"
+#include "bridge/RecordingHost.h"
 #include "desktop/DemoScene.h"
+#include "desktop/InstalledAssets.h"
 #include "desktop/Options.h"
 #include "desktop/autoplay/Autoplay.h"
 #include "engine/audio/AudioEngine.h"
@@ -84,7 +86,7 @@ BootConfig bootConfigFrom(const Options& options) {
     BootConfig config;
     config.headless = options.headless;
     config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir;
+    config.assetsDir = options.assetsDir.empty() ? installedAssetsDir() : options.assetsDir;
     config.seed = options.seed;
     config.tracePath = options.tracePath;
     config.startScene = options.startScene;
@@ -196,6 +198,14 @@ BootResult Boot::start(const BootConfig& config) {
     launch.clear();
     for (const auto& [k, v] : config.launchOptions)
         launch.set(k, v);
+    // A scripted run that needs the online paths (the review prompt, links): a connected
+    // host and links that open, all in the trace and nothing leaving the machine.
+    if (config.headless && launch.has("host-online")) {
+        if (auto* recording = dynamic_cast<RecordingPlatform*>(&Platform::instance()))
+            recording->setLinksOpen(true);
+        RecordingHost::install().addMethod("isConnected", kBoolSignature, true);
+        m_hostInstalled = true;
+    }
     // Headless runs are tests and tools: they reach a server only when pointed at one.
     if (config.headless && !launch.has("ad-config-url"))
         HttpClient::setInstance(std::make_unique<OfflineHttpClient>());
@@ -258,6 +268,8 @@ void Boot::shutdown() {
     clearQuitRequest();
 
     Platform::setInstance(nullptr);
+    if (m_hostInstalled) HostActivity::setInstance(nullptr);
+    m_hostInstalled = false;
     HttpClient::setInstance(nullptr);
     setWallClock({});
     if (m_tempDir) {

@@ -87,6 +87,7 @@ private:
     bool m_collecting = false;
     bool m_traceFile = false;
     bool m_tempDir = false;
+    bool m_hostInstalled = false;
     std::string m_dataDir;
     std::string m_assetsDir;
     uint64_t m_seed = 0;

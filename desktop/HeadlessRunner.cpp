@@ -3,12 +3,12 @@
 #include "desktop/Boot.h"
 #include "desktop/Options.h"
 #include "desktop/RunReplay.h"
+#include "desktop/Signals.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/RunControl.h"
 
-#include <csignal>
 #include <cstdio>
 
 namespace ck {
@@ -16,14 +16,6 @@ namespace {
 constexpr const char* kTag = "HEADLESS";
 constexpr double kEpsilon = 1e-9;
 
-volatile std::sig_atomic_t g_signal = 0;
-
-// Ctrl+C or a kill ends the run after the current frame, so the settings are flushed and a
-// temporary data folder is removed.
-extern "C" void onSignal(int sig) {
-    g_signal = sig;
-    requestQuit();
-}
 } // namespace
 
 HeadlessRunner::HeadlessRunner(double stepSeconds)
@@ -76,17 +68,14 @@ int HeadlessRunner::main(const Options& options) {
     }
     if (!replay.checkScenes(boot)) return RunReplay::kBadScript;
 
-    g_signal = 0;
-    auto oldInt = std::signal(SIGINT, onSignal);
-    auto oldTerm = std::signal(SIGTERM, onSignal);
-    HeadlessRunner runner(options.step);
-    RunOutcome outcome = runner.run(replay.driver(), options.quitAfter);
-    boot.shutdown();
-    std::signal(SIGINT, oldInt);
-    std::signal(SIGTERM, oldTerm);
-    if (g_signal != 0 && outcome.ok())
-        outcome = {128 + int(g_signal), std::string("cupcake-kitchen: interrupted (") +
-                                            (g_signal == SIGINT ? "SIGINT" : "SIGTERM") + ")"};
+    RunOutcome outcome;
+    {
+        QuitOnSignals signals;
+        HeadlessRunner runner(options.step);
+        outcome = runner.run(replay.driver(), options.quitAfter);
+        boot.shutdown();
+    }
+    outcome = QuitOnSignals::withSignal(outcome);
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

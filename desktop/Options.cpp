@@ -58,6 +58,16 @@ const std::vector<OptionInfo>& optionTable() {
          [](Options& o, const std::string& v) { return o.assetsDir = v, std::string(); }},
         {"fullscreen", nullptr, "start in fullscreen (F11 toggles)",
          [](Options& o, const std::string&) { return o.fullscreen = true, std::string(); }},
+        {"present", "PATH",
+         "window: auto, software or accelerated (default: auto, or CK_PRESENT;\n"
+         "                          auto picks software when OpenGL rasterises on the CPU)",
+         [](Options& o, const std::string& v) {
+             PresentMode mode;
+             if (!parsePresentMode(v, mode))
+                 return "'" + v + "' is not auto, software or accelerated";
+             o.present = mode;
+             return std::string();
+         }},
         {"step", "SECONDS", "virtual seconds a headless frame advances (default 1/60)",
          [](Options& o, const std::string& v) {
              double d = 0;
@@ -92,6 +102,18 @@ const std::vector<OptionInfo>& optionTable() {
          }},
         {"shots-dir", "DIR", "game: the autoplayer saves screenshots of its first game into DIR",
          [](Options& o, const std::string& v) { return o.launch["shots-dir"] = v, std::string(); }},
+        {"no-parental-gate", nullptr,
+         "game: no parent's question before store links, mails and sharing (scripted QA)",
+         [](Options& o, const std::string&) {
+             return o.launch["no-parental-gate"] = "1", std::string();
+         }},
+        {"host-online", nullptr,
+         "headless: the host reports a connection and links open (traced, nothing leaves)",
+         [](Options& o, const std::string&) {
+             return o.launch["host-online"] = "1", std::string();
+         }},
+        {"version", nullptr, "print the name and version and exit",
+         [](Options& o, const std::string&) { return o.version = true, std::string(); }},
         {"help", nullptr, "print this text and exit",
          [](Options& o, const std::string&) { return o.help = true, std::string(); }},
     };
@@ -151,8 +173,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     }
     const Options& o = result.options;
     // Headless time runs as fast as the CPU allows, so something must end the run.
-    if (o.headless && !o.help && o.replayPath.empty() && !o.quitAfter && !o.autoplay())
-        return failure("headless run needs --replay or --quit-after");
+    if (o.headless && !o.help && !o.version && o.replayPath.empty() && !o.quitAfter &&
+        !o.autoplay())
+        return failure("headless run needs --autoplay, --replay or --quit-after "
+                       "(--headless --autoplay plays one game)");
     result.ok = true;
     result.exitCode = 0;
     return result;
@@ -173,6 +197,10 @@ std::string usageText() {
             "cannot be written);\n2 bad input (option, replay script, scene name); 3 a replay's "
             "until-scene timed out.\n";
     return text;
+}
+
+std::string versionText() {
+    return std::string("cupcake-kitchen ") + CK_VERSION + "\n";
 }
 
 } // namespace ck

@@ -1,4 +1,6 @@
 #pragma once
+#include "desktop/PresentMode.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -18,13 +20,16 @@ struct Options {
     std::optional<uint64_t> seed;
     std::optional<double> quitAfter;
     bool fullscreen = false;
+    /// How the window shows frames; unset: CK_PRESENT from the environment, else automatic.
+    std::optional<PresentMode> present;
     /// Virtual seconds a headless frame advances.
     double step = 1.0 / 60;
     /// Headless: draw every frame (the window always does).
     bool draw = false;
     bool help = false;
+    bool version = false;
     /// Options the game reads through LaunchOptions ("ad-config-url", "demo-ads", "autoplay",
-    /// "games"); flags have the value "1".
+    /// "games", "no-parental-gate", "host-online"); flags have the value "1".
     std::map<std::string, std::string> launch;
 
     bool autoplay() const { return launch.count("autoplay") != 0; }
@@ -45,5 +50,8 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 
 /// The usage text `--help` prints.
 std::string usageText();
+
+/// The line `--version` prints: the program's name and version.
+std::string versionText();
 
 } // namespace ck

@@ -138,8 +138,16 @@ ReplayParseResult parseReplay(std::string_view text, std::string_view name) {
         bool good = true;
         if (cmd == "down" || cmd == "move" || cmd == "up") {
             c.kind = cmd == "down" ? Kind::Down : cmd == "move" ? Kind::Move : Kind::Up;
-            good = p.count(w, 2, 2, "2 arguments (X Y)") && p.coordinate(w[1], "X", c.x) &&
-                   p.coordinate(w[2], "Y", c.y);
+            good = p.count(w, 2, 3, "2 or 3 arguments (X Y [FINGER])") &&
+                   p.coordinate(w[1], "X", c.x) && p.coordinate(w[2], "Y", c.y);
+            if (good && w.size() == 4) {
+                int id = 0;
+                if (!parseInteger(w[3], id) || id < 0 || id > kMaxReplayFinger)
+                    good =
+                        p.fail("FINGER '" + printable(w[3]) + "' is not a whole number from 0 to " +
+                               std::to_string(kMaxReplayFinger));
+                c.finger = id;
+            }
         } else if (cmd == "key") {
             c.kind = Kind::KeyBack;
             good = p.count(w, 1, 1, "1 argument (back)");

@@ -7,7 +7,9 @@ namespace ck {
 
 /// One line of a replay script.
 ///
-///   down X Y | move X Y | up X Y        one finger (id 0), design points
+///   down X Y [FINGER] | move X Y [FINGER] | up X Y [FINGER]
+///                                       a finger (id FINGER, 0 when left out) at design
+///                                       point (X, Y): x from the left, y up from the bottom
 ///   key back                            the back key
 ///   snapshot LABEL                      a `snapshot` trace event of the running scene
 ///   screenshot FILE                     draws the frame and writes it as PNG
@@ -24,6 +26,7 @@ struct ReplayCommand {
     /// 1-based line in the script, for error messages.
     int line = 0;
     float x = 0, y = 0;   // down, move, up; drag's start
+    int finger = 0;       // down, move, up
     float x2 = 0, y2 = 0; // drag's end
     int steps = 10;       // drag
     double seconds = 0;   // wait; until-scene's timeout; drag's duration
@@ -38,6 +41,8 @@ struct ReplayParseResult {
 };
 
 constexpr double kDefaultUntilSceneTimeout = 30;
+/// Finger ids a script may use (the window gives real fingers 1000 and up).
+constexpr int kMaxReplayFinger = 999;
 constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
 /// More moves than this in one drag is a typo, and would flood a single frame.

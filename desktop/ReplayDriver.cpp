@@ -64,13 +64,13 @@ void ReplayDriver::queueInstant(const ReplayCommand& c) {
     using Kind = ReplayCommand::Kind;
     switch (c.kind) {
     case Kind::Down:
-        d.queueTouchBegan(0, {c.x, c.y});
+        d.queueTouchBegan(c.finger, {c.x, c.y});
         break;
     case Kind::Move:
-        d.queueTouchMoved(0, {c.x, c.y});
+        d.queueTouchMoved(c.finger, {c.x, c.y});
         break;
     case Kind::Up:
-        d.queueTouchEnded(0, {c.x, c.y});
+        d.queueTouchEnded(c.finger, {c.x, c.y});
         break;
     case Kind::KeyBack:
         d.queueKeyReleased(KeyCode::Back);
@@ -160,7 +160,7 @@ ReplayDriver::Status ReplayDriver::pump(double now) {
             m_active = Active::UntilScene;
             break;
         case Kind::Drag:
-            d.queueTouchBegan(0, {c.x, c.y});
+            d.queueTouchBegan(c.finger, {c.x, c.y});
             m_active = Active::Drag;
             m_dragMoves = 0;
             break;

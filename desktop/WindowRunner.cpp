@@ -1,9 +1,12 @@
 #include "desktop/WindowRunner.h"
 
 #include "desktop/Boot.h"
+#include "desktop/DisplayLoss.h"
 #include "desktop/Options.h"
 #include "desktop/ReplayDriver.h"
 #include "desktop/RunReplay.h"
+#include "desktop/Signals.h"
+#include "desktop/WindowPresenter.h"
 #include "engine/core/Application.h"
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 namespace ck {
 namespace {
@@ -32,12 +36,11 @@ double secondsNow() {
 } // namespace
 
 WindowRunner::~WindowRunner() {
-    if (m_texture) SDL_DestroyTexture(m_texture);
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
+    m_presenter.reset();
     if (m_window) SDL_DestroyWindow(m_window);
 }
 
-bool WindowRunner::open(bool fullscreen, std::string& error) {
+bool WindowRunner::open(bool fullscreen, PresentMode present, std::string& error) {
     // Touches come as fingers and the mouse as the mouse, never one dressed as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -50,27 +53,16 @@ bool WindowRunner::open(bool fullscreen, std::string& error) {
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    m_renderer =
-        SDL_CreateRenderer(m_window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!m_renderer) {
-        logf(LogLevel::Info, kTag, "no accelerated renderer (%s); using the software one",
-             SDL_GetError());
-        m_renderer = SDL_CreateRenderer(m_window, -1, SDL_RENDERER_SOFTWARE);
-    }
-    if (!m_renderer) {
-        error = std::string("cannot draw into the window: ") + SDL_GetError();
-        return false;
-    }
-    SDL_RendererInfo info{};
-    if (SDL_GetRendererInfo(m_renderer, &info) == 0)
-        logf(LogLevel::Debug, kTag, "renderer %s", info.name ? info.name : "?");
+    m_presenter = WindowPresenter::create(m_window, present, error);
+    if (!m_presenter) return false;
     updateSizes();
     return true;
 }
 
 void WindowRunner::updateSizes() {
     SDL_GetWindowSize(m_window, &m_pointW, &m_pointH);
-    if (SDL_GetRendererOutputSize(m_renderer, &m_pixelW, &m_pixelH) != 0) {
+    m_presenter->outputSize(m_pixelW, m_pixelH);
+    if (m_pixelW <= 0 || m_pixelH <= 0) {
         m_pixelW = m_pointW;
         m_pixelH = m_pointH;
     }
@@ -234,26 +226,16 @@ void WindowRunner::present() {
     Director& d = Director::instance();
     if (d.drawnFrames() == 0) return;
     if (m_presented == d.drawnFrames()) return;
-    Texture& fb = d.framebuffer().texture();
-    if (!m_texture || m_textureW != fb.width() || m_textureH != fb.height()) {
-        if (m_texture) SDL_DestroyTexture(m_texture);
-        // Pixman's a8r8g8b8 is SDL's ARGB8888 on little-endian machines.
-        m_texture = SDL_CreateTexture(m_renderer, SDL_PIXELFORMAT_ARGB8888,
-                                      SDL_TEXTUREACCESS_STREAMING, fb.width(), fb.height());
-        if (!m_texture) {
-            logf(LogLevel::Error, kTag, "cannot make a %d × %d texture: %s", fb.width(),
-                 fb.height(), SDL_GetError());
-            return;
-        }
-        SDL_SetTextureBlendMode(m_texture, SDL_BLENDMODE_NONE);
-        m_textureW = fb.width();
-        m_textureH = fb.height();
-    }
-    SDL_UpdateTexture(m_texture, nullptr, fb.pixels(), fb.width() * 4);
-    SDL_SetRenderDrawColor(m_renderer, 0, 0, 0, 255);
-    SDL_RenderClear(m_renderer);
-    SDL_RenderCopy(m_renderer, m_texture, nullptr, nullptr);
-    SDL_RenderPresent(m_renderer);
+    bool whole = false;
+    std::vector<PixelBox> changed = d.takeChangedBoxes(whole);
+    m_rects.clear();
+    for (const PixelBox& b : changed)
+        m_rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
+    // Exposed (or never shown): all of it.
+    m_presenter->present(d.framebuffer().texture(), m_rects, whole || m_presented == 0);
+    if (!m_shownOnce)
+        logf(LogLevel::Info, kTag, "first frame presented (%s path)", m_presenter->pathName());
+    m_shownOnce = true;
     m_presented = d.drawnFrames();
 }
 
@@ -302,9 +284,18 @@ int WindowRunner::main(const Options& options) {
     RunReplay replay;
     if (!replay.read(options.replayPath)) return RunReplay::kBadScript;
 
+    PresentMode present = PresentMode::Auto;
+    if (options.present) {
+        present = *options.present;
+    } else if (const char* env = std::getenv("CK_PRESENT"); env && *env) {
+        if (!parsePresentMode(env, present))
+            logf(LogLevel::Warning, kTag,
+                 "CK_PRESENT='%s' is not auto, software or accelerated; choosing automatically",
+                 env);
+    }
     WindowRunner runner;
     std::string error;
-    if (!runner.open(options.fullscreen, error)) {
+    if (!runner.open(options.fullscreen, present, error)) {
         std::fprintf(stderr, "cupcake-kitchen: %s\n", error.c_str());
         return 1;
     }
@@ -323,9 +314,15 @@ int WindowRunner::main(const Options& options) {
         sdl->setWindow(runner.m_window);
     if (!replay.checkScenes(boot)) return RunReplay::kBadScript;
 
-    RunOutcome outcome = runner.run(replay.driver(), options.quitAfter);
-    if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
-    boot.shutdown();
+    endOnDisplayLoss();
+    RunOutcome outcome;
+    {
+        QuitOnSignals signals;
+        outcome = runner.run(replay.driver(), options.quitAfter);
+        if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
+        boot.shutdown();
+    }
+    outcome = QuitOnSignals::withSignal(outcome);
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

@@ -1,5 +1,7 @@
 #pragma once
+#include "desktop/PresentMode.h"
 #include "desktop/RunOutcome.h"
+#include "desktop/WindowPresenter.h"
 #include "engine/base/Math.h"
 
 #include <SDL.h>
@@ -8,17 +10,20 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace ck {
 
 class ReplayDriver;
+
 struct Options;
 
 /// The game in an SDL window: 1136 × 640 at start, resizable, F11 for fullscreen. The CPU
-/// framebuffer follows the window's pixel size (up to 1920 × 1080) and is uploaded to a
-/// streaming texture each frame. The mouse is finger 0 while a button is held; touch screen
-/// fingers are 1000 + their index; Escape, Backspace and the Android back key are the back key.
-/// Minimising sends the game to the background; frames stop while it stops animation.
+/// framebuffer follows the window's pixel size (up to 1920 × 1080) and each new frame is shown
+/// through SDL's accelerated renderer or copied into the window (see `PresentMode`). The mouse is
+/// finger 0 while a button is held; touch screen fingers are 1000 + their index; Escape, Backspace
+/// and the Android back key are the back key. Minimising sends the game to the background; frames
+/// stop while it stops animation.
 class WindowRunner {
 public:
     WindowRunner() = default;
@@ -31,7 +36,7 @@ public:
     static int main(const Options& options);
 
 private:
-    bool open(bool fullscreen, std::string& error);
+    bool open(bool fullscreen, PresentMode present, std::string& error);
     RunOutcome run(ReplayDriver* replay, std::optional<double> quitAfter);
     /// Returns false when the event asks to quit.
     bool handle(const SDL_Event& e);
@@ -46,12 +51,12 @@ private:
     void enterForeground();
 
     SDL_Window* m_window = nullptr;
-    SDL_Renderer* m_renderer = nullptr;
-    SDL_Texture* m_texture = nullptr;
-    int m_textureW = 0, m_textureH = 0;
+    std::unique_ptr<WindowPresenter> m_presenter;
+    std::vector<PixelRect> m_rects;
     int m_pixelW = 1136, m_pixelH = 640;
     int m_pointW = 1136, m_pointH = 640;
     uint64_t m_presented = 0;
+    bool m_shownOnce = false;
     bool m_mouseDown = false;
     bool m_background = false;
     std::map<SDL_FingerID, int> m_fingers;

@@ -39,11 +39,18 @@ int main(int argc, char** argv) {
         std::fputs(ck::usageText().c_str(), stdout);
         return 0;
     }
+    if (options.version) {
+        std::fputs(ck::versionText().c_str(), stdout);
+        return 0;
+    }
     if (options.headless) return ck::HeadlessRunner::main(options);
 
+    // The game's own handlers end the run at the next frame (WindowRunner), not SDL's.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     if (!haveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr,
-                     "cupcake-kitchen: no display found (use --headless, or run under xvfb-run)\n");
+                     "cupcake-kitchen: no display found (run it under xvfb-run, or play one game "
+                     "without a window: --headless --autoplay)\n");
         return 1;
     }
     int code = ck::WindowRunner::main(options);

@@ -147,6 +147,11 @@ bool level_5::init() {
         }
     }
     photoButton = addSprite(asset::kNextButton, {1958, 594}, 12, level_5_names::photoButton);
+    // The button keeps the shared next picture; a camera of the same size covers its arrow.
+    const Size button = photoButton->getContentSize();
+    photoCamera =
+        addChildSprite(photoButton, level_5_names::photoCameraImage,
+                       {button.width / 2, button.height / 2}, 1, level_5_names::photoCamera);
 
     glassStep = 1;
     finishSetUp(kDishPath);

@@ -23,6 +23,9 @@ inline constexpr const char* showButton = "showButton";
 inline constexpr const char* stepButton = "stepButton";
 /// Takes the photo in the final view.
 inline constexpr const char* photoButton = "photoButton";
+/// The camera worn on the photo button (its child: it slides, pulses and hides with it).
+inline constexpr const char* photoCamera = "photoCamera";
+inline constexpr const char* photoCameraImage = "photo_camera.png";
 } // namespace level_5_names
 
 /// The last recipe step: a dessert glass built layer by layer. Layers 1 and 5 are cake pieces
@@ -84,6 +87,7 @@ public:
     /// [g − 1][j − 1] is topping j of glass layer g; null where the layer has no such topping.
     ck::Sprite* panelItems[kLayers][kMaxToppings] = {};
     ck::Sprite* photoButton = nullptr;
+    ck::Sprite* photoCamera = nullptr;
     /// The photo's canvas, made with the final view: a fresh 1136 × 640 buffer costs some
     /// 2 ms of page faults that the photo's own frame cannot spare.
     std::unique_ptr<ck::RenderTexture> photoCanvas;

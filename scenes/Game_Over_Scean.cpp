@@ -11,6 +11,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/render/TextureCache.h"
 #include "scenes/Main_Screen.h"
+#include "scenes/ParentalGate.h"
 
 #include <cstdio>
 
@@ -48,6 +49,9 @@ bool Game_Over_Scean::init() {
     flakes->setSpeed(50);
     // Sky blue: white flakes vanish on this scene's cream wall.
     flakes->setColor({0x8F, 0xD3, 0xFF});
+    // From above the top edge at this speed the first flake would need about 10 s to show;
+    // the scene is seen for a few seconds, so it opens already snowing.
+    flakes->prewarm();
     snow = addChild(std::move(flakes), 10, "snow");
 
     char path[1024];
@@ -86,7 +90,8 @@ void Game_Over_Scean::onTouchBegan(Vec2 p) {
                                                                          0.5);
                            })));
     } else if (moreAppsButton->getBoundingBox().containsPoint(p)) {
-        Platform::instance().openURL(CommanBridge::developerPageLink());
+        ParentalGate::guard(
+            "moreApps", [] { Platform::instance().openURL(CommanBridge::developerPageLink()); });
     }
 }
 

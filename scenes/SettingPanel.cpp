@@ -11,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "scenes/Main_Screen.h"
+#include "scenes/ParentalGate.h"
 
 #include <cstdio>
 
@@ -130,21 +131,26 @@ void SettingPanel::settingAction(MenuItemImage* sender) {
         break;
     case kShare:
         if (isShareRunning) return;
-        audio().playEffect(asset::kTapSound);
-        jellyEffect(sender);
-        disablePanel();
-        rearmEnablePanel(0.3);
-        CommanBridge::getInstance()->showLoadingBar();
-        setVisible(false);
-        if (Scene* running = Director::instance().getRunningScene()) running->setScaleY(1.0f);
-        Director::instance().captureScreen(
-            [this](bool ok, const std::string& path) { afterCaptured(ok, path); },
-            asset::kShareFile);
-        isShareRunning = true;
+        // Nothing of the share happens before a parent has answered: no squeeze undone, no
+        // flag set, the panel as it was.
+        ParentalGate::guard("share", [this, sender] { startShare(sender); });
         break;
     default:
         break;
     }
+}
+
+void SettingPanel::startShare(MenuItemImage* sender) {
+    audio().playEffect(asset::kTapSound);
+    jellyEffect(sender);
+    disablePanel();
+    rearmEnablePanel(0.3);
+    CommanBridge::getInstance()->showLoadingBar();
+    setVisible(false);
+    if (Scene* running = Director::instance().getRunningScene()) running->setScaleY(1.0f);
+    Director::instance().captureScreen(
+        [this](bool ok, const std::string& path) { afterCaptured(ok, path); }, asset::kShareFile);
+    isShareRunning = true;
 }
 
 void SettingPanel::jellyEffect(Node* node) {

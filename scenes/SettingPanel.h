@@ -29,4 +29,6 @@ public:
 private:
     void onKeyReleased(ck::KeyCode key);
     void rearmEnablePanel(double seconds);
+    /// The share itself: screenshot for the host's share sheet (after the parent's gate).
+    void startShare(ck::MenuItemImage* sender);
 };

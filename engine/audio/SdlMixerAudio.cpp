@@ -1,5 +1,6 @@
 #include "engine/audio/SdlMixerAudio.h"
 
+#include "engine/audio/AlsaMessages.h"
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
 #include "engine/audio/MixFormat.h"
@@ -34,6 +35,7 @@ SdlMixerAudio::~SdlMixerAudio() {
 void SdlMixerAudio::open() {
     // The audio subsystem is counted by SDL, so taking our own reference is safe whether or not
     // the host initialised it, and end() gives it back.
+    routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", SDL_GetError());
         return;

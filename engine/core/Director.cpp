@@ -9,6 +9,7 @@
 #include "engine/platform/Trace.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace ck {
 
@@ -161,12 +162,17 @@ void Director::step(double dt) {
     m_graveyard.clear();
 }
 
+namespace {
+constexpr size_t kMaxChangedBoxes = 1024;
+}
+
 void Director::setFramebufferSize(int width, int height) {
     width = std::clamp(width, 1, 1920);
     height = std::clamp(height, 1, 1080);
     if (m_framebuffer && m_framebuffer->width() == width && m_framebuffer->height() == height)
         return;
     m_framebuffer = std::make_unique<Framebuffer>(width, height);
+    m_changedWhole = true;
 }
 
 Framebuffer& Director::framebuffer() {
@@ -178,7 +184,6 @@ Framebuffer& Director::framebuffer() {
 
 void Director::drawFrame() {
     Framebuffer& fb = framebuffer();
-    fb.clear({0, 0, 0, 255});
     AffineTransform worldToTarget{
         fb.width() / double(m_designSize.width),    0, 0,
         -fb.height() / double(m_designSize.height), 0, double(fb.height())};
@@ -196,9 +201,22 @@ void Director::drawFrame() {
     } else if (m_running) {
         buildDrawList(*m_running, worldToTarget, list);
     }
-    m_compositor.draw(list, fb);
-    m_compositor.fillVeil(fb, black);
+    const std::vector<PixelBox>& changed = m_compositor.drawFrame(list, fb, {0, 0, 0, 255}, black);
+    if (changed.empty()) return;
     ++m_drawnFrames;
+    // Frames nobody presents (headless) would pile up boxes: past a few frames' worth, the
+    // next presenter simply takes everything.
+    if (m_changed.size() + changed.size() > kMaxChangedBoxes) m_changedWhole = true;
+    if (m_changedWhole)
+        m_changed.clear();
+    else
+        m_changed.insert(m_changed.end(), changed.begin(), changed.end());
+}
+
+std::vector<PixelBox> Director::takeChangedBoxes(bool& whole) {
+    whole = m_changedWhole;
+    m_changedWhole = false;
+    return std::exchange(m_changed, {});
 }
 
 void Director::captureScreen(std::function<void(bool, const std::string&)> done,
@@ -233,6 +251,9 @@ void Director::reset() {
     m_frameSize = Size(1136, 640);
     m_drawEveryFrame = false;
     m_framebuffer.reset();
+    m_compositor.forgetFrame();
+    m_changed.clear();
+    m_changedWhole = true;
 }
 
 } // namespace ck

@@ -92,10 +92,14 @@ public:
     void setFramebufferSize(int width, int height);
     Framebuffer& framebuffer();
     Compositor& compositor() { return m_compositor; }
-    /// Draws the running scene (and a fade) into the framebuffer now.
+    /// Draws the running scene (and a fade) into the framebuffer now, redrawing only what
+    /// changed since the frame before (the compositor's `drawFrame`).
     void drawFrame();
-    /// Frames drawn so far (the window presents each new one).
+    /// Frames drawn so far that changed a pixel (the window presents each new one).
     uint64_t drawnFrames() const { return m_drawnFrames; }
+    /// The framebuffer boxes changed since the last call (all of it when `whole` comes back
+    /// true: the first frame, a new framebuffer, more changes than are worth listing).
+    std::vector<PixelBox> takeChangedBoxes(bool& whole);
     /// Reads the next drawn frame, writes `fileName` into the writable directory on the PNG
     /// writer's worker and calls back on the main thread with success and the full path.
     void captureScreen(std::function<void(bool, const std::string&)> done,
@@ -154,6 +158,8 @@ private:
     std::unique_ptr<Framebuffer> m_framebuffer;
     Compositor m_compositor;
     uint64_t m_drawnFrames = 0;
+    std::vector<PixelBox> m_changed; // since takeChangedBoxes
+    bool m_changedWhole = true;
     PngWriter m_pngWriter;
     ScreenCapture m_capture;
 

@@ -59,10 +59,16 @@ private:
     bool m_swallow = false;
 };
 
-/// Receives released keys (the back key is Escape, Backspace or the Android back key).
+/// Receives released keys (the back key is Escape, Backspace or the Android back key). With
+/// swallowing on, a key it received reaches no listener after this one (an overlay on top).
 class KeyListener : public EventListener {
 public:
     std::function<void(KeyCode)> onKeyReleased;
+    void setSwallowKeys(bool on) { m_swallow = on; }
+    bool swallowsKeys() const { return m_swallow; }
+
+private:
+    bool m_swallow = false;
 };
 
 } // namespace ck

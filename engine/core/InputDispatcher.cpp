@@ -102,7 +102,9 @@ void InputDispatcher::keyReleased(Node& root, KeyCode key) {
     for (Node* n : topmostFirst(root)) {
         for (size_t i = 0, count = n->listeners().size(); i < count; ++i) {
             auto* k = dynamic_cast<KeyListener*>(n->listeners()[i].get());
-            if (k && k->isEnabled() && n->isRunning() && k->onKeyReleased) k->onKeyReleased(key);
+            if (!k || !k->isEnabled() || !n->isRunning() || !k->onKeyReleased) continue;
+            k->onKeyReleased(key);
+            if (k->swallowsKeys()) return;
         }
     }
 }

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleSnow.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace ck {
 namespace {
@@ -8,6 +9,8 @@ namespace {
 constexpr float kFallDistance = 1500; // reaches the bottom even from far above the top edge
 constexpr float kFlakesPerUnitFallen = 0.25f;
 constexpr float kDefaultSpeed = 60;
+// Short against the sway's period (4 s), so a flake sways as it does on screen.
+constexpr double kPrewarmStep = 0.1;
 
 void applySpeed(ParticleConfig& c, float speed) {
     speed = std::max(1.0f, speed);
@@ -50,6 +53,13 @@ void ParticleSnow::setSpeed(float speed) {
     ParticleConfig c = config();
     applySpeed(c, speed);
     setConfig(c);
+}
+
+void ParticleSnow::prewarm() {
+    const double ahead = double(config().lifespan) + double(config().lifespanVariance);
+    const int steps = int(std::ceil(ahead / kPrewarmStep));
+    for (int i = 0; i < steps; ++i)
+        frameUpdate(kPrewarmStep);
 }
 
 } // namespace ck

@@ -18,6 +18,13 @@ public:
     void setSpeed(float speed);
     float getSpeed() const { return config().speed; }
 
+    /// Not done unless asked: runs the snow ahead by the longest life of a flake, in steps of
+    /// a tenth of a second, so the flakes already fill their whole fall from the emitter
+    /// down on the first frame instead of reaching the screen many seconds later. It draws on
+    /// the shared random generator as the frames it stands for would; call it after setSpeed.
+    /// About 330 steps at speed 50.
+    void prewarm();
+
     /// The default configuration (speed 60).
     static ParticleConfig defaultConfig();
 };

@@ -33,6 +33,15 @@ bool AssetSource::exists(const std::string& path) {
     return true;
 }
 
+std::optional<AssetStamp> AssetSource::stamp(const std::string& path) {
+    SDL_RWops* in = open(path);
+    if (!in) return std::nullopt;
+    Sint64 size = SDL_RWsize(in);
+    SDL_RWclose(in);
+    if (size < 0) return std::nullopt;
+    return AssetStamp{uint64_t(size), 0};
+}
+
 std::optional<std::string> AssetSource::readAll(const std::string& path) {
     SDL_RWops* in = open(path);
     if (!in) return std::nullopt;
@@ -50,6 +59,17 @@ std::optional<std::string> AssetSource::readAll(const std::string& path) {
 SDL_RWops* SdlFileAssetSource::open(const std::string& path) {
     // A folder opens too and fails at the first read: "cannot be decoded", not "missing".
     return SDL_RWFromFile(path.c_str(), "rb");
+}
+
+std::optional<AssetStamp> SdlFileAssetSource::stamp(const std::string& path) {
+    std::error_code ec;
+    AssetStamp stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec) return AssetSource::stamp(path);
+    auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    stamp.modified = int64_t(written.time_since_epoch().count());
+    return stamp;
 }
 
 bool SdlFileAssetSource::hasFolder(const std::string& dir) {

@@ -1,11 +1,20 @@
 #pragma once
 #include <SDL.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 
 namespace ck {
+
+/// What tells one version of an asset from another: its size and, where the source knows it,
+/// when it was last written (0 when it does not, as inside an APK, which never changes).
+struct AssetStamp {
+    uint64_t size = 0;
+    int64_t modified = 0;
+    bool operator==(const AssetStamp&) const = default;
+};
 
 /// The one way the game reads its assets (images, sounds, music, particle files, the
 /// manifest): every reader asks the asset source in use for a path, never the file system.
@@ -30,6 +39,8 @@ public:
     virtual bool exists(const std::string& path);
     /// Whether `dir` can serve as an asset root.
     virtual bool hasFolder(const std::string& dir) = 0;
+    /// The asset's stamp, or nothing when it cannot be opened. By default its size.
+    virtual std::optional<AssetStamp> stamp(const std::string& path);
 
     /// The whole asset, or nothing when it cannot be read to its end.
     std::optional<std::string> readAll(const std::string& path);
@@ -40,6 +51,8 @@ class SdlFileAssetSource : public AssetSource {
 public:
     SDL_RWops* open(const std::string& path) override;
     bool hasFolder(const std::string& dir) override;
+    /// Size and modification time of a file on disk; inside an APK, the size alone.
+    std::optional<AssetStamp> stamp(const std::string& path) override;
 };
 
 } // namespace ck

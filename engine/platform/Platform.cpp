@@ -46,9 +46,10 @@ RecordingPlatform::RecordingPlatform(std::string writableDir)
 }
 
 bool RecordingPlatform::openURL(const std::string& url) {
-    logf(LogLevel::Info, "PLATFORM", "[%s] open URL (recording platform: not opened)", url.c_str());
-    Trace::instance().event("url", {{"url", url}, {"opened", false}});
-    return false;
+    logf(LogLevel::Info, "PLATFORM", "[%s] open URL (recording platform: %s)", url.c_str(),
+         m_linksOpen ? "reported as opened" : "not opened");
+    Trace::instance().event("url", {{"url", url}, {"opened", m_linksOpen}});
+    return m_linksOpen;
 }
 
 void RecordingPlatform::messageBox(const std::string& title, const std::string& text) {

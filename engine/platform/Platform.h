@@ -21,16 +21,19 @@ public:
     static void setInstance(std::unique_ptr<Platform> platform);
 };
 
-/// The platform used headless and in tests: records calls in the trace, opens nothing.
+/// The platform used headless and in tests: records calls in the trace, opens nothing. Online
+/// (`--host-online`), it reports every link as opened, so scripted runs reach what follows.
 class RecordingPlatform : public Platform {
 public:
     explicit RecordingPlatform(std::string writableDir);
     std::string writablePath() const override { return m_dir; }
     bool openURL(const std::string& url) override;
     void messageBox(const std::string& title, const std::string& text) override;
+    void setLinksOpen(bool on) { m_linksOpen = on; }
 
 private:
     std::string m_dir;
+    bool m_linksOpen = false;
 };
 
 /// Makes a directory and its parents; returns false (and logs) on failure.

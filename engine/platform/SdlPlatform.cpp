@@ -5,10 +5,36 @@
 
 #include <SDL.h>
 
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace ck {
 namespace {
 constexpr const char* kFallbackDir = "/tmp/ck-data/";
+[[maybe_unused]] constexpr const char* kLinkOpener = "xdg-open";
 } // namespace
+
+std::string findProgramOnPath(const std::string& name) {
+    const char* path = std::getenv("PATH");
+    if (!path || name.empty() || name.find('/') != std::string::npos) return {};
+    std::string all = path;
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(':', start);
+        if (end == std::string::npos) end = all.size();
+        std::string dir = all.substr(start, end - start);
+        start = end + 1;
+        // An empty entry is the current folder, which is no place to run links from.
+        if (dir.empty() || dir.front() != '/') continue;
+        std::string candidate = dir + "/" + name;
+        struct stat st {};
+        if (::stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::access(candidate.c_str(), X_OK) == 0)
+            return candidate;
+    }
+    return {};
+}
 
 SdlPlatform::SdlPlatform(const std::string& dataDir) {
     if (!dataDir.empty()) {
@@ -27,6 +53,16 @@ SdlPlatform::SdlPlatform(const std::string& dataDir) {
 }
 
 bool SdlPlatform::openURL(const std::string& url) {
+#if defined(__linux__)
+    // SDL hands links to xdg-open in a grandchild it never hears from again, so it says
+    // "opened" even when there is no such program: look for it first.
+    if (findProgramOnPath(kLinkOpener).empty()) {
+        logf(LogLevel::Error, "PLATFORM", "[%s] cannot open URL: no %s on the PATH", url.c_str(),
+             kLinkOpener);
+        Trace::instance().event("url", {{"url", url}, {"opened", false}});
+        return false;
+    }
+#endif
     bool opened = SDL_OpenURL(url.c_str()) == 0;
     if (opened)
         logf(LogLevel::Info, "PLATFORM", "[%s] opened", url.c_str());

@@ -27,4 +27,8 @@ private:
     SDL_Window* m_window = nullptr;
 };
 
+/// The absolute path of the executable `name` in a folder of $PATH (absolute folders only);
+/// empty when there is none.
+std::string findProgramOnPath(const std::string& name);
+
 } // namespace ck

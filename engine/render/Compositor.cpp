@@ -1,12 +1,9 @@
 #include "engine/render/Compositor.h"
 
 #include "engine/platform/Log.h"
+#include "engine/render/RowSampler.h"
 
 #include <pixman.h>
-
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 #include <algorithm>
 #include <atomic>
@@ -39,8 +36,8 @@ uint32_t premultiplied(Color4B c, uint8_t opacity) {
 
 // Who samples the texture. pixman's SIMD paths cover plain copies and upright scaling drawn
 // normally; rotated quads, and upright scaling blended additively or colorized, fall to its C
-// paths at 5 to 13 ns a pixel, so those are sampled here into a scratch strip that pixman then
-// blends with its fast untransformed paths.
+// paths at 5 to 13 ns a pixel, so those are sampled and blended by our row sampler, which
+// reproduces pixman's arithmetic byte for byte.
 enum class Sampler { Pixman, Bilinear, BilinearPad };
 
 // One draw command resolved once per frame, shared read-only by every band.
@@ -67,8 +64,8 @@ struct Span {
 
 // Sampled quads are drawn in strips of this many rows; a rotated one's strips are only as wide as
 // the quad is there, since the bounding box of a quad turned by 45 degrees is twice its area.
-// Shorter strips waste fewer pixels but pay pixman's per-call set-up more often.
-constexpr int kStripRows = 8;
+// Every row costs one sampler call, so shorter strips only waste fewer pixels.
+constexpr int kStripRows = 1;
 
 // The columns whose centres lie inside the convex `quad` for some row centre in [yTop, yBottom].
 bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, double yBottom,
@@ -88,90 +85,6 @@ bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, dou
     return xMin <= xMax;
 }
 
-// One bilinear sample from premultiplied texels with 7-bit weights, exactly as pixman computes
-// it (its C bilinear_interpolation truncates the same weighted sum).
-inline uint32_t interpolate(uint32_t tl, uint32_t tr, uint32_t bl, uint32_t br, int wx, int wy) {
-    auto blend = [&](int shift) {
-        uint32_t left = ((tl >> shift) & 0xff) * (128 - wy) + ((bl >> shift) & 0xff) * wy;
-        uint32_t right = ((tr >> shift) & 0xff) * (128 - wy) + ((br >> shift) & 0xff) * wy;
-        return ((left * (128 - wx) + right * wx) >> 14) << shift;
-    };
-    return blend(0) | blend(8) | blend(16) | blend(24);
-}
-
-// The solid premultiplied `color` through alpha `a`, rounded as pixman rounds a solid source
-// through a mask (its UN8x4_MUL_UN8, two channels at a time).
-inline uint32_t colorBy(uint32_t color, uint32_t a) {
-    auto mul = [a](uint32_t pair) {
-        uint32_t t = pair * a + 0x00800080;
-        return ((t + ((t >> 8) & 0x00ff00ff)) >> 8) & 0x00ff00ff;
-    };
-    return a == 0 ? 0 : mul(color & 0x00ff00ff) | mul((color >> 8) & 0x00ff00ff) << 8;
-}
-
-// Samples one target row of a rotated quad. pixman's own rotated bilinear fetch is plain C and
-// several times slower than the rest of a frame put together; this one reproduces its
-// arithmetic (16.16 sample steps, 7-bit weights, texels outside the image transparent) with a
-// SIMD inner step, so the pixels are pixman's and only the speed differs.
-// `Pad` extends the edge texels outwards (pixman's PAD repeat) instead of fading to transparent;
-// `Colorize` writes `color` through the sampled alpha (only alpha needs sampling then).
-// Kept out of line: inlined into the band loop, its registers spill to the stack.
-template <bool Pad, bool Colorize>
-[[gnu::noinline]] void resampleRow(const uint32_t* __restrict bits, int w, int h, int32_t fx,
-                                   int32_t fy, int32_t dx, int32_t dy, int count, uint32_t color,
-                                   uint32_t* __restrict out) {
-#if defined(__SSE2__)
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i colour16 = _mm_unpacklo_epi8(_mm_cvtsi32_si128(int(color)), zero);
-#endif
-    for (int i = 0; i < count; ++i, fx += dx, fy += dy) {
-        int32_t x1 = fx - pixman_fixed_1 / 2, y1 = fy - pixman_fixed_1 / 2;
-        int wx = (x1 >> 9) & 0x7f, wy = (y1 >> 9) & 0x7f;
-        int ix = x1 >> 16, iy = y1 >> 16;
-        if (unsigned(ix) < unsigned(w - 1) && unsigned(iy) < unsigned(h - 1)) {
-            const uint32_t* p = bits + size_t(iy) * w + ix;
-#if defined(__SSE2__)
-            // Rows interleaved, so one multiply-add blends each column vertically; then the
-            // two columns, interleaved the same way, blend horizontally.
-            __m128i rows =
-                _mm_unpacklo_epi8(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(p)),
-                                  _mm_loadl_epi64(reinterpret_cast<const __m128i*>(p + w)));
-            __m128i wyPair = _mm_set1_epi32(wy << 16 | (128 - wy));
-            __m128i left = _mm_madd_epi16(_mm_unpacklo_epi8(rows, zero), wyPair);
-            __m128i right = _mm_madd_epi16(_mm_unpackhi_epi8(rows, zero), wyPair);
-            __m128i v = _mm_or_si128(left, _mm_slli_epi32(right, 16));
-            v = _mm_madd_epi16(v, _mm_set1_epi32(wx << 16 | (128 - wx)));
-            v = _mm_srli_epi32(v, 14);
-            if (Colorize) {
-                // colour * alpha, with colorBy's rounding.
-                __m128i a = _mm_shuffle_epi32(v, 0xff);
-                __m128i t = _mm_mullo_epi16(colour16, _mm_packs_epi32(a, a));
-                t = _mm_add_epi16(t, _mm_set1_epi16(0x80));
-                v = _mm_srli_epi16(_mm_add_epi16(t, _mm_srli_epi16(t, 8)), 8);
-            } else {
-                v = _mm_packs_epi32(v, v);
-            }
-            out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(v, v)));
-#else
-            uint32_t v = interpolate(p[0], p[1], p[w], p[w + 1], wx, wy);
-            out[i] = Colorize ? colorBy(color, v >> 24) : v;
-#endif
-            continue;
-        }
-        if (!Pad && (ix >= w || ix < -1 || iy >= h || iy < -1)) {
-            out[i] = 0;
-            continue;
-        }
-        auto at = [&](int x, int y) {
-            if (Pad) return bits[size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
-            return x >= 0 && x < w && y >= 0 && y < h ? bits[size_t(y) * w + x] : 0u;
-        };
-        uint32_t v =
-            interpolate(at(ix, iy), at(ix + 1, iy), at(ix, iy + 1), at(ix + 1, iy + 1), wx, wy);
-        out[i] = Colorize ? colorBy(color, v >> 24) : v;
-    }
-}
-
 // Where pixman's transform puts the centre of box-local pixel (x, y), in 16.16: the same
 // rounding as pixman_transform_point_3d, so rows start exactly where pixman's would.
 inline int32_t samplePoint(const pixman_fixed_t (&row)[3], int x, int y) {
@@ -189,21 +102,23 @@ public:
     Worker& operator=(const Worker&) = delete;
     ~Worker() {
         if (m_target) pixman_image_unref(m_target);
-        if (m_scratchImage) pixman_image_unref(m_scratchImage);
         for (auto& [key, image] : m_solids)
             pixman_image_unref(image);
         for (auto& [key, entry] : m_textures)
             pixman_image_unref(entry.image);
     }
 
-    void run(const std::vector<Op>& ops, const std::vector<Span>& spans, Texture& target, int row0,
-             int row1) {
-        if (row0 >= row1) return;
-        pixman_image_t* dst = targetImage(target, row0, row1);
+    // Draws the commands' pixels inside `clip` only: every pixel comes out as a draw of the
+    // whole frame would leave it, since sample points depend on the target pixel alone.
+    void run(const std::vector<Op>& ops, const std::vector<Span>& spans, Texture& target,
+             const PixelBox& clip) {
+        if (clip.empty()) return;
+        pixman_image_t* dst = targetImage(target);
         for (const Op& op : ops) {
-            if (op.y1 <= row0 || op.y0 >= row1) continue;
+            if (op.y1 <= clip.y0 || op.y0 >= clip.y1 || op.x1 <= clip.x0 || op.x0 >= clip.x1)
+                continue;
             if (op.sampler != Sampler::Pixman) {
-                drawResampled(op, spans, dst, row0, row1);
+                drawResampled(op, spans, target, clip);
                 continue;
             }
             pixman_image_t* tex = textureImage(*op.texture);
@@ -220,21 +135,30 @@ public:
             pixman_image_t* mask = op.colorize ? tex : op.hasMask ? solid(op.mask) : nullptr;
             for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
                 const Span& span = spans[i];
-                int ya = std::max(span.y0, row0), yb = std::min(span.y1, row1);
-                if (ya >= yb) continue;
+                int ya = std::max(span.y0, clip.y0), yb = std::min(span.y1, clip.y1);
+                int xa = std::max(span.x0, clip.x0), xb = std::min(span.x1, clip.x1);
+                if (ya >= yb || xa >= xb) continue;
                 // Transformed images are addressed in box-local pixels, so the same target
-                // pixel gets the same sample point in every band.
-                int texX = op.transformed ? span.x0 - op.x0 : span.x0 - op.offsetX;
+                // pixel gets the same sample point however the frame is cut up.
+                int texX = op.transformed ? xa - op.x0 : xa - op.offsetX;
                 int texY = op.transformed ? ya - op.y0 : ya - op.offsetY;
-                int w = span.x1 - span.x0, h = yb - ya;
+                int w = xb - xa, h = yb - ya;
                 if (op.colorize)
-                    pixman_image_composite32(op.op, src, mask, dst, 0, 0, texX, texY, span.x0,
-                                             ya - row0, w, h);
+                    pixman_image_composite32(op.op, src, mask, dst, 0, 0, texX, texY, xa, ya, w, h);
                 else
-                    pixman_image_composite32(op.op, src, mask, dst, texX, texY, 0, 0, span.x0,
-                                             ya - row0, w, h);
+                    pixman_image_composite32(op.op, src, mask, dst, texX, texY, 0, 0, xa, ya, w, h);
             }
         }
+    }
+
+    // The solid premultiplied black of `alpha` over `clip`.
+    void veil(Texture& target, uint16_t alpha, const PixelBox& clip) {
+        if (clip.empty() || alpha == 0) return;
+        pixman_color_t black{0, 0, 0, alpha};
+        pixman_image_t* solidBlack = pixman_image_create_solid_fill(&black);
+        pixman_image_composite32(PIXMAN_OP_OVER, solidBlack, nullptr, targetImage(target), 0, 0, 0,
+                                 0, clip.x0, clip.y0, clip.x1 - clip.x0, clip.y1 - clip.y0);
+        pixman_image_unref(solidBlack);
     }
 
     void beginFrame() { ++m_frame; }
@@ -252,42 +176,37 @@ public:
     }
 
 private:
-    // Each strip is sampled into a scratch image (colorized there too), which pixman then
-    // blends like any untransformed image.
-    void drawResampled(const Op& op, const std::vector<Span>& spans, pixman_image_t* dst, int row0,
-                       int row1) {
+    // Each row is sampled and blended straight into the target.
+    void drawResampled(const Op& op, const std::vector<Span>& spans, Texture& target,
+                       const PixelBox& clip) {
         const Texture& tex = *op.texture;
-        pixman_image_t* scratch = scratchImage(pixman_image_get_width(dst));
-        pixman_image_t* mask = op.hasMask ? solid(op.mask) : nullptr;
-        auto resample = op.sampler == Sampler::BilinearPad
-                            ? (op.colorize ? resampleRow<true, true> : resampleRow<true, false>)
-                            : (op.colorize ? resampleRow<false, true> : resampleRow<false, false>);
+        RowSampling how;
+        how.pad = op.sampler == Sampler::BilinearPad;
+        how.colorize = op.colorize;
+        how.color = op.mask;
+        how.opacity = op.hasMask ? uint8_t(op.mask >> 24) : 255;
+        const RowBlend blend = op.op == PIXMAN_OP_ADD ? RowBlend::Add : RowBlend::Over;
         const auto& m = op.transform.matrix;
+        const int stride = target.width();
         for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
             const Span& span = spans[i];
-            int ya = std::max(span.y0, row0), yb = std::min(span.y1, row1);
-            if (ya >= yb) continue;
-            int w = span.x1 - span.x0;
+            int ya = std::max(span.y0, clip.y0), yb = std::min(span.y1, clip.y1);
+            int xa = std::max(span.x0, clip.x0), xb = std::min(span.x1, clip.x1);
+            if (ya >= yb || xa >= xb) continue;
+            RowSpan row;
+            row.bits = tex.pixels();
+            row.width = tex.width();
+            row.height = tex.height();
+            row.dx = m[0][0];
+            row.dy = m[1][0];
+            row.count = xb - xa;
             for (int y = ya; y < yb; ++y) {
-                int lx = span.x0 - op.x0, ly = y - op.y0;
-                uint32_t* row = m_scratch.data() + size_t(y - ya) * m_scratchWidth;
-                resample(tex.pixels(), tex.width(), tex.height(), samplePoint(m[0], lx, ly),
-                         samplePoint(m[1], lx, ly), m[0][0], m[1][0], w, op.mask, row);
+                int lx = xa - op.x0, ly = y - op.y0;
+                row.fx = samplePoint(m[0], lx, ly);
+                row.fy = samplePoint(m[1], lx, ly);
+                sampleRowInto(row, how, blend, target.pixels() + size_t(y) * stride + xa);
             }
-            pixman_image_composite32(op.op, scratch, mask, dst, 0, 0, 0, 0, span.x0, ya - row0, w,
-                                     yb - ya);
         }
-    }
-
-    pixman_image_t* scratchImage(int width) {
-        if (!m_scratchImage || width != m_scratchWidth) {
-            if (m_scratchImage) pixman_image_unref(m_scratchImage);
-            m_scratchWidth = width;
-            m_scratch.assign(size_t(width) * kStripRows, 0);
-            m_scratchImage = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, kStripRows,
-                                                      m_scratch.data(), width * 4);
-        }
-        return m_scratchImage;
     }
 
     struct TextureImage {
@@ -296,16 +215,16 @@ private:
         uint64_t frame;
     };
 
-    pixman_image_t* targetImage(Texture& target, int row0, int row1) {
-        uint32_t* bits = target.pixels() + size_t(row0) * target.width();
+    pixman_image_t* targetImage(Texture& target) {
+        uint32_t* bits = target.pixels();
         if (!m_target || bits != m_targetBits || target.width() != m_targetWidth ||
-            row1 - row0 != m_targetRows) {
+            target.height() != m_targetHeight) {
             if (m_target) pixman_image_unref(m_target);
-            m_target = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), row1 - row0, bits,
-                                                target.width() * 4);
+            m_target = pixman_image_create_bits(PIXMAN_a8r8g8b8, target.width(), target.height(),
+                                                bits, target.width() * 4);
             m_targetBits = bits;
             m_targetWidth = target.width();
-            m_targetRows = row1 - row0;
+            m_targetHeight = target.height();
         }
         return m_target;
     }
@@ -344,16 +263,92 @@ private:
         return image;
     }
 
-    pixman_image_t* m_scratchImage = nullptr;
-    std::vector<uint32_t> m_scratch;
-    int m_scratchWidth = 0;
     pixman_image_t* m_target = nullptr;
     uint32_t* m_targetBits = nullptr;
-    int m_targetWidth = 0, m_targetRows = 0;
+    int m_targetWidth = 0, m_targetHeight = 0;
     uint64_t m_frame = 0;
     std::unordered_map<uint32_t, pixman_image_t*> m_solids;
     std::unordered_map<const uint32_t*, TextureImage> m_textures;
 };
+
+// A command draws the same pixels as the last frame's when all that decides them is equal and
+// its texture has not been drawn into since.
+bool sameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t revisionThen) {
+    const AffineTransform &s = a.transform, &t = b.transform;
+    return a.texture == b.texture && (!b.texture || b.texture->revision() == revisionThen) &&
+           s.a == t.a && s.b == t.b && s.c == t.c && s.d == t.d && s.tx == t.tx && s.ty == t.ty &&
+           a.opacity == b.opacity && a.tint == b.tint && a.blend == b.blend &&
+           a.colorize == b.colorize && (!a.colorize || a.color == b.color);
+}
+
+// Merging two boxes costs at most this many extra pixels: fewer, larger boxes are cheaper to
+// draw (each pays a pixman call per command crossing it) until they redraw much unchanged.
+constexpr long long kMergeSlack = 48 * 48;
+// Past this many boxes, or this share of the frame, the whole frame is drawn instead.
+constexpr size_t kMaxBoxes = 192;
+constexpr double kWholeShare = 0.5;
+
+// Each box joins the first one already kept that it is cheap to merge with.
+std::vector<PixelBox> coalesced(const std::vector<PixelBox>& boxes, const PixelBox& whole) {
+    std::vector<PixelBox> kept;
+    for (PixelBox box : boxes) {
+        box = box.intersected(whole);
+        if (box.empty()) continue;
+        bool merged = false;
+        for (int round = 0; round < 2 && !merged; ++round) {
+            for (PixelBox& k : kept) {
+                PixelBox u = k.united(box);
+                if (u.area() <= k.area() + box.area() + kMergeSlack) {
+                    k = u;
+                    merged = true;
+                    break;
+                }
+            }
+        }
+        if (!merged) kept.push_back(box);
+    }
+    // A merge may have made a kept box overlap another: one more pass over the kept ones.
+    std::vector<PixelBox> out;
+    for (const PixelBox& box : kept) {
+        bool merged = false;
+        for (PixelBox& k : out) {
+            PixelBox u = k.united(box);
+            if (u.area() <= k.area() + box.area() + kMergeSlack) {
+                k = u;
+                merged = true;
+                break;
+            }
+        }
+        if (!merged) out.push_back(box);
+    }
+    long long total = 0;
+    for (const PixelBox& b : out)
+        total += b.area();
+    if (out.size() > kMaxBoxes || double(total) > kWholeShare * double(whole.area()))
+        return {whole};
+    return out;
+}
+
+// Commands compared by their place in the list: one that differs (or has no counterpart) damages
+// where it was and where it is. Every other pixel is covered by the same commands in the same
+// order in both frames, so it keeps its value.
+std::vector<PixelBox> changedBoxes(const DrawList& before, const std::vector<uint64_t>& revisions,
+                                   const std::vector<PixelBox>& boxesBefore, const DrawList& now,
+                                   const std::vector<PixelBox>& boxesNow, const PixelBox& whole) {
+    std::vector<PixelBox> damage;
+    size_t n = std::max(before.size(), now.size());
+    for (size_t i = 0; i < n; ++i) {
+        bool hadOne = i < before.size(), hasOne = i < now.size();
+        if (hadOne && hasOne && sameCommand(now[i], before[i], revisions[i])) continue;
+        if (hadOne && !boxesBefore[i].empty()) damage.push_back(boxesBefore[i]);
+        if (hasOne && !boxesNow[i].empty()) damage.push_back(boxesNow[i]);
+    }
+    return coalesced(damage, whole);
+}
+
+uint16_t veilAlphaOf(double opacity) {
+    return uint16_t(std::min(opacity, 1.0) * 0xffff);
+}
 
 int clampToInt(double v, int lo, int hi) {
     if (!(v > lo)) return lo; // also catches NaN
@@ -381,13 +376,25 @@ struct Compositor::Pool {
     }
 
     // Threads take bands until none is left: sprites are rarely spread evenly down the frame,
-    // so a few more bands than threads keeps every thread busy to the end.
+    // so a few more bands than threads keeps every thread busy to the end. In each band, every
+    // clip is cleared (when asked), drawn and veiled in turn, so overlapping clips still end
+    // with the pixels of one whole draw.
     void band(int index) {
         Worker& worker = *workers[size_t(index)];
         worker.beginFrame();
         int h = target->height();
-        for (int b; (b = nextBand.fetch_add(1)) < bandCount;)
-            worker.run(ops, spans, *target, h * b / bandCount, h * (b + 1) / bandCount);
+        for (int b; (b = nextBand.fetch_add(1)) < bandCount;) {
+            PixelBox rows{0, h * b / bandCount, target->width(), h * (b + 1) / bandCount};
+            for (const PixelBox& clip : clips) {
+                PixelBox part = clip.intersected(rows);
+                if (part.empty()) continue;
+                if (clearing)
+                    pixman_fill(target->pixels(), target->width(), 32, part.x0, part.y0,
+                                part.x1 - part.x0, part.y1 - part.y0, clearColour);
+                worker.run(ops, spans, *target, part);
+                worker.veil(*target, veilAlpha, part);
+            }
+        }
         worker.endFrame();
     }
 
@@ -439,6 +446,28 @@ struct Compositor::Pool {
     std::vector<Op> ops;
     std::vector<Span> spans;
     Texture* target = nullptr;
+    std::vector<PixelBox> clips;
+    bool clearing = false;
+    uint32_t clearColour = 0;
+    uint16_t veilAlpha = 0;
+    // Where each command of the list lands (empty when it draws nothing).
+    std::vector<PixelBox> boxes;
+
+    // The frame `drawFrame` left in its target, to compare the next one with. The list keeps
+    // its textures alive, so no texture seen there can be replaced by another at its address.
+    struct Remembered {
+        std::shared_ptr<Texture> target;
+        uint64_t targetRevision = 0;
+        DrawList list;
+        std::vector<uint64_t> revisions;
+        std::vector<PixelBox> boxes;
+        uint32_t clearColour = 0;
+        uint16_t veilAlpha = 0;
+    } last;
+    std::vector<PixelBox> damage;
+    bool checking = false;
+    uint64_t checkFailures = 0;
+    std::unique_ptr<Texture> checkTarget;
 
     bool warnedBadTransform = false;
     bool warnedSelfDraw = false;
@@ -465,14 +494,27 @@ void Compositor::setThreads(int threads) {
 }
 
 void Compositor::draw(const DrawList& list, Framebuffer& target) {
-    Pool& pool = *m_pool;
     Texture& dst = target.texture();
     if (dst.isEmpty()) return;
+    prepare(list, dst);
+    dst.markChanged();
+    if (m_pool->ops.empty()) return;
+    m_pool->clips.assign(1, {0, 0, dst.width(), dst.height()});
+    m_pool->clearing = false;
+    m_pool->veilAlpha = 0;
+    m_pool->target = &dst;
+    m_pool->runAll();
+}
+
+void Compositor::prepare(const DrawList& list, Texture& dst) {
+    Pool& pool = *m_pool;
     const int tw = dst.width(), th = dst.height();
     pool.ops.clear();
     pool.spans.clear();
+    pool.boxes.assign(list.size(), {});
 
-    for (const DrawCommand& cmd : list) {
+    for (size_t index = 0; index < list.size(); ++index) {
+        const DrawCommand& cmd = list[index];
         if (!cmd.texture || cmd.texture->isEmpty() || cmd.opacity == 0) continue;
         if (cmd.colorize && cmd.color.a == 0) continue;
         if (cmd.texture.get() == &dst) {
@@ -512,7 +554,7 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
         bool swapped = near(t.a, 0) && near(t.d, 0);
         double x0, y0, x1, y1;
         double quadX[4], quadY[4];
-        bool strips = false;     // drawn through the scratch strip
+        bool strips = false;     // drawn by our row sampler, in strips
         bool clipStrips = false; // each strip only as wide as the quad is there
         if (axisAligned && near(t.a, 1) && near(t.d, 1)) {
             // Rounded to the nearest pixel: a plain copy, sharp and the fastest path.
@@ -612,22 +654,92 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
             }
         }
         op.spanCount = uint32_t(pool.spans.size()) - op.firstSpan;
-        if (op.spanCount > 0) pool.ops.push_back(op);
+        if (op.spanCount > 0) {
+            pool.ops.push_back(op);
+            pool.boxes[index] = {op.x0, op.y0, op.x1, op.y1};
+        }
     }
-    if (pool.ops.empty()) return;
-    pool.target = &dst;
-    pool.runAll();
 }
 
 void Compositor::fillVeil(Framebuffer& target, double opacity) {
     if (!(opacity > 0)) return;
-    // One solid fill over the frame, the cheapest thing pixman does.
-    uint16_t a = uint16_t(std::min(opacity, 1.0) * 0xffff);
-    pixman_color_t veil{0, 0, 0, a};
-    pixman_image_t* solid = pixman_image_create_solid_fill(&veil);
-    pixman_image_composite32(PIXMAN_OP_OVER, solid, nullptr, target.texture().pixmanImage(), 0, 0,
-                             0, 0, 0, 0, target.width(), target.height());
-    pixman_image_unref(solid);
+    m_pool->workers[0]->veil(target.texture(), veilAlphaOf(opacity),
+                             {0, 0, target.width(), target.height()});
+    target.texture().markChanged();
+}
+
+const std::vector<PixelBox>& Compositor::drawFrame(const DrawList& list, Framebuffer& target,
+                                                   Color4B clear, double veilOpacity) {
+    Pool& pool = *m_pool;
+    Texture& dst = target.texture();
+    pool.damage.clear();
+    if (dst.isEmpty()) return pool.damage;
+    const PixelBox whole{0, 0, dst.width(), dst.height()};
+    prepare(list, dst);
+    const uint32_t clearColour = premultiplied(clear, 255);
+    const uint16_t veil = veilOpacity > 0 ? veilAlphaOf(veilOpacity) : 0;
+
+    Pool::Remembered& last = pool.last;
+    bool everything = last.target.get() != &dst || last.targetRevision != dst.revision() ||
+                      last.clearColour != clearColour || last.veilAlpha != veil;
+    if (!everything)
+        pool.damage = changedBoxes(last.list, last.revisions, last.boxes, list, pool.boxes, whole);
+    else
+        pool.damage.assign(1, whole);
+
+    if (!pool.damage.empty()) {
+        pool.clips = pool.damage;
+        pool.clearing = true;
+        pool.clearColour = clearColour;
+        pool.veilAlpha = veil;
+        pool.target = &dst;
+        pool.runAll();
+        dst.markChanged();
+        if (pool.checking) checkAgainstWholeDraw(dst);
+    }
+
+    last.target = target.shared();
+    last.targetRevision = dst.revision();
+    last.list = list;
+    last.revisions.resize(list.size());
+    for (size_t i = 0; i < list.size(); ++i)
+        last.revisions[i] = list[i].texture ? list[i].texture->revision() : 0;
+    last.boxes = pool.boxes;
+    last.clearColour = clearColour;
+    last.veilAlpha = veil;
+    return pool.damage;
+}
+
+void Compositor::forgetFrame() {
+    m_pool->last = {};
+}
+
+void Compositor::setDamageCheck(bool on) {
+    m_pool->checking = on;
+}
+
+uint64_t Compositor::damageCheckFailures() const {
+    return m_pool->checkFailures;
+}
+
+void Compositor::checkAgainstWholeDraw(const Texture& drawn) {
+    Pool& pool = *m_pool;
+    if (!pool.checkTarget || pool.checkTarget->width() != drawn.width() ||
+        pool.checkTarget->height() != drawn.height())
+        pool.checkTarget = std::make_unique<Texture>(drawn.width(), drawn.height());
+    Texture& full = *pool.checkTarget;
+    pool.clips.assign(1, {0, 0, drawn.width(), drawn.height()});
+    pool.target = &full;
+    pool.runAll();
+    const size_t count = size_t(drawn.width()) * drawn.height();
+    size_t differing = 0, first = 0;
+    for (size_t i = 0; i < count; ++i)
+        if (drawn.pixels()[i] != full.pixels()[i] && differing++ == 0) first = i;
+    if (differing == 0) return;
+    ++pool.checkFailures;
+    logf(LogLevel::Error, "RENDER",
+         "damage check: %zu pixels differ from a whole redraw, the first at %zu,%zu", differing,
+         first % size_t(drawn.width()), first / size_t(drawn.width()));
 }
 
 } // namespace ck

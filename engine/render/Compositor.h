@@ -1,6 +1,10 @@
 #pragma once
 #include "engine/render/DrawList.h"
 #include "engine/render/Framebuffer.h"
+#include "engine/render/PixelBox.h"
+
+#include <cstdint>
+#include <vector>
 
 namespace ck {
 
@@ -32,8 +36,25 @@ public:
     /// `target`: a fade's veil.
     void fillVeil(Framebuffer& target, double opacity);
 
+    /// A whole frame: `clear`, the commands, then the veil of `veilOpacity` — redrawn only where
+    /// it can differ from the frame the last `drawFrame` left in this same target (commands
+    /// moved, appeared, went, changed image, opacity, tint, blend or colour; the veil; the
+    /// target drawn into by anything else, another target or size: all of it). The pixels are
+    /// those of a whole redraw. Returns the boxes redrawn; empty: nothing changed and the
+    /// target was not touched.
+    const std::vector<PixelBox>& drawFrame(const DrawList& list, Framebuffer& target, Color4B clear,
+                                           double veilOpacity);
+    /// The next `drawFrame` draws all of its frame.
+    void forgetFrame();
+    /// Checking: every `drawFrame` that redraws boxes also draws the whole frame aside and
+    /// compares; each frame that differs is logged as an error and counted.
+    void setDamageCheck(bool on);
+    uint64_t damageCheckFailures() const;
+
 private:
     struct Pool;
+    void prepare(const DrawList& list, Texture& dst);
+    void checkAgainstWholeDraw(const Texture& drawn);
     int m_threads = 1;
     Pool* m_pool = nullptr;
 };

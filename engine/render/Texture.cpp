@@ -38,25 +38,33 @@ bool validSize(int width, int height) {
 
 Texture::Texture(int width, int height) : Texture(width, height, {}) {}
 
-Texture::Texture(int width, int height, std::vector<uint32_t> premultipliedArgb) {
+Texture::Texture(int width, int height, std::vector<uint32_t> premultipliedArgb)
+    : Texture(width, height, std::make_shared<std::vector<uint32_t>>(std::move(premultipliedArgb)),
+              {}) {}
+
+Texture::Texture(int width, int height, std::shared_ptr<std::vector<uint32_t>> shared,
+                 std::string sourcePath)
+    : m_path(std::move(sourcePath)) {
     if (!validSize(width, height)) {
         logf(LogLevel::Error, "RENDER", "texture of %d x %d refused: size out of range", width,
              height);
         return;
     }
     size_t count = size_t(width) * size_t(height);
-    if (premultipliedArgb.empty()) {
-        premultipliedArgb.assign(count, 0);
-    } else if (premultipliedArgb.size() != count) {
+    size_t given = shared ? shared->size() : 0;
+    // A fresh buffer, never a shared one rewritten.
+    if (given == 0) {
+        shared = std::make_shared<std::vector<uint32_t>>(count, 0);
+    } else if (given != count) {
         logf(LogLevel::Error, "RENDER", "texture of %d x %d given %zu pixels; left transparent",
-             width, height, premultipliedArgb.size());
-        premultipliedArgb.assign(count, 0);
+             width, height, given);
+        shared = std::make_shared<std::vector<uint32_t>>(count, 0);
     }
     if (count == 0) return;
     m_width = width;
     m_height = height;
-    m_pixels = std::move(premultipliedArgb);
-    m_image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, m_pixels.data(), width * 4);
+    m_pixels = std::move(shared);
+    m_image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, m_pixels->data(), width * 4);
 }
 
 Texture::~Texture() {
@@ -133,9 +141,10 @@ std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
 
     // Premultiplied channels scale linearly, so multiplying them keeps the copy premultiplied.
     uint32_t mr = tint.r, mg = tint.g, mb = tint.b;
-    std::vector<uint32_t> out(m_pixels.size());
-    for (size_t i = 0; i < m_pixels.size(); ++i) {
-        uint32_t p = m_pixels[i];
+    const size_t count = size_t(m_width) * m_height;
+    std::vector<uint32_t> out(count);
+    for (size_t i = 0; i < count; ++i) {
+        uint32_t p = (*m_pixels)[i];
         uint32_t r = (((p >> 16) & 0xff) * mr + 127) / 255;
         uint32_t g = (((p >> 8) & 0xff) * mg + 127) / 255;
         uint32_t b = ((p & 0xff) * mb + 127) / 255;

@@ -20,6 +20,10 @@ public:
     Texture() = default;
     Texture(int width, int height); // transparent
     Texture(int width, int height, std::vector<uint32_t> premultipliedArgb);
+    /// A texture over pixels it shares with others (decoded once, kept by the texture cache):
+    /// for drawing from only, never into.
+    Texture(int width, int height, std::shared_ptr<std::vector<uint32_t>> premultipliedArgb,
+            std::string sourcePath);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -33,10 +37,12 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool isEmpty() const { return m_width == 0 || m_height == 0; }
-    uint32_t* pixels() { return m_pixels.data(); }
-    const uint32_t* pixels() const { return m_pixels.data(); }
+    uint32_t* pixels() { return m_pixels ? m_pixels->data() : nullptr; }
+    const uint32_t* pixels() const { return m_pixels ? m_pixels->data() : nullptr; }
+    /// The pixel buffer itself, for sharing it with another texture.
+    std::shared_ptr<std::vector<uint32_t>> sharedPixels() const { return m_pixels; }
     /// Premultiplied ARGB at (x, y), y from the top.
-    uint32_t pixel(int x, int y) const { return m_pixels[size_t(y) * m_width + x]; }
+    uint32_t pixel(int x, int y) const { return (*m_pixels)[size_t(y) * m_width + x]; }
     /// Unpremultiplied RGBA at (x, y), y from the top.
     Color4B colorAt(int x, int y) const;
     pixman_image_t* pixmanImage() const { return m_image; }
@@ -49,13 +55,19 @@ public:
 
     const std::string& sourcePath() const { return m_path; }
 
+    /// Counts the times the pixels were drawn into (a framebuffer's clear or draw), so a frame
+    /// that shows this texture knows it changed.
+    uint64_t revision() const { return m_revision; }
+    void markChanged() { ++m_revision; }
+
 private:
     static std::shared_ptr<Texture> decode(const std::string& path, bool logging);
 
     int m_width = 0, m_height = 0;
-    std::vector<uint32_t> m_pixels;
+    std::shared_ptr<std::vector<uint32_t>> m_pixels; // null when empty
     pixman_image_t* m_image = nullptr;
     std::string m_path;
+    uint64_t m_revision = 0;
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };

@@ -31,8 +31,26 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     auto found = m_textures.find(path);
     if (found != m_textures.end()) return found->second;
     // A failed load is cached too (as the empty texture), so it is logged only once.
-    auto texture = Texture::loadFile(path);
+    auto texture = load(path, underRoot(path), true);
     m_textures.emplace(path, texture);
+    return texture;
+}
+
+bool TextureCache::underRoot(const std::string& path) const {
+    if (m_root.empty()) return path.empty() || path.front() != '/';
+    std::string prefix = m_root.back() == '/' ? m_root : m_root + '/';
+    return path.compare(0, prefix.size(), prefix) == 0;
+}
+
+std::shared_ptr<Texture> TextureCache::load(const std::string& path, bool keepable, bool logging) {
+    if (keepable) {
+        DecodedImages::Image kept = m_decoded.find(path);
+        if (kept.pixels)
+            return std::make_shared<Texture>(kept.width, kept.height, kept.pixels, path);
+    }
+    auto texture = logging ? Texture::loadFile(path) : Texture::loadFileQuietly(path);
+    if (keepable && texture && !texture->isEmpty())
+        m_decoded.keep(path, {texture->width(), texture->height(), texture->sharedPixels()});
     return texture;
 }
 
@@ -45,17 +63,21 @@ void TextureCache::removeAll() {
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
     uint64_t generation = ++m_generation;
-    std::vector<std::string> paths;
-    for (const std::string& name : names)
-        paths.push_back(fullPath(name));
+    std::vector<std::pair<std::string, bool>> paths; // and whether its pixels may be kept
+    for (const std::string& name : names) {
+        std::string path = fullPath(name);
+        std::lock_guard lock(m_mutex);
+        bool keepable = underRoot(path);
+        paths.emplace_back(std::move(path), keepable);
+    }
     m_preloader = std::thread([this, generation, paths = std::move(paths)] {
-        for (const std::string& path : paths) {
+        for (const auto& [path, keepable] : paths) {
             if (m_generation != generation) return;
             {
                 std::lock_guard lock(m_mutex);
                 if (m_textures.count(path)) continue;
             }
-            auto texture = Texture::loadFileQuietly(path);
+            auto texture = load(path, keepable, false);
             if (!texture) continue;
             std::lock_guard lock(m_mutex);
             if (m_generation == generation) m_textures.emplace(path, std::move(texture));

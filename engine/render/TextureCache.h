@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/DecodedImages.h"
 #include "engine/render/Texture.h"
 
 #include <atomic>
@@ -15,8 +16,16 @@ namespace ck {
 /// emptied, reading through the asset source. A missing or undecodable file is logged once and
 /// cached as an empty texture. The asset root starts empty: names are taken as they are,
 /// relative to the app's assets (inside the APK on Android). Safe from any thread.
+///
+/// Emptying drops the textures, not the decoded pixels of files under the asset root: those are
+/// kept (by path, size and modification time, up to `kDecodedBytes`) and a later `get` makes a
+/// fresh texture over them without decoding again. Files elsewhere (the photo in the writable
+/// folder) are always read afresh.
 class TextureCache {
 public:
+    /// The most decoded asset pixels kept across `removeAll`: all the game's images fit.
+    static constexpr size_t kDecodedBytes = size_t(48) << 20;
+
     /// The cache the game uses.
     static TextureCache& instance();
     /// A separate cache (tools and tests); the game shares `instance()`.
@@ -30,7 +39,8 @@ public:
 
     /// The texture of an asset name or absolute path, loaded on first use; never null.
     std::shared_ptr<Texture> get(const std::string& name);
-    /// Empty the cache: the next `get` reads the file afresh.
+    /// Empty the cache: the next `get` makes a new texture (decoding again only what is not kept
+    /// or has changed on disk).
     void removeAll();
     /// Decodes these images on a worker thread so scenes find them ready instead of decoding
     /// on the frame that builds them. Silent; a file that cannot be read is left for `get` to
@@ -42,14 +52,20 @@ public:
     /// How many names are cached, failed loads included.
     size_t size() const;
 
+    /// Bytes of decoded pixels kept for reuse.
+    size_t decodedBytes() const { return m_decoded.bytes(); }
+
 private:
     void stopPreload();
+    bool underRoot(const std::string& path) const; // with m_mutex held
+    std::shared_ptr<Texture> load(const std::string& path, bool keepable, bool logging);
 
     mutable std::mutex m_mutex;
     std::thread m_preloader;
     std::atomic<uint64_t> m_generation{0};
     std::string m_root;
     std::unordered_map<std::string, std::shared_ptr<Texture>> m_textures;
+    DecodedImages m_decoded{kDecodedBytes};
 };
 
 } // namespace ck

@@ -62,6 +62,24 @@ TEST(AssetFiles, EveryImageDecodesAtItsManifestSize) {
     EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
 }
 
+TEST(AssetFiles, EveryManifestPictureIsShippedAtItsSize) {
+    // The manifest also names the pictures of the game's own overlays (the parent's gate, the
+    // exit question, the saved badge), which no scene list mentions.
+    std::ifstream in(kAssets + "/manifest.json");
+    nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    ASSERT_TRUE(manifest.is_object()) << "assets/manifest.json unreadable";
+    std::vector<std::string> bad;
+    for (const auto& [name, size] : manifest.items()) {
+        auto tex = ck::Texture::loadFile(kAssets + "/" + name);
+        if (tex->isEmpty())
+            bad.push_back(name + " (missing or does not decode)");
+        else if (size.value("width", -1) != tex->width() ||
+                 size.value("height", -1) != tex->height())
+            bad.push_back(name + " (size differs from the manifest)");
+    }
+    EXPECT_TRUE(bad.empty()) << ::testing::PrintToString(bad);
+}
+
 TEST(AssetFiles, EverySoundDecodes) {
     SDL_setenv("SDL_AUDIODRIVER", "dummy", 1);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();

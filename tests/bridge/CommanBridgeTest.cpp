@@ -270,6 +270,8 @@ protected:
         host = &RecordingHost::install();
         GameHarness::Options o;
         o.startScene = "level_1";
+        // Today's flow as --no-parental-gate keeps it (parental_gate_test plays the gate).
+        o.launch["no-parental-gate"] = "1";
         game = std::make_unique<GameHarness>(o);
         // The level's own interstitial request stays quiet: only the share talks to the host.
         AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;

@@ -1,5 +1,5 @@
-// The desktop host: quitting on a yes, the busy cursor, pictures saved into the user's folder,
-// and connectivity from the network interfaces.
+// The desktop host: quitting on a yes to the in-game question, the busy cursor, pictures saved into
+// the user's folder, and connectivity from the network interfaces.
 #include "bridge/DesktopHost.h"
 
 #include "BridgeTestSupport.h"
@@ -64,10 +64,11 @@ protected:
         ck::Trace::instance().setCollecting(true);
         ck::clearQuitRequest();
         DesktopHost::Hooks hooks;
-        hooks.confirm = [this](const std::string& title, const std::string& text) {
-            questions.push_back(title + " | " + text);
-            return yes;
+        hooks.askToLeave = [this](std::function<void()> leave) {
+            ++questions;
+            if (yes) leave();
         };
+        hooks.pictureSaved = [this](const std::string& path) { saved.push_back(path); };
         hooks.setBusy = [this](bool on) { busy.push_back(on); };
         hooks.now = [] { return std::time_t(1767322245); };
         hooks.online = [] { return true; };
@@ -96,7 +97,8 @@ protected:
 
     TempDir dir;
     bool yes = false;
-    std::vector<std::string> questions;
+    int questions = 0;
+    std::vector<std::string> saved;
     std::vector<bool> busy;
     std::unique_ptr<DesktopHost> host;
 };
@@ -118,7 +120,7 @@ TEST_F(Desktop, HasTheFourMethodsAndNoAdNetworks) {
 TEST_F(Desktop, ExitQuitsOnlyOnYes) {
     host->callVoid("showExitPop");
     EXPECT_FALSE(ck::quitRequested());
-    ASSERT_EQ(questions.size(), 1u);
+    ASSERT_EQ(questions, 1);
     yes = true;
     host->callVoid("showExitPop");
     EXPECT_TRUE(ck::quitRequested());
@@ -141,9 +143,9 @@ TEST_F(Desktop, SharedPictureLandsInThePicturesFolderUnderAFreshName) {
     fs::path first =
         dir.path() / "Pictures" / "new" / ("Cupcake-Kitchen-" + std::string(stamp) + ".png");
     EXPECT_EQ(readFile(first), "\x89PNG picture bytes");
-    auto boxes = messageBoxes();
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].value("text", "").find(first.string()), std::string::npos);
+    // Told in the game, never in a system dialog that would stop it.
+    EXPECT_EQ(saved, std::vector<std::string>{first.string()});
+    EXPECT_TRUE(messageBoxes().empty());
 
     EXPECT_TRUE(isShareRunning) << "the share is done on the main thread";
     ck::MainThreadQueue::instance().runPending();
@@ -176,6 +178,7 @@ TEST_F(Desktop, AMissingPictureStillEndsTheShare) {
     host->callVoidWithString("sharePhoto", (dir.path() / "nothing.png").string());
     EXPECT_TRUE(log.has("is not a picture file"));
     EXPECT_TRUE(messageBoxes().empty());
+    EXPECT_TRUE(saved.empty());
     ck::MainThreadQueue::instance().runPending();
     EXPECT_FALSE(isShareRunning) << "sharing is not blocked for the rest of the run";
 }

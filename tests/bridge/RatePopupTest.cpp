@@ -47,6 +47,8 @@ protected:
         game.reset();
         GameHarness::Options o;
         o.startScene = scene;
+        // Today's flow as --no-parental-gate keeps it (parental_gate_test plays the gate).
+        o.launch["no-parental-gate"] = "1";
         o.dataDir = data.str();
         game = std::make_unique<GameHarness>(o);
         platform = &bridgetest::installScriptedPlatform(*game);

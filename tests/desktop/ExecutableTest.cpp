@@ -73,7 +73,10 @@ TEST(Executable, ErrorsExitNonZeroWithOneClearLine) {
     test::writeFile(dir.file("unknown.txt"), "wait 1\nuntil-scene level_9\n");
     const std::vector<Failing> cases = {
         {{"--bogus"}, 2, "cupcake-kitchen: unknown option '--bogus' (try --help)"},
-        {{"--headless"}, 2, "cupcake-kitchen: headless run needs --replay or --quit-after"},
+        {{"--headless"},
+         2,
+         "cupcake-kitchen: headless run needs --autoplay, --replay or --quit-after "
+         "(--headless --autoplay plays one game)"},
         {{"--headless", "--quit-after", "soon"},
          2,
          "cupcake-kitchen: option '--quit-after': 'soon' is not a number of seconds >= 0"},
@@ -126,7 +129,26 @@ TEST(Executable, WithoutADisplayTheWindowRefusesWithOneLine) {
     auto env = test::environmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"});
     auto r = runGame({"--quit-after", "1"}, &env);
     EXPECT_EQ(r.exitCode, 1);
-    EXPECT_EQ(r.err, "cupcake-kitchen: no display found (use --headless, or run under xvfb-run)\n");
+    // Both ways out are named.
+    EXPECT_EQ(r.err, "cupcake-kitchen: no display found (run it under xvfb-run, or play one game "
+                     "without a window: --headless --autoplay)\n");
+}
+
+// ALSA prints eight lines of its own when it finds no card; the game says it once, and plays.
+TEST(Executable, WithoutASoundCardOneLineSaysTheSoundIsOff) {
+    if (fs::exists("/dev/snd"))
+        GTEST_SKIP() << "this machine has sound devices (/dev/snd): nothing to show here";
+    TempDir dir;
+    auto env = test::environmentWithout({"SDL_AUDIODRIVER", "SDL_VIDEODRIVER"},
+                                        {"SDL_AUDIODRIVER=alsa", "SDL_VIDEODRIVER=dummy"});
+    auto r = runGame({"--quit-after", "0.3", "--data-dir", dir.file("data")}, &env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("ALSA lib"), std::string::npos) << r.err;
+    std::regex audioLine("(^|\n)AUDIO: [^\n]*");
+    auto lines = std::distance(std::sregex_iterator(r.err.begin(), r.err.end(), audioLine),
+                               std::sregex_iterator());
+    EXPECT_EQ(lines, 1) << r.err;
+    EXPECT_NE(r.err.find("AUDIO: [warning] no audio device"), std::string::npos) << r.err;
 }
 
 TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
@@ -134,6 +156,19 @@ TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
     EXPECT_EQ(r.exitCode, 0);
     EXPECT_EQ(r.out.rfind("usage: cupcake-kitchen", 0), 0u) << r.out;
     EXPECT_TRUE(r.err.empty()) << r.err;
+}
+
+TEST(Executable, VersionPrintsTheNameAndVersionAndExitsZero) {
+    // Also with --headless, which otherwise asks for something to end the run.
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--version"}, {"--headless", "--version"}}) {
+        auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, 0) << r.err;
+        EXPECT_TRUE(
+            std::regex_match(r.out, std::regex("cupcake-kitchen [0-9]+\\.[0-9]+\\.[0-9]+\n")))
+            << r.out;
+        EXPECT_TRUE(r.err.empty()) << r.err;
+    }
 }
 
 TEST(Executable, TheSameReplayGivesTheSameTrace) {

@@ -63,6 +63,11 @@ TEST(Options, GoodCommandLinesFillTheirFields) {
              EXPECT_EQ(o.launch.at("demo-ads"), "1");
              EXPECT_EQ(o.launch.at("ad-config-url"), "http://127.0.0.1:8080/ads.json");
          }},
+        {{"--headless", "--quit-after", "1", "--no-parental-gate", "--host-online"},
+         [](const Options& o) {
+             EXPECT_EQ(o.launch.at("no-parental-gate"), "1");
+             EXPECT_EQ(o.launch.at("host-online"), "1");
+         }},
         {{"--headless", "--help"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
         {{"-h"}, [](const Options& o) { EXPECT_TRUE(o.help); }},
     };
@@ -105,8 +110,11 @@ TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--step", "2"}, "option '--step': '2' is more than one second a frame"},
         {{"--games", "0"}, "option '--games': '0' is not a whole number >= 1"},
         {{"--games", "two"}, "option '--games'"},
-        {{"--headless"}, "headless run needs --replay or --quit-after"},
-        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --replay or --quit-after"},
+        // The way out is named: one game played by the autoplayer.
+        {{"--headless"},
+         "headless run needs --autoplay, --replay or --quit-after "
+         "(--headless --autoplay plays one game)"},
+        {{"--headless", "--trace", "t.jsonl"}, "headless run needs --autoplay, --replay or"},
     };
     for (const BadCase& c : cases) {
         std::string line;
@@ -127,7 +135,8 @@ TEST(Options, UsageListsEveryOption) {
     for (const char* name :
          {"--headless", "--trace FILE", "--replay FILE", "--start-scene NAME", "--data-dir DIR",
           "--seed N", "--quit-after SECONDS", "--assets DIR", "--fullscreen", "--step SECONDS",
-          "--draw", "--ad-config-url URL", "--demo-ads", "--autoplay", "--games N", "--help"})
+          "--draw", "--ad-config-url URL", "--demo-ads", "--autoplay", "--games N",
+          "--no-parental-gate", "--host-online", "--version", "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

@@ -73,6 +73,26 @@ TEST_F(ReplayDriverTest, CommandsBetweenWaitsArriveInOrderInOneFrameEachAsItsOwn
     EXPECT_DOUBLE_EQ(snaps[1]["t"].get<double>(), seen()[0].time);
 }
 
+TEST_F(ReplayDriverTest, TwoFingersKeepTheirOwnIds) {
+    RunOutcome out = h->runReplay("down 10 20\n"
+                                  "down 300 400 1\n"
+                                  "move 12 22\n"
+                                  "move 310 390 1\n"
+                                  "up 310 390 1\n"
+                                  "up 12 22 0\n");
+    ASSERT_TRUE(out.ok()) << out.error;
+    ASSERT_EQ(seen().size(), 6u);
+    const char* kinds[] = {"began", "began", "moved", "moved", "ended", "ended"};
+    const int ids[] = {0, 1, 0, 1, 1, 0};
+    const float xs[] = {10, 300, 12, 310, 310, 12};
+    for (size_t i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(seen()[i].kind, kinds[i]);
+        EXPECT_EQ(seen()[i].id, ids[i]);
+        EXPECT_FLOAT_EQ(seen()[i].x, xs[i]);
+    }
+}
+
 struct DragCase {
     std::string line;
     int moves;

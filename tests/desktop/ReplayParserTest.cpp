@@ -34,6 +34,13 @@ TEST(ReplayParser, EveryCommandReadsItsArguments) {
              EXPECT_EQ(c.kind, Kind::Up);
              EXPECT_FLOAT_EQ(c.x, 1136);
              EXPECT_FLOAT_EQ(c.y, 640);
+             EXPECT_EQ(c.finger, 0);
+         }},
+        {"move 5 6 999",
+         [](const ReplayCommand& c) {
+             EXPECT_EQ(c.kind, Kind::Move);
+             EXPECT_FLOAT_EQ(c.y, 6);
+             EXPECT_EQ(c.finger, 999);
          }},
         {"key back", [](const ReplayCommand& c) { EXPECT_EQ(c.kind, Kind::KeyBack); }},
         {"snapshot after eggs",
@@ -126,8 +133,11 @@ TEST(ReplayParser, BadLinesNameFileLineAndProblem) {
     const std::vector<BadLine> cases = {
         {"jump", "unknown command 'jump'"},
         {"DOWN 1 2", "unknown command 'DOWN'"},
-        {"down 1", "'down' takes 2 arguments (X Y), got 1 argument"},
-        {"up 1 2 3", "'up' takes 2 arguments (X Y), got 3 arguments"},
+        {"down 1", "'down' takes 2 or 3 arguments (X Y [FINGER]), got 1 argument"},
+        {"up 1 2 3 4", "'up' takes 2 or 3 arguments (X Y [FINGER]), got 4 arguments"},
+        {"down 1 2 -1", "FINGER '-1' is not a whole number from 0 to 999"},
+        {"move 1 2 1000", "FINGER '1000' is not a whole number from 0 to 999"},
+        {"up 1 2 1.5", "FINGER '1.5' is not a whole number from 0 to 999"},
         {"down a 2", "X 'a' is not a number"},
         {"move 1 nan", "Y 'nan' is not a number"},
         {"move 1 1e999", "Y '1e999' is not a number"},

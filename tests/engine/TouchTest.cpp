@@ -293,6 +293,28 @@ TEST_F(EngineTest, TheKeyListenerGetsTheBackKeyUnlessDisabled) {
     EXPECT_EQ(keys.size(), 1u);
 }
 
+TEST_F(EngineTest, ASwallowingKeyListenerOnTopKeepsTheKeyFromThoseBelow) {
+    auto stage = makeStage();
+    std::vector<std::string> got;
+    auto below = std::make_unique<KeyListener>();
+    below->onKeyReleased = [&](KeyCode) { got.push_back("below"); };
+    stage.layer->addEventListener(std::move(below));
+    Node* overlay = stage.scenePtr->addChild(std::make_unique<Layer>(), 10);
+    auto top = std::make_unique<KeyListener>();
+    top->setSwallowKeys(true);
+    top->onKeyReleased = [&](KeyCode) { got.push_back("top"); };
+    KeyListener* topKeys = overlay->addEventListener(std::move(top));
+    run(stage);
+    director().queueKeyReleased(KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"top"}));
+    // Disabled, it swallows nothing.
+    topKeys->setEnabled(false);
+    director().queueKeyReleased(KeyCode::Back);
+    frames(1);
+    EXPECT_EQ(got, (std::vector<std::string>{"top", "below"}));
+}
+
 TEST_F(EngineTest, InputCommandsAndTouchesOfOneFrameArriveInTheOrderQueued) {
     auto stage = makeStage();
     Layer* layer = stage.layer;

@@ -550,6 +550,63 @@ TEST_F(Level5, ThePhotoShowsTheDessertAlone) {
     EXPECT_TRUE(level->background->isVisible());
 }
 
+// The photo button keeps the next picture and wears a camera over it: the camera must cover
+// the button exactly wherever the button slides or pulses, and leave the photo with it.
+TEST_F(Level5, ThePhotoButtonWearsACameraThatLeavesThePhotoWithIt) {
+    ck::Sprite* camera = level->photoCamera;
+    ASSERT_NE(camera, nullptr);
+    EXPECT_EQ(game->find(level_5_names::photoCamera), camera);
+    EXPECT_EQ(camera->getParent(), level->photoButton);
+    EXPECT_EQ(image(level->photoButton), asset::kNextButton);
+    EXPECT_EQ(image(camera), level_5_names::photoCameraImage);
+    EXPECT_EQ(camera->getContentSize(), level->photoButton->getContentSize());
+
+    // The same box on screen as the button's, corner for corner.
+    auto coversTheButton = [&](const char* when) {
+        const ck::Size size = level->photoButton->getContentSize();
+        for (Vec2 corner : {Vec2{0, 0}, Vec2{size.width, size.height}}) {
+            Vec2 b = level->photoButton->convertToWorldSpace(corner);
+            Vec2 c = camera->convertToWorldSpace(corner);
+            EXPECT_NEAR(c.x, b.x, 0.01) << when;
+            EXPECT_NEAR(c.y, b.y, 0.01) << when;
+        }
+    };
+    coversTheButton("off screen before the final view");
+    playToFinalView();
+    for (int i = 0; i < 4; ++i) {
+        coversTheButton("pulsing in the final view");
+        game->advance(0.3);
+    }
+    EXPECT_EQ(level->photoButton->getPosition(), kPhotoButton);
+
+    game->advance(9.0); // the completion burst has run out: the corner is empty but for the button
+    Picture shown = render([&] { level->photoButton->setScale(1); });
+    Picture arrowOnly = render(
+        [&] {
+            level->photoButton->setScale(1);
+            camera->setVisible(false);
+        },
+        [&] { camera->setVisible(true); });
+    // The camera's white body and blue lens stand where the arrow's shaft would show.
+    int changed = 0;
+    const float half = level->photoButton->getContentSize().width / 2;
+    for (float y = kPhotoButton.y - half; y < std::min(kPhotoButton.y + half, 640.0f); ++y)
+        for (float x = kPhotoButton.x - half; x < kPhotoButton.x + half; ++x)
+            if (!samePixel(shown.at({x, y}), arrowOnly.at({x, y}))) ++changed;
+    EXPECT_GT(changed, 1000) << "the camera is drawn over the arrow";
+
+    tap(kPhotoButton);
+    Picture photo = loadPhoto();
+    ASSERT_EQ(photo.width, 1136);
+    int opaque = 0;
+    for (float y = kPhotoButton.y - half; y < std::min(kPhotoButton.y + half, 640.0f); ++y)
+        for (float x = kPhotoButton.x - half; x < kPhotoButton.x + half; ++x)
+            if (photo.at({x, y}).a != 0) ++opaque;
+    EXPECT_EQ(opaque, 0) << "neither the button nor its camera is in the photo";
+    EXPECT_EQ(camera->getParent(), level->photoButton) << "still worn after the photo";
+    EXPECT_TRUE(camera->isVisible());
+}
+
 TEST_F(Level5, ThePhotoIsNotSqueezedUnderABanner) {
     playToFinalView();
     game->advance(9.0);

@@ -221,7 +221,12 @@ void runSession(const StartCase& start, uint64_t seed, uint64_t runSeed, int ses
     options.seed = runSeed;
     options.startScene = start.scene;
     if (start.demoAds) options.launch["demo-ads"] = "1";
+    // The first run of each scene draws every frame of the monkey's and checks each, redrawn
+    // only where it changed, against a whole redraw (all runs would take minutes).
+    options.draw = session == 0;
     ck::GameHarness h(options);
+    ck::Compositor& compositor = ck::Director::instance().compositor();
+    compositor.setDamageCheck(options.draw);
 
     g_session = session;
     g_event = 0;
@@ -262,6 +267,11 @@ void runSession(const StartCase& start, uint64_t seed, uint64_t runSeed, int ses
     const std::string monkeyScenes = sceneList(counts.scenes);
     const monkey::Stats& s = m.stats();
     EXPECT_EQ(s.events(), kEventsPerSession);
+
+    compositor.setDamageCheck(false);
+    ck::Director::instance().setDrawEveryFrame(false);
+    EXPECT_EQ(compositor.damageCheckFailures(), 0u)
+        << "frames redrawn where they changed differ from whole redraws; seed " << seed;
 
     // The child hands the tablet over: the autoplayer plays on from here.
     g_event = kEventsPerSession;

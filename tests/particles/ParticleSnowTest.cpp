@@ -2,6 +2,9 @@
 
 #include "engine/particles/ParticleSnow.h"
 
+#include <utility>
+#include <vector>
+
 namespace ck {
 namespace {
 
@@ -67,6 +70,63 @@ TEST_F(ParticleTest, SnowReachesTheBottomFromFarAboveAtEitherSpeed) {
                   float(c.maxParticles) * 1.05f)
             << "steady state fits under the cap";
     }
+}
+
+// Flakes of a snow standing where the end scene puts it (above the top edge) that are on a
+// 1136 × 640 screen, split by screen height: {top half, bottom half}.
+std::pair<int, int> flakesOnScreen(const ParticleSystem& snow) {
+    std::pair<int, int> n{0, 0};
+    for (const Particle& p : snow.particles()) {
+        Vec2 w = snow.convertToWorldSpace(p.position);
+        if (w.x < 0 || w.x > 1136 || w.y < 0 || w.y > 640) continue;
+        ++(w.y >= 320 ? n.first : n.second);
+    }
+    return n;
+}
+
+TEST_F(ParticleTest, PrewarmedSnowFillsTheScreenFromTheFirstSecond) {
+    struct Case {
+        bool prewarm;
+        int leastInEachHalf, mostInEachHalf;
+    };
+    // Unwarmed, a flake needs about ten seconds from y 1200 to the top edge.
+    for (const Case& c : {Case{false, 0, 0}, Case{true, 20, 200}}) {
+        SCOPED_TRACE(c.prewarm ? "prewarmed" : "as built");
+        Director::instance().reset();
+        seedRandom(11);
+        auto* snow = run(ParticleSnow::create());
+        snow->setPosition(320, 1200);
+        snow->setSpeed(50);
+        if (c.prewarm) snow->prewarm();
+        for (int second = 0; second < 3; ++second) {
+            if (second > 0) frames(1.0);
+            auto [top, bottom] = flakesOnScreen(*snow);
+            EXPECT_GE(top, c.leastInEachHalf) << second << " s";
+            EXPECT_GE(bottom, c.leastInEachHalf) << second << " s";
+            EXPECT_LE(top, c.mostInEachHalf) << second << " s";
+            EXPECT_LE(bottom, c.mostInEachHalf) << second << " s";
+        }
+        EXPECT_TRUE(snow->isActive());
+        EXPECT_LE(snow->particleCount(), size_t(snow->config().maxParticles));
+    }
+}
+
+TEST_F(ParticleTest, PrewarmedSnowRepeatsFromTheSameSeed) {
+    auto warmed = [](uint32_t seed) {
+        seedRandom(seed);
+        ParticleSnow snow;
+        snow.setSpeed(50);
+        snow.prewarm();
+        return snow.particles();
+    };
+    const std::vector<Particle> a = warmed(3), b = warmed(3), other = warmed(4);
+    ASSERT_EQ(a.size(), b.size());
+    ASSERT_GT(a.size(), 200u) << "about one flake's life of snow";
+    for (size_t i = 0; i < a.size(); ++i) {
+        EXPECT_EQ(a[i].position, b[i].position) << i;
+        EXPECT_EQ(a[i].age, b[i].age) << i;
+    }
+    EXPECT_NE(a.front().position, other.front().position);
 }
 
 } // namespace

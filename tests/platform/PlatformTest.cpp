@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <thread>
 
 namespace ck {
 namespace {
@@ -105,6 +108,73 @@ TEST_F(PlatformTest, SdlPlatformDefaultsToSdlsPreferencesFolder) {
     ::unsetenv("XDG_DATA_HOME");
     EXPECT_EQ(platform.writablePath(), dir.path() + "/CupcakeKitchen/cupcake-kitchen/");
     EXPECT_TRUE(fs::is_directory(platform.writablePath()));
+}
+
+/// Sets PATH until the end of the scope.
+class ScopedPath {
+public:
+    explicit ScopedPath(const std::string& value) {
+        if (const char* old = std::getenv("PATH")) m_old = old;
+        ::setenv("PATH", value.c_str(), 1);
+    }
+    ~ScopedPath() { ::setenv("PATH", m_old.c_str(), 1); }
+
+private:
+    std::string m_old;
+};
+
+void writeScript(const std::string& path, const std::string& body, bool executable) {
+    std::ofstream(path) << "#!/bin/sh\n" << body;
+    fs::permissions(path, executable ? fs::perms::owner_all
+                                     : fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST_F(PlatformTest, SdlPlatformWithoutALinkOpenerSaysSo) {
+    LogRecorder log;
+    fs::create_directories(dir.file("bin"));
+    ScopedPath path(dir.file("bin"));
+    SdlPlatform platform(dir.file("data"));
+    EXPECT_FALSE(platform.openURL("https://example.invalid/page"));
+    auto url = Trace::instance().events().back();
+    EXPECT_EQ(url["ev"], "url");
+    EXPECT_EQ(url["opened"], false);
+    EXPECT_EQ(log.count(LogLevel::Error, "PLATFORM", "no xdg-open"), 1);
+}
+
+TEST_F(PlatformTest, SdlPlatformHandsTheLinkToTheOpener) {
+    fs::create_directories(dir.file("bin"));
+    // A stand-in opener that only writes down what it was given.
+    writeScript(dir.file("bin/xdg-open"), "printf '%s' \"$1\" > '" + dir.file("got") + "'\n", true);
+    ScopedPath path(dir.file("bin") + ":/usr/bin:/bin");
+    SdlPlatform platform(dir.file("data"));
+    EXPECT_TRUE(platform.openURL("https://example.invalid/page"));
+    for (int i = 0; i < 200 && !fs::exists(dir.file("got")); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream in(dir.file("got"));
+    std::string got((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(got, "https://example.invalid/page");
+}
+
+TEST_F(PlatformTest, ProgramsAreFoundOnlyAsExecutablesInAbsoluteFolders) {
+    fs::create_directories(dir.file("a"));
+    fs::create_directories(dir.file("b"));
+    writeScript(dir.file("a/tool"), "", false);
+    writeScript(dir.file("b/tool"), "", true);
+    {
+        ScopedPath path(dir.file("a") + ":" + dir.file("b"));
+        EXPECT_EQ(findProgramOnPath("tool"), dir.file("b/tool")) << "the first is not executable";
+        EXPECT_EQ(findProgramOnPath("b/tool"), "") << "names only, never paths";
+        EXPECT_EQ(findProgramOnPath(""), "");
+    }
+    ScopedPath relative(":.:b");
+    EXPECT_EQ(findProgramOnPath("tool"), "") << "relative folders are skipped";
+}
+
+TEST_F(PlatformTest, AnOnlineRecordingPlatformReportsLinksOpened) {
+    RecordingPlatform platform(dir.path());
+    platform.setLinksOpen(true);
+    EXPECT_TRUE(platform.openURL("mailto:to=a@b.c"));
+    EXPECT_EQ(Trace::instance().events().back()["opened"], true);
 }
 
 } // namespace

@@ -62,5 +62,69 @@ TEST(TextureCache, AFailedLoadIsCachedEmptyAndLoggedOnce) {
     }
 }
 
+TEST(TextureCache, EmptyingKeepsTheDecodedPixelsOfUnchangedAssets) {
+    TempDir dir;
+    ASSERT_TRUE(test::patternTexture(3, 2, 1)->savePng(dir.file("egg.png")));
+    TextureCache cache;
+    cache.setAssetRoot(dir.path().string());
+    auto first = cache.get("egg.png");
+    EXPECT_EQ(cache.decodedBytes(), 3u * 2 * 4);
+
+    cache.removeAll();
+    auto again = cache.get("egg.png");
+    EXPECT_NE(again, first);
+    EXPECT_EQ(again->sharedPixels(), first->sharedPixels()) << "decoded again";
+    EXPECT_EQ(again->sourcePath(), first->sourcePath());
+
+    // Rewritten on disk (another size, so another stamp whatever the clock's resolution): read
+    // afresh.
+    ASSERT_TRUE(test::patternTexture(4, 2, 2)->savePng(dir.file("egg.png")));
+    cache.removeAll();
+    auto changed = cache.get("egg.png");
+    EXPECT_EQ(changed->width(), 4);
+    EXPECT_NE(changed->sharedPixels(), first->sharedPixels());
+}
+
+TEST(TextureCache, FilesOutsideTheAssetRootAreAlwaysReadAfresh) {
+    TempDir assets, elsewhere;
+    std::string photo = elsewhere.file("photo.png");
+    ASSERT_TRUE(test::patternTexture(3, 2)->savePng(photo));
+    TextureCache cache;
+    cache.setAssetRoot(assets.path().string());
+    auto first = cache.get(photo);
+    cache.removeAll();
+    auto again = cache.get(photo);
+    EXPECT_NE(again->sharedPixels(), first->sharedPixels());
+    EXPECT_EQ(cache.decodedBytes(), 0u);
+}
+
+TEST(DecodedImages, KeepsTheMostRecentlyUsedWithinTheLimit) {
+    TempDir dir;
+    std::vector<std::string> files;
+    for (const char* name : {"a.png", "b.png", "c.png"}) {
+        files.push_back(dir.file(name));
+        ASSERT_TRUE(test::patternTexture(2, 2)->savePng(files.back()));
+    }
+    auto image = [] {
+        return DecodedImages::Image{2, 2, std::make_shared<std::vector<uint32_t>>(4, 1u)};
+    };
+    DecodedImages kept(2 * 16); // room for two 2 x 2 images
+    kept.keep(files[0], image());
+    kept.keep(files[1], image());
+    EXPECT_TRUE(kept.find(files[0]).pixels); // a is now the most recent
+    kept.keep(files[2], image());
+    EXPECT_EQ(kept.bytes(), 32u);
+    EXPECT_TRUE(kept.find(files[0]).pixels);
+    EXPECT_FALSE(kept.find(files[1]).pixels) << "the least recently used goes";
+    EXPECT_TRUE(kept.find(files[2]).pixels);
+
+    // Too large alone, or a file that is gone: nothing kept.
+    kept.keep(files[1], DecodedImages::Image{3, 3, std::make_shared<std::vector<uint32_t>>(9)});
+    EXPECT_FALSE(kept.find(files[1]).pixels);
+    std::filesystem::remove(files[2]);
+    EXPECT_FALSE(kept.find(files[2]).pixels);
+    EXPECT_EQ(kept.bytes(), 16u);
+}
+
 } // namespace
 } // namespace ck

@@ -17,6 +17,8 @@ protected:
     void SetUp() override {
         GameHarness::Options o;
         o.startScene = "Main_Screen";
+        // Today's flow as --no-parental-gate keeps it (parental_gate_test plays the gate).
+        o.launch["no-parental-gate"] = "1";
         game = std::make_unique<GameHarness>(o);
     }
 
@@ -51,6 +53,20 @@ TEST_F(EndScene, ShowsThePhotoAtSixTenths) {
     EXPECT_NEAR(box.size.height, 640 * 0.6, 0.01);
     EXPECT_NEAR(box.origin.x + box.size.width / 2, 939, 0.01);
     EXPECT_NEAR(box.origin.y + box.size.height / 2, 410, 0.01);
+}
+
+TEST_F(EndScene, ItIsSnowingOnScreenFromTheFirstSecond) {
+    auto* end = enter(true); // 0.6 s in
+    ASSERT_NE(end, nullptr);
+    EXPECT_FLOAT_EQ(end->snow->getSpeed(), 50);
+    int low = 0, high = 0;
+    for (const ck::Particle& p : end->snow->particles()) {
+        ck::Vec2 w = end->snow->convertToWorldSpace(p.position);
+        if (w.x < 0 || w.x > 1136 || w.y < 0 || w.y > 640) continue;
+        ++(w.y < 320 ? low : high);
+    }
+    EXPECT_GT(low, 10) << "flakes already near the bottom";
+    EXPECT_GT(high, 10) << "and near the top";
 }
 
 TEST_F(EndScene, ComesUpWithoutAPhotoAndSaysWhy) {

@@ -22,6 +22,8 @@ protected:
     void SetUp() override {
         GameHarness::Options o;
         o.startScene = "level_1";
+        // Today's flow as --no-parental-gate keeps it (parental_gate_test plays the gate).
+        o.launch["no-parental-gate"] = "1";
         game = std::make_unique<GameHarness>(o);
         game->step();
         panel = game->findAs<SettingPanel>("settingsPanel");

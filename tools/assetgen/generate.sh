@@ -1,6 +1,6 @@
 #!/bin/sh
 # Regenerate every asset of the game: pictures, then sounds and particles when their
-# generators are present. Arguments are passed to the picture generator (file-name filter).
+# generators are present, and the desktop icon. Arguments are passed to the picture generator (file-name filter).
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -13,4 +13,6 @@ if [ $# -eq 0 ]; then
     if [ -f "$here/particles/make_particles.py" ]; then
         /usr/bin/python3 "$here/particles/make_particles.py"
     fi
+    # The desktop icon (packaging/icons), not an asset of the game itself.
+    /usr/bin/python3 "$here/icons.py"
 fi

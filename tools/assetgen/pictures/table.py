@@ -7,6 +7,7 @@ from functools import partial
 
 import backgrounds as B
 import devices as D
+import gate as Q
 import glass as G
 import ingredients as I
 import layout as L
@@ -121,6 +122,8 @@ def _rows():
     add('hand_indigation.png', 150, 170, U.pointing_hand)
     add('circle_hint.png', 130, 130, U.hint_circle)
     add('next.png', 100, 100, U.round_button, col=U.MINT, icon='next')
+    # Level 5's photo button keeps next.png and wears this on top, centred
+    add('photo_camera.png', 100, 100, U.round_button, col=U.MINT, icon='camera')
     add('btn_next_sub.png', 100, 100, U.round_button, col=U.BLUEBERRY, icon='page')
     add('Next_Last.png', 170, 75, U.pill_button, col=U.MINT, icon='next')
     add('Show_btn.png', 170, 75, U.pill_button, col=U.STRAWBERRY, icon='show')
@@ -147,6 +150,18 @@ def _rows():
     add('RP_Rate.png', 200, 84, U.pill_button, col=U.MINT, icon='rate')
     add('RP_Contect.png', 200, 84, U.pill_button, col=U.SKY, icon='mail')
     add('Rate_Close_Button.png', 72, 72, U.round_button, col=U.STRAWBERRY, icon='close')
+
+    # parent's gate, exit question, picture saved
+    add('gate_panel.png', 660, 440, Q.gate_panel)
+    for d in range(10):
+        add('gate_digit_%d.png' % d, 64, 96, Q.gate_digit, digit=d)
+    add('gate_times.png', 72, 72, Q.gate_times)
+    add('gate_answer.png', 180, 120, Q.gate_answer)
+    add('gate_close.png', 80, 80, Q.gate_close)
+    add('exit_panel.png', 520, 380, Q.exit_panel)
+    add('exit_leave.png', 150, 150, Q.exit_leave)
+    add('exit_stay.png', 150, 150, Q.exit_stay)
+    add('share_saved.png', 200, 180, Q.share_saved)
     return r
 
 

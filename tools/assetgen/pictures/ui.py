@@ -120,6 +120,25 @@ def star_icon(ctx, cx, cy, s, col=WHITE, k=1.0):
     _icon(ctx, lambda c: star_path(c, cx, cy + s * 0.04, s * 0.55, s * 0.26, 5, soft=0.25), k, col)
 
 
+def camera_icon(ctx, cx, cy, s, k=1.0):
+    """A chunky toy camera: white body, a big sky-blue lens with a glint, a butter flash."""
+    bw, bh = s * 1.12, s * 0.74
+    x0, y0 = cx - bw / 2, cy - bh / 2 + s * 0.08
+    # the viewfinder hump sits behind the body, so its lower outline is covered
+    _icon(ctx, lambda c: rrect(c, cx - s * 0.24, y0 - s * 0.2, s * 0.48, s * 0.32, s * 0.08), k)
+    _icon(ctx, lambda c: rrect(c, x0, y0, bw, bh, s * 0.16), k)
+    lx, ly, lr = cx, y0 + bh * 0.54, s * 0.27
+    _icon(ctx, lambda c: circle(c, lx, ly, lr), k, SKY)
+    circle(ctx, lx, ly, lr * 0.52)
+    set_rgba(ctx, BLUEBERRY)
+    ctx.fill()
+    gloss(ctx, lx - lr * 0.32, ly - lr * 0.34, lr * 0.3, lr * 0.17, 0.8)
+    circle(ctx, x0 + bw * 0.17, y0 + bh * 0.24, s * 0.065)
+    set_rgba(ctx, BUTTER)
+    ctx.fill_preserve()
+    outline(ctx, k, width=3)
+
+
 # ---- buttons -----------------------------------------------------------------------------------
 
 def round_button(ctx, w, h, col=MINT, icon='next', on=True):
@@ -139,6 +158,8 @@ def round_button(ctx, w, h, col=MINT, icon='next', on=True):
         bag_icon(ctx, cx, cy + 4, s)
     elif icon == 'play':
         _icon(ctx, play_tri(ctx, cx + 3, cy, s))
+    elif icon == 'camera':
+        camera_icon(ctx, cx, cy, s)
     elif icon == 'page':
         # two chevrons: more toppings
         for dx in (-0.2, 0.15):

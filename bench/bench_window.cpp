@@ -1,0 +1,250 @@
+// The game in a real window on a private Xvfb server (no GPU: Mesa's llvmpipe is what OpenGL
+// gets there), measured through each present path:
+//  - Window/Idle/<scene>/<path>: CPU seconds the whole process used per wall second over 30 s
+//    of a scene nobody touches, and its peak resident memory;
+//  - Window/StartUp/<path>: from spawning the executable to its log line of the first frame
+//    presented (warm: after one run to fill the file cache).
+// Skipped when Xvfb is not installed. CK_BENCH_EXE=PATH measures another build of the game.
+#include <benchmark/benchmark.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kIdleSeconds = 30;
+// Start-up and the scene's entrance animations are not idle time.
+constexpr double kSettleSeconds = 3;
+
+// CK_BENCH_EXE measures another build of the game (an older one, for a comparison).
+std::string exe() {
+    const char* other = std::getenv("CK_BENCH_EXE");
+    return other && *other ? other : std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
+}
+
+pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
+            const std::string& outputFile) {
+    std::vector<char*> argv;
+    std::vector<std::string> copy = args;
+    for (auto& a : copy)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::vector<std::string> env;
+    for (char** e = environ; *e; ++e)
+        env.emplace_back(*e);
+    for (const auto& e : extraEnv)
+        env.push_back(e);
+    std::vector<char*> envp;
+    for (auto& e : env)
+        envp.push_back(e.data());
+    envp.push_back(nullptr);
+    posix_spawn_file_actions_t io;
+    posix_spawn_file_actions_init(&io);
+    posix_spawn_file_actions_addopen(&io, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0644);
+    posix_spawn_file_actions_adddup2(&io, 1, 2);
+    pid_t pid = 0;
+    int rc = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), envp.data());
+    posix_spawn_file_actions_destroy(&io);
+    return rc == 0 ? pid : -1;
+}
+
+/// A private X server for the run, stopped at the end.
+class Xvfb {
+public:
+    Xvfb() {
+        for (int n = 90; n < 130; ++n) {
+            std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
+            if (std::filesystem::exists(socket)) continue;
+            m_pid = spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x720x24",
+                           "-nolisten", "tcp"},
+                          {}, "/dev/null");
+            if (m_pid <= 0) return;
+            for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (std::filesystem::exists(socket)) m_display = ":" + std::to_string(n);
+            return;
+        }
+    }
+    ~Xvfb() {
+        if (m_pid > 0) {
+            kill(m_pid, SIGTERM);
+            waitpid(m_pid, nullptr, 0);
+        }
+    }
+    const std::string& display() const { return m_display; }
+
+private:
+    pid_t m_pid = -1;
+    std::string m_display;
+};
+
+Xvfb& server() {
+    static Xvfb x;
+    return x;
+}
+
+// utime + stime of a process in seconds.
+double cpuSeconds(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream fields(line.substr(close + 2));
+    std::string f;
+    double ticks = 0;
+    for (int i = 3; fields >> f; ++i)
+        if (i == 14 || i == 15) ticks += std::stod(f);
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+double peakMB(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmHWM:", 0) == 0) return std::stod(line.substr(6)) / 1024.0;
+    return 0;
+}
+
+std::vector<std::string> gameEnv(const std::string& present) {
+    return {"DISPLAY=" + server().display(), "SDL_AUDIODRIVER=dummy", "CK_PRESENT=" + present};
+}
+
+std::string tempFile(const char* name) {
+    return (std::filesystem::temp_directory_path() / name).string();
+}
+
+void BM_Idle(benchmark::State& state, const char* scene, const char* present) {
+    if (server().display().empty()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    std::string log = tempFile("ck-bench-window.log");
+    std::string data = tempFile("ck-bench-window-data");
+    for (auto _ : state) {
+        std::filesystem::remove_all(data);
+        pid_t pid = spawn({exe(), "--start-scene", scene, "--data-dir", data, "--quit-after",
+                           std::to_string(kSettleSeconds + kIdleSeconds + 5)},
+                          gameEnv(present), log);
+        if (pid <= 0) {
+            state.SkipWithError("cannot start the game");
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+        double cpu0 = cpuSeconds(pid);
+        auto t0 = Clock::now();
+        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+        double cpu = cpuSeconds(pid) - cpu0;
+        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        double peak = peakMB(pid);
+        kill(pid, SIGTERM);
+        waitpid(pid, nullptr, 0);
+        state.SetIterationTime(wall);
+        state.counters["cores"] = cpu / wall;
+        state.counters["peak_MB"] = peak;
+    }
+    std::filesystem::remove_all(data);
+}
+
+// Milliseconds from spawning to the first-present log line, or -1.
+double startUpOnce(const char* present) {
+    std::string log = tempFile("ck-bench-window-start.log");
+    std::string data = tempFile("ck-bench-window-start-data");
+    std::filesystem::remove_all(data);
+    auto t0 = Clock::now();
+    pid_t pid = spawn({exe(), "--data-dir", data, "--quit-after", "5"}, gameEnv(present), log);
+    if (pid <= 0) return -1;
+    double ms = -1;
+    while (std::chrono::duration<double>(Clock::now() - t0).count() < 10) {
+        std::ifstream in(log);
+        std::stringstream text;
+        text << in.rdbuf();
+        if (text.str().find("first frame presented") != std::string::npos) {
+            ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+    }
+    kill(pid, SIGTERM);
+    waitpid(pid, nullptr, 0);
+    std::filesystem::remove_all(data);
+    return ms;
+}
+
+void BM_StartUp(benchmark::State& state, const char* present) {
+    if (server().display().empty()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    startUpOnce(present); // warms the file cache
+    for (auto _ : state) {
+        std::vector<double> runs;
+        for (int i = 0; i < 7; ++i)
+            runs.push_back(startUpOnce(present));
+        std::sort(runs.begin(), runs.end());
+        if (runs.front() < 0) {
+            state.SkipWithError("no first frame");
+            return;
+        }
+        state.SetIterationTime(runs[runs.size() / 2] / 1000);
+        state.counters["first_frame_median_ms"] = runs[runs.size() / 2];
+    }
+}
+
+BENCHMARK_CAPTURE(BM_Idle, Main_Screen_software, "Main_Screen", "software")
+    ->Name("Window/Idle/Main_Screen/software")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Idle, Main_Screen_accelerated, "Main_Screen", "accelerated")
+    ->Name("Window/Idle/Main_Screen/accelerated")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Idle, level_1_software, "level_1", "software")
+    ->Name("Window/Idle/level_1/software")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Idle, level_1_accelerated, "level_1", "accelerated")
+    ->Name("Window/Idle/level_1/accelerated")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, software, "software")
+    ->Name("Window/StartUp/software")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, accelerated, "accelerated")
+    ->Name("Window/StartUp/accelerated")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_StartUp, automatic, "auto")
+    ->Name("Window/StartUp/auto")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

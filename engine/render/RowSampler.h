@@ -1,0 +1,51 @@
+#pragma once
+#include <cstdint>
+
+namespace ck {
+
+/// The code that samples transformed rows: the vector unit's (SSE2 on x86-64, NEON on ARM) or
+/// plain C. Every path gives the same bytes; the plain one exists for machines without either
+/// and so that tests can hold the vector paths to it.
+enum class SamplerPath { Vector, PlainC };
+
+/// The path in use. Starts as `Vector` where the build has one, or `PlainC` when the
+/// environment variable CK_SAMPLER is "plain-c" (or the build has no vector path).
+SamplerPath samplerPath();
+/// Forces a path (tests, benchmarks); `Vector` falls back to plain C where the build has none.
+void setSamplerPath(SamplerPath path);
+/// "SSE2", "NEON" or "plain C": what `Vector` runs in this build.
+const char* vectorSamplerName();
+
+/// How sampled pixels meet the target row.
+enum class RowBlend {
+    Over, ///< premultiplied source over the target, as pixman's OVER
+    Add   ///< saturating addition, as pixman's ADD
+};
+
+/// One target row of a transformed image: where the first pixel's centre samples the texture
+/// and the step per pixel, in 16.16 texture pixels (pixman's fixed point).
+struct RowSpan {
+    const uint32_t* bits = nullptr; ///< premultiplied ARGB, rows of `width` pixels
+    int width = 0, height = 0;
+    int32_t fx = 0, fy = 0, dx = 0, dy = 0;
+    int count = 0;
+};
+
+/// How the texture is read: the edge rule and whether only alpha counts.
+struct RowSampling {
+    /// Outside the image: the edge texels extended (pixman's PAD) instead of transparent.
+    bool pad = false;
+    /// Draw the premultiplied `color` through the sampled alpha instead of the sampled colours.
+    bool colorize = false;
+    uint32_t color = 0;
+    /// Source alpha scale (a solid mask's alpha in pixman terms); 255 leaves it.
+    uint8_t opacity = 255;
+};
+
+/// Samples `span` bilinearly exactly as pixman's bilinear filter does (7-bit weights, the same
+/// truncation), optionally colorizes and scales by `opacity` with pixman's rounding, and blends
+/// the result into `target[0 .. count)` as pixman's combiner would: the bytes are pixman's.
+void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
+                   uint32_t* target);
+
+} // namespace ck

@@ -1,0 +1,106 @@
+#pragma once
+// Random rows for the row sampler, and a check that every path of this build gives the plain C
+// path's bytes. Needs only the sampler itself, so a cross-compiled check program can run it
+// where the rest of the engine's libraries are not installed.
+#include "engine/render/RowSampler.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace ck::test {
+
+struct SamplerCase {
+    int width, height;
+    RowSpan span;
+    RowSampling sampling;
+    RowBlend blend;
+    std::vector<uint32_t> target;
+};
+
+/// Premultiplied texels with alpha from 0 to 255, some rows fully opaque and some transparent.
+inline std::vector<uint32_t> samplerTexels(std::mt19937& random, int w, int h) {
+    std::vector<uint32_t> px(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint32_t a = y % 7 == 0 ? 255 : y % 11 == 0 ? 0 : random() & 0xff;
+            auto c = [&] { return (uint32_t(random() & 0xff) * a + 127) / 255; };
+            px[size_t(y) * w + x] = a << 24 | c() << 16 | c() << 8 | c();
+        }
+    return px;
+}
+
+/// `count` cases over `texels` (which must outlive them): turned, scaled and mirrored rows that
+/// start inside, across and outside the image, every edge rule, blend, colorize and opacity.
+inline std::vector<SamplerCase>
+samplerCases(std::mt19937& random, const std::vector<uint32_t>& texels, int w, int h, int count) {
+    std::vector<SamplerCase> cases;
+    std::uniform_int_distribution<int32_t> start(-8 << 16, (w + 8) << 16);
+    std::uniform_int_distribution<int32_t> startY(-8 << 16, (h + 8) << 16);
+    std::uniform_int_distribution<int32_t> step(-0x24000, 0x24000);
+    for (int i = 0; i < count; ++i) {
+        SamplerCase c{w, h, {}, {}, RowBlend::Over, {}};
+        c.span.bits = texels.data();
+        c.span.width = w;
+        c.span.height = h;
+        c.span.fx = start(random);
+        c.span.fy = startY(random);
+        c.span.dx = step(random);
+        c.span.dy = i % 3 == 0 ? 0 : step(random); // upright rows too
+        c.span.count = int(random() % 150);
+        c.sampling.pad = i % 2 == 1;
+        c.sampling.colorize = i % 5 == 2;
+        c.sampling.color = uint32_t(random()) | 0xff000000u;
+        c.sampling.opacity = c.sampling.colorize || i % 4 == 0 ? 255 : uint8_t(random());
+        c.blend = i % 3 == 1 ? RowBlend::Add : RowBlend::Over;
+        c.target.resize(size_t(c.span.count));
+        for (uint32_t& p : c.target) {
+            uint32_t a = random() & 0xff;
+            p = a << 24 | (uint32_t(random()) & 0x00ffffffu & (a * 0x010101u));
+        }
+        cases.push_back(std::move(c));
+    }
+    return cases;
+}
+
+/// The target after sampling `c` along `path`.
+inline std::vector<uint32_t> sampledWith(SamplerPath path, const SamplerCase& c) {
+    SamplerPath before = samplerPath();
+    setSamplerPath(path);
+    std::vector<uint32_t> out = c.target;
+    sampleRowInto(c.span, c.sampling, c.blend, out.data());
+    setSamplerPath(before);
+    return out;
+}
+
+/// Compares the vector path with plain C over many rows; the first difference described in
+/// `failure`. True when every byte agrees.
+inline bool vectorMatchesPlainC(unsigned seed, int rows, std::string& failure) {
+    std::mt19937 random(seed);
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 5}, std::pair{2, 2}, std::pair{256, 9}}) {
+        std::vector<uint32_t> texels = samplerTexels(random, w, h);
+        for (const SamplerCase& c : samplerCases(random, texels, w, h, rows)) {
+            auto plain = sampledWith(SamplerPath::PlainC, c);
+            auto vector = sampledWith(SamplerPath::Vector, c);
+            for (size_t i = 0; i < plain.size(); ++i) {
+                if (plain[i] == vector[i]) continue;
+                char line[256];
+                std::snprintf(line, sizeof line,
+                              "%d x %d texture, row from (%d, %d) step (%d, %d), pad %d, "
+                              "colorize %d, opacity %d, %s: pixel %zu is %08x in plain C, %08x "
+                              "in %s",
+                              w, h, c.span.fx, c.span.fy, c.span.dx, c.span.dy, c.sampling.pad,
+                              c.sampling.colorize, c.sampling.opacity,
+                              c.blend == RowBlend::Add ? "add" : "over", i, plain[i], vector[i],
+                              vectorSamplerName());
+                failure = line;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace ck::test
