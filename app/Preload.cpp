@@ -1,17 +1,19 @@
 #include "app/Preload.h"
 
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 #include "engine/render/TextureCache.h"
 
-#include <fstream>
 #include <nlohmann/json.hpp>
 
 using namespace ck;
 
 void preloadGameImages(const std::vector<std::string>& first) {
     TextureCache& cache = TextureCache::instance();
-    std::ifstream in(cache.fullPath("manifest.json"));
-    nlohmann::json manifest = nlohmann::json::parse(in, nullptr, false);
+    std::optional<std::string> text =
+        AssetSource::instance().readAll(cache.fullPath("manifest.json"));
+    nlohmann::json manifest =
+        text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
     if (!manifest.is_object()) {
         // Scenes still load what they use, only on their first frame.
         logMessage(LogLevel::Warning, "ASSETS", "[manifest.json] unreadable: no images preloaded");

@@ -10,14 +10,23 @@
 namespace ck {
 
 /// Calls static methods of the host activity class, looked up by name and signature at each
-/// call. A missing class or method, or a Java exception thrown by the method, is cleared and
-/// logged: the call is skipped and a boolean method yields false. Every local reference a call
-/// makes is released before it returns. Usable from any thread (the thread is attached to the
-/// VM on first use).
+/// call. The class itself is found once, when the host is made, and kept by a global
+/// reference: on Android a thread the game started finds only the system's classes by name,
+/// never the app's. A missing class or method, or a Java exception thrown by the method, is
+/// cleared and logged: the call is skipped and a boolean method yields false. Every local
+/// reference a call makes is released before it returns. Usable from any thread (the thread is
+/// attached to the VM on first use).
 class JniHostActivity : public HostActivity {
 public:
-    /// `classPath` in JNI form ("com/example/app/AppActivity"); empty: the build setting.
+    /// `classPath` in JNI form ("com/example/app/AppActivity"); empty: the build setting. The
+    /// class is looked up by name on this thread, so make it where the app's classes are seen
+    /// (JNI_OnLoad, a native method of the app).
     explicit JniHostActivity(std::string classPath = {});
+    /// For a class the caller already holds (`type` may be a local reference; it is not kept).
+    JniHostActivity(JNIEnv* env, jclass type, std::string classPath);
+    ~JniHostActivity() override;
+    JniHostActivity(const JniHostActivity&) = delete;
+    JniHostActivity& operator=(const JniHostActivity&) = delete;
 
     bool hasMethod(const std::string& name, const std::string& signature) override;
     void callVoid(const std::string& name) override;
@@ -30,7 +39,9 @@ private:
     template <class Call>
     bool withMethod(const std::string& name, const char* signature, const Call& call,
                     LogLevel missing = LogLevel::Warning);
+    void keepClass(JNIEnv* env, jclass type);
     std::string m_classPath;
+    jclass m_class = nullptr; // a global reference, or null when the class was not found
 };
 
 namespace jni {
@@ -50,10 +61,12 @@ bool clearException(JNIEnv* env, const std::string& where, LogLevel level = LogL
 /// Binds the game's native callbacks to the class at `classPath`, one by one; false (each
 /// failure logged) when the class or one of its native declarations is missing.
 bool registerNativeCallbacks(JNIEnv* env, const char* classPath);
+/// The same for a class already found (`classPath` names it in the log).
+bool registerNativeCallbacks(JNIEnv* env, jclass type, const char* classPath);
 
 } // namespace jni
 } // namespace ck
 
-/// Stores the VM, binds the native callbacks to the host activity class and makes the JNI host
-/// the one in use.
+/// Stores the VM, finds the host activity class (here, where the app's class loader is the one
+/// in use), binds the native callbacks to it and makes a JNI host holding it the one in use.
 extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void* reserved);

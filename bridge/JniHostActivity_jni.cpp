@@ -119,7 +119,33 @@ jstring newString(JNIEnv* env, const std::string& utf8, const char* what) {
 
 JniHostActivity::JniHostActivity(std::string classPath)
     : m_classPath(classPath.empty() ? std::string(build::kHostActivityClass)
-                                    : std::move(classPath)) {}
+                                    : std::move(classPath)) {
+    JNIEnv* env = jni::currentEnv();
+    if (!env) return;
+    jni::clearException(env, m_classPath + ": exception pending before the class lookup");
+    jclass type = env->FindClass(m_classPath.c_str());
+    if (!type) {
+        jni::clearException(env, m_classPath + ": host activity class not found");
+        return;
+    }
+    keepClass(env, type);
+    env->DeleteLocalRef(type);
+}
+
+JniHostActivity::JniHostActivity(JNIEnv* env, jclass type, std::string classPath)
+    : m_classPath(std::move(classPath)) {
+    if (env && type) keepClass(env, type);
+}
+
+void JniHostActivity::keepClass(JNIEnv* env, jclass type) {
+    m_class = static_cast<jclass>(env->NewGlobalRef(type));
+    if (!m_class) jni::clearException(env, m_classPath + ": cannot keep the host activity class");
+}
+
+JniHostActivity::~JniHostActivity() {
+    if (!m_class) return;
+    if (JNIEnv* env = jni::currentEnv()) env->DeleteGlobalRef(m_class);
+}
 
 template <class Call>
 bool JniHostActivity::withMethod(const std::string& name, const char* signature, const Call& call,
@@ -134,13 +160,14 @@ bool JniHostActivity::withMethod(const std::string& name, const char* signature,
         return false;
     }
     bool result = false;
-    if (jclass type = env->FindClass(m_classPath.c_str()); !type) {
-        jni::clearException(env, where + ": host activity class not found, call skipped", missing);
-    } else if (jmethodID method = env->GetStaticMethodID(type, name.c_str(), signature); !method) {
+    if (!m_class) {
+        logf(missing, kTag, "%s: host activity class not found, call skipped", where.c_str());
+    } else if (jmethodID method = env->GetStaticMethodID(m_class, name.c_str(), signature);
+               !method) {
         // The failed lookup leaves a NoSuchMethodError pending.
         jni::clearException(env, where + ": no such host method, call skipped", missing);
     } else {
-        result = call(env, type, method);
+        result = call(env, m_class, method);
         if (jni::clearException(env, where + " threw")) result = false;
     }
     env->PopLocalFrame(nullptr);
@@ -222,6 +249,19 @@ template <class F> void* fn(F* f) {
 namespace jni {
 
 bool registerNativeCallbacks(JNIEnv* env, const char* classPath) {
+    clearException(env, std::string(classPath) + ": exception pending before binding callbacks");
+    jclass type = env->FindClass(classPath);
+    if (!type) {
+        clearException(env,
+                       std::string(classPath) + ": host activity class not found, no callbacks");
+        return false;
+    }
+    bool all = registerNativeCallbacks(env, type, classPath);
+    env->DeleteLocalRef(type);
+    return all;
+}
+
+bool registerNativeCallbacks(JNIEnv* env, jclass type, const char* classPath) {
     const JNINativeMethod methods[] = {
         {const_cast<char*>("volumeOff"), const_cast<char*>("()V"), fn(nativeVolumeOff)},
         {const_cast<char*>("volumeOn"), const_cast<char*>("()V"), fn(nativeVolumeOn)},
@@ -241,12 +281,6 @@ bool registerNativeCallbacks(JNIEnv* env, const char* classPath) {
          fn(nativeInitStartApp)},
     };
     clearException(env, std::string(classPath) + ": exception pending before binding callbacks");
-    jclass type = env->FindClass(classPath);
-    if (!type) {
-        clearException(env,
-                       std::string(classPath) + ": host activity class not found, no callbacks");
-        return false;
-    }
     // One at a time, so that a callback the host does not declare costs only that one.
     bool all = true;
     for (const JNINativeMethod& m : methods) {
@@ -255,7 +289,6 @@ bool registerNativeCallbacks(JNIEnv* env, const char* classPath) {
         clearException(env, std::string(classPath) + "." + m.name + m.signature +
                                 ": cannot bind the native callback");
     }
-    env->DeleteLocalRef(type);
     return all;
 }
 
@@ -270,9 +303,20 @@ extern "C" JNIEXPORT jint JNICALL JNI_OnLoad(JavaVM* vm, void*) {
         return JNI_ERR;
     }
     jni::setJavaVM(vm);
-    if (!jni::registerNativeCallbacks(env, build::kHostActivityClass))
-        logf(LogLevel::Error, kTag, "JNI_OnLoad: not every callback is bound to %s",
-             build::kHostActivityClass);
-    HostActivity::setInstance(std::make_unique<JniHostActivity>());
+    // Found here, by the class loader of the app that loads the library: a thread the game
+    // starts later would search only the system's classes.
+    const char* classPath = build::kHostActivityClass;
+    jni::clearException(env, std::string(classPath) + ": exception pending in JNI_OnLoad");
+    jclass type = env->FindClass(classPath);
+    if (!type) {
+        jni::clearException(env,
+                            std::string("JNI_OnLoad: host activity class ") + classPath +
+                                " not found; no host calls, no callbacks",
+                            LogLevel::Error);
+    } else if (!jni::registerNativeCallbacks(env, type, classPath)) {
+        logf(LogLevel::Error, kTag, "JNI_OnLoad: not every callback is bound to %s", classPath);
+    }
+    HostActivity::setInstance(std::make_unique<JniHostActivity>(env, type, classPath));
+    if (type) env->DeleteLocalRef(type);
     return kVersion;
 }

@@ -15,6 +15,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneRegistry.h"
 #include "engine/net/OfflineHttpClient.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -149,7 +150,7 @@ BootResult Boot::start(const BootConfig& config) {
         config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
     {
         std::error_code ec;
-        if (!std::filesystem::is_directory(assets, ec)) {
+        if (!AssetSource::instance().hasFolder(assets)) {
             if (!config.assetsDir.empty())
                 return fail("--assets: no such folder '" + assets + "'", 2);
             logf(LogLevel::Error, kTag,

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Plays one whole autoplayed game headless on each of two builds and compares what they did:
 # the traces, with what depends on background work's timing taken out, and the screenshots.
-# A refactoring that keeps the game's behaviour gives identical traces and pictures.
+# A refactoring that keeps the game's behaviour gives identical traces and pictures; so does the
+# same revision built for another processor (./dev test --arch arm64 compares build/ with
+# build-arm64/).
 set -euo pipefail
 
 usage() {
@@ -18,8 +20,9 @@ usage: tools/compare-autoplay-traces.sh [--seed N] [--games N] [--keep DIR] A B
 Each run: --headless --autoplay --games N --seed N, a fresh data folder, screenshots on,
 and the ad configuration asked of 127.0.0.1 port 9, where nothing listens (as ./dev shots
 does). Before the comparison the traces lose what background work's timing decides:
-  - "loaded" lines of pictures from the assets folder: whether the preloader, on its own
-    thread, or the scene that needs a picture first loads it (only the latter logs);
+  - "loaded" lines of pictures from the assets folder and of the saved cake photo: whether
+    the preloader, on its own thread, or the scene that needs a picture first loads it (only
+    the latter logs);
   - the "t" of lines the HTTP worker logs from its own thread;
 and the folders of the run (data, screenshots, assets) are named DATA, SHOTS and ASSETS.
 Exit: 0 identical, 1 different (the diff is printed), 2 a bad argument or a failed build/run.
@@ -92,8 +95,10 @@ play() {
   sed -E -e "s#$data#DATA#g" -e "s#$shots#SHOTS#g" -e 's#\[[^]"]*/assets/#[ASSETS/#g' \
     -e 's#^(\{"ev":"log","level":"[a-z]+",)"t":[-0-9.e+]+,("tag":"HTTP",)#\1"t":"background",\2#' \
     "$tmp/$side.raw.jsonl" |
-    grep -vE '"tag":"ASSETS","text":"\[ASSETS/[^]"]*\] loaded, ' >"$tmp/$side.trace" || true
+    grep -vE '"tag":"ASSETS","text":"\[(ASSETS|DATA)/[^]"]*\] loaded, ' >"$tmp/$side.trace" || true
   (cd "$shots" 2>/dev/null && sha256sum -- *.png 2>/dev/null) >"$tmp/$side.shots" || true
+  # The cake photo the game saved, beside the screenshots.
+  (cd "$data" 2>/dev/null && sha256sum -- Cake_Decoration_Photo.png 2>/dev/null) >>"$tmp/$side.shots" || true
 }
 
 exe_a="$(executable_for "${args[0]}" a)"
@@ -112,7 +117,7 @@ else
 fi
 shots="$(wc -l <"$tmp/a.shots")"
 if diff -u --label "A shots" --label "B shots" "$tmp/a.shots" "$tmp/b.shots"; then
-  echo "screenshots: identical, $shots pictures"
+  echo "screenshots: identical, $shots pictures (the cake photo among them)"
 else
   echo "screenshots: DIFFERENT"
   result=1

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/MixFormat.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
 #include <SDL_mixer.h>
@@ -50,7 +51,8 @@ const std::vector<float>* OfflineMix::decoded(const std::string& file) {
              file.c_str());
     } else {
         std::string path = (std::filesystem::path(m_assetRoot) / file).string();
-        if (Mix_Chunk* chunk = Mix_LoadWAV(path.c_str())) {
+        SDL_RWops* in = AssetSource::instance().open(path);
+        if (Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 1) : nullptr) {
             const float* data = reinterpret_cast<const float*>(chunk->abuf);
             samples =
                 std::make_unique<std::vector<float>>(data, data + chunk->alen / sizeof(float));

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
 #include <algorithm>
@@ -122,8 +123,7 @@ void RecordingAudio::clear() {
 void RecordingAudio::checkFile(const std::string& file) {
     if (m_assetRoot.empty() || file.empty() || m_reported.count(file)) return;
     std::filesystem::path path = std::filesystem::path(m_assetRoot) / file;
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) return;
+    if (AssetSource::instance().exists(path.string())) return;
     m_reported.insert(file);
     logf(LogLevel::Error, "AUDIO", "[%s] missing: %s is not a file", file.c_str(),
          path.string().c_str());

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
 #include "engine/audio/MixFormat.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
@@ -29,14 +30,6 @@ SdlMixerAudio::SdlMixerAudio(std::string assetRoot) : m_assetRoot(std::move(asse
 
 SdlMixerAudio::~SdlMixerAudio() {
     shutdown();
-}
-
-std::string SdlMixerAudio::defaultAssetRoot() {
-#ifdef CK_SOURCE_ASSETS_DIR
-    return CK_SOURCE_ASSETS_DIR;
-#else
-    return "assets";
-#endif
 }
 
 void SdlMixerAudio::open() {
@@ -98,8 +91,7 @@ void SdlMixerAudio::reportOnce(const std::string& file, const std::string& text)
 }
 
 bool SdlMixerAudio::exists(const std::string& file, const std::string& path) {
-    std::error_code ec;
-    if (std::filesystem::is_regular_file(path, ec)) return true;
+    if (AssetSource::instance().exists(path)) return true;
     reportOnce(file, "missing: " + path + " is not a file");
     return false;
 }
@@ -114,7 +106,8 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         m_musicFile.clear();
         std::string path = pathFor(file);
         if (file.empty() || !exists(file, path)) return;
-        m_music = Mix_LoadMUS(path.c_str());
+        // The stream stays open while the music plays; SDL_mixer closes it with the music.
+        if (SDL_RWops* in = AssetSource::instance().open(path)) m_music = Mix_LoadMUS_RW(in, 1);
         if (!m_music) {
             reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
             return;
@@ -152,7 +145,7 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     Mix_Chunk* chunk = nullptr;
     std::string path = pathFor(file);
     if (exists(file, path)) {
-        chunk = Mix_LoadWAV(path.c_str());
+        if (SDL_RWops* in = AssetSource::instance().open(path)) chunk = Mix_LoadWAV_RW(in, 1);
         if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
     }
     m_chunks.emplace(file, chunk);

@@ -22,13 +22,13 @@ public:
     static constexpr int kChannels = 32;
 
     /// Opens the default device (44.1 kHz stereo); `assetRoot` is where names resolve.
-    explicit SdlMixerAudio(std::string assetRoot = defaultAssetRoot());
+    /// An empty root takes names as they are: relative to the app's assets (inside the APK
+    /// on Android), so no build machine's folder is ever built in.
+    explicit SdlMixerAudio(std::string assetRoot = {});
     ~SdlMixerAudio() override;
     SdlMixerAudio(const SdlMixerAudio&) = delete;
     SdlMixerAudio& operator=(const SdlMixerAudio&) = delete;
 
-    /// The source tree's assets/ folder (the build's CK_SOURCE_ASSETS_DIR).
-    static std::string defaultAssetRoot();
     void setAssetRoot(std::string dir) { m_assetRoot = std::move(dir); }
     const std::string& assetRoot() const { return m_assetRoot; }
     /// False when no device could be opened (or after end()): calls are traced, nothing plays.

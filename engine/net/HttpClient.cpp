@@ -1,5 +1,6 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
@@ -10,6 +11,7 @@
 #include <cmath>
 #include <deque>
 #include <mutex>
+#include <optional>
 #include <regex>
 #include <thread>
 
@@ -18,6 +20,14 @@ namespace {
 
 constexpr const char* kTag = "HTTP";
 constexpr size_t kMaxResponseBytes = 1 << 20;
+
+std::mutex g_caMutex;
+std::string g_defaultCaBundle;
+
+std::string defaultCaBundle() {
+    std::lock_guard lock(g_caMutex);
+    return g_defaultCaBundle;
+}
 
 long milliseconds(double seconds) {
     if (!(seconds > 0)) return 0; // curl's own default
@@ -111,7 +121,15 @@ private:
         set(CURLOPT_TIMEOUT_MS, milliseconds(r.totalTimeoutSeconds));
         set(CURLOPT_SSL_VERIFYPEER, 1L);
         set(CURLOPT_SSL_VERIFYHOST, 2L);
-        if (!r.caFile.empty()) set(CURLOPT_CAINFO, r.caFile.c_str());
+        std::string bundle = r.caBundle;
+        if (bundle.empty() && r.caFile.empty()) bundle = defaultCaBundle();
+        if (!bundle.empty()) {
+            // Copied by curl: the bytes need not outlive this call.
+            curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
+            set(CURLOPT_CAINFO_BLOB, &blob);
+        } else if (!r.caFile.empty()) {
+            set(CURLOPT_CAINFO, r.caFile.c_str());
+        }
         set(CURLOPT_ERRORBUFFER, t.errorBuffer);
         set(CURLOPT_WRITEFUNCTION, &CurlHttpClient::onBody);
         set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
@@ -269,6 +287,28 @@ HttpClient& HttpClient::instance() {
 void HttpClient::setInstance(std::unique_ptr<HttpClient> client) {
     std::lock_guard lock(g_clientMutex);
     replacement() = std::move(client);
+}
+
+void HttpClient::setDefaultCaBundle(std::string pem) {
+    std::lock_guard lock(g_caMutex);
+    g_defaultCaBundle = std::move(pem);
+}
+
+bool HttpClient::loadDefaultCaBundle(const std::string& assetPath) {
+    std::optional<std::string> pem = AssetSource::instance().readAll(assetPath);
+    if (!pem) {
+        logf(LogLevel::Error, kTag, "[%s] CA bundle missing: the one in use stays as it was",
+             assetPath.c_str());
+        return false;
+    }
+    if (pem->find("-----BEGIN CERTIFICATE-----") == std::string::npos) {
+        logf(LogLevel::Error, kTag,
+             "[%s] holds no PEM certificate: the CA bundle in use stays as it was",
+             assetPath.c_str());
+        return false;
+    }
+    setDefaultCaBundle(std::move(*pem));
+    return true;
 }
 
 } // namespace ck

@@ -16,6 +16,8 @@ struct HttpRequest {
     double totalTimeoutSeconds = 30;
     /// Extra CA bundle to trust (tests with a self-signed server); empty = system store.
     std::string caFile;
+    /// CA certificates to trust as PEM bytes, instead of caFile and the default bundle.
+    std::string caBundle;
 };
 
 struct HttpResponse {
@@ -37,6 +39,14 @@ public:
     static HttpClient& instance();
     /// Tests may swap in a scripted client; nullptr restores the libcurl one.
     static void setInstance(std::unique_ptr<HttpClient> client);
+
+    /// The CA certificates (PEM bytes) every request that names none of its own trusts;
+    /// empty: the system's store. Android has no CA file curl could find, so the app ships a
+    /// bundle in its assets and sets it at start-up.
+    static void setDefaultCaBundle(std::string pem);
+    /// Reads the default bundle through the asset source; false, with a log line, when the
+    /// asset is missing or holds no certificate (the default is then left as it was).
+    static bool loadDefaultCaBundle(const std::string& assetPath);
 };
 
 } // namespace ck

@@ -1,4 +1,5 @@
 #include "engine/particles/ParticleConfig.h"
+#include "engine/platform/DecimalNumber.h"
 
 #include <pugixml.hpp>
 
@@ -271,17 +272,17 @@ private:
                             " for '" + name + "', found <" + type + ">",
                         error);
         double v = 0;
-        const char* first = text.data();
-        const char* last = first + text.size();
-        std::from_chars_result r;
+        bool valid = false;
         if (type == "integer") {
+            const char* last = text.data() + text.size();
             long long i = 0;
-            r = std::from_chars(first, last, i);
+            auto r = std::from_chars(text.data(), last, i);
+            valid = r.ec == std::errc() && r.ptr == last;
             v = double(i);
         } else {
-            r = std::from_chars(first, last, v);
+            valid = parseDecimalNumber(text, v);
         }
-        if (text.empty() || r.ec != std::errc() || r.ptr != last || !std::isfinite(v))
+        if (text.empty() || !valid || !std::isfinite(v))
             return fail(line, "'" + text + "' is not a valid <" + type + "> for '" + name + "'",
                         error);
         if (spec->kind == Kind::Integer && v != std::floor(v))

@@ -1,6 +1,7 @@
 #include "engine/particles/ParticleSystem.h"
 
 #include "engine/core/Random.h"
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
@@ -8,9 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
+#include <optional>
 
 namespace ck {
 namespace {
@@ -107,19 +106,15 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
     auto ps = std::make_unique<ParticleSystem>();
     ps->m_fileName = plistName;
     const std::string path = TextureCache::instance().fullPath(plistName);
-    std::error_code ec;
-    std::ifstream in;
-    if (std::filesystem::is_regular_file(path, ec)) in.open(path, std::ios::binary);
-    std::ostringstream text;
-    if (in.is_open()) text << in.rdbuf();
-    if (!in.is_open() || in.bad()) {
+    std::optional<std::string> text = AssetSource::instance().readAll(path);
+    if (!text) {
         logf(LogLevel::Error, "PARTICLES", "[%s] cannot read %s", plistName.c_str(), path.c_str());
         ps->m_valid = false;
         return ps;
     }
     ParticleConfig cfg;
     std::string error;
-    if (!parsePlist(text.str(), cfg, error)) {
+    if (!parsePlist(*text, cfg, error)) {
         logf(LogLevel::Error, "PARTICLES", "[%s] %s", plistName.c_str(), error.c_str());
         ps->m_valid = false;
         return ps;

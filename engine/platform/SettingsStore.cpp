@@ -1,5 +1,6 @@
 #include "engine/platform/SettingsStore.h"
 
+#include "engine/platform/DecimalNumber.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsWriter.h"
 #include "engine/platform/Trace.h"
@@ -35,9 +36,11 @@ json floatToJson(float v) {
     char buf[64];
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
     if (ec == std::errc()) {
-        *end = '\0';
-        double d = std::strtod(buf, nullptr);
-        if (static_cast<float>(d) == v) return d;
+        // Read back in the C notation whatever the locale (strtod would stop at the point).
+        double d = 0;
+        if (parseDecimalNumber(std::string_view(buf, size_t(end - buf)), d) &&
+            static_cast<float>(d) == v)
+            return d;
     }
     return static_cast<double>(v);
 }

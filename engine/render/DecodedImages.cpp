@@ -1,15 +1,15 @@
 #include "engine/render/DecodedImages.h"
 
-#include <system_error>
+#include "engine/platform/AssetSource.h"
+
+#include <optional>
 
 namespace ck {
 
 bool DecodedImages::stampOf(const std::string& path, Stamp& stamp) {
-    std::error_code ec;
-    stamp.size = std::filesystem::file_size(path, ec);
-    if (ec) return false;
-    stamp.modified = std::filesystem::last_write_time(path, ec);
-    return !ec;
+    std::optional<AssetStamp> now = AssetSource::instance().stamp(path);
+    if (now) stamp = *now;
+    return now.has_value();
 }
 
 DecodedImages::Image DecodedImages::find(const std::string& path) {

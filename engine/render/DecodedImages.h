@@ -1,6 +1,7 @@
 #pragma once
+#include "engine/platform/AssetSource.h"
+
 #include <cstdint>
-#include <filesystem>
 #include <list>
 #include <memory>
 #include <mutex>
@@ -10,9 +11,10 @@
 
 namespace ck {
 
-/// Decoded image pixels kept by file: the path with the file's size and modification time, so
-/// a changed file is decoded again. The least recently used go once the pixels kept exceed the
-/// byte limit; pixels still used by a texture stay alive with it. Safe from any thread.
+/// Decoded image pixels kept by file: the path with the file's size and modification time (as
+/// the asset source tells them), so a changed file is decoded again. The least recently used go
+/// once the pixels kept exceed the byte limit; pixels still used by a texture stay alive with it.
+/// Safe from any thread.
 class DecodedImages {
 public:
     struct Image {
@@ -32,11 +34,7 @@ public:
     size_t limit() const { return m_limit; }
 
 private:
-    struct Stamp {
-        std::uintmax_t size = 0;
-        std::filesystem::file_time_type modified{};
-        bool operator==(const Stamp&) const = default;
-    };
+    using Stamp = AssetStamp;
     struct Entry {
         std::string path;
         Stamp stamp;

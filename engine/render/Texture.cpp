@@ -1,13 +1,11 @@
 #include "engine/render/Texture.h"
 
+#include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <pixman.h>
-
-#include <filesystem>
-#include <system_error>
 
 namespace ck {
 namespace {
@@ -83,11 +81,12 @@ std::shared_ptr<Texture> Texture::loadFileQuietly(const std::string& path) {
 }
 
 std::shared_ptr<Texture> Texture::decode(const std::string& path, bool logging) {
-    SDL_Surface* loaded = IMG_Load(path.c_str());
+    AssetSource& assets = AssetSource::instance();
+    SDL_RWops* in = assets.open(path);
+    SDL_Surface* loaded = in ? IMG_Load_RW(in, 1) : nullptr;
     if (!loaded && !logging) return nullptr;
     if (!loaded) {
-        std::error_code ec;
-        if (std::filesystem::exists(path, ec))
+        if (in && assets.exists(path))
             logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
                  IMG_GetError());
         else

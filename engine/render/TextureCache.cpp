@@ -9,7 +9,7 @@ TextureCache& TextureCache::instance() {
     return cache;
 }
 
-TextureCache::TextureCache() : m_root(CK_SOURCE_ASSETS_DIR) {}
+TextureCache::TextureCache() = default;
 
 void TextureCache::setAssetRoot(const std::string& dir) {
     std::lock_guard lock(m_mutex);

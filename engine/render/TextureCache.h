@@ -13,8 +13,9 @@
 namespace ck {
 
 /// Loads images by asset name from the assets folder (or by absolute path) and keeps them until
-/// emptied. A missing or undecodable file is logged once and cached as an empty texture.
-/// The asset root starts as the source tree's assets folder. Safe from any thread.
+/// emptied, reading through the asset source. A missing or undecodable file is logged once and
+/// cached as an empty texture. The asset root starts empty: names are taken as they are,
+/// relative to the app's assets (inside the APK on Android). Safe from any thread.
 ///
 /// Emptying drops the textures, not the decoded pixels of files under the asset root: those are
 /// kept (by path, size and modification time, up to `kDecodedBytes`) and a later `get` makes a

@@ -4,6 +4,7 @@
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -98,6 +99,7 @@ TEST(AssetFiles, EverySoundDecodes) {
 TEST(AssetFiles, EveryParticleFileEmits) {
     ck::Director& director = ck::Director::instance();
     director.reset();
+    ck::TextureCache::instance().setAssetRoot(kAssets);
     std::vector<std::string> bad;
     for (const std::string& name : expectedFiles()) {
         if (!endsWith(name, ".plist")) continue;

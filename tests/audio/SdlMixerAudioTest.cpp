@@ -28,7 +28,7 @@ protected:
 };
 
 TEST_F(SdlMixerAudioTest, OpensAndPlaysEffectsFromTheAssets) {
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     EXPECT_EQ(Mix_AllocateChannels(-1), SdlMixerAudio::kChannels);
 
@@ -45,7 +45,7 @@ TEST_F(SdlMixerAudioTest, OpensAndPlaysEffectsFromTheAssets) {
 }
 
 TEST_F(SdlMixerAudioTest, PlaysAndPausesTheMusic) {
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     audio.setBackgroundMusicVolume(0.5f);
     audio.playBackgroundMusic("bg_music.mp3", true);
@@ -62,7 +62,7 @@ TEST_F(SdlMixerAudioTest, PlaysAndPausesTheMusic) {
 }
 
 TEST_F(SdlMixerAudioTest, ChannelLevelIsEffectsVolumeTimesGain) {
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     audio.setEffectsVolume(0.5f);
     audio.playEffect("Microwave-.mp3", true, 1.0f, 0.0f, 0.5f);
@@ -85,7 +85,7 @@ class SdlMixerAudioVolume : public SdlMixerAudioTest,
                             public ::testing::WithParamInterface<VolumeCase> {};
 
 TEST_P(SdlMixerAudioVolume, ClampsToUnitRange) {
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     audio.setBackgroundMusicVolume(GetParam().requested);
     audio.setEffectsVolume(GetParam().requested);
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Levels, SdlMixerAudioVolume,
 
 TEST_F(SdlMixerAudioTest, MissingFileIsLoggedOnceAndPlaysNothing) {
     test::LogCapture log;
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     EXPECT_EQ(audio.playEffect("no such sound.mp3"), 0u);
     EXPECT_EQ(audio.playEffect("no such sound.mp3"), 0u);
@@ -132,7 +132,7 @@ TEST_F(SdlMixerAudioTest, UndecodableFileIsLoggedOnceAndPlaysNothing) {
 
 TEST_F(SdlMixerAudioTest, IgnoresPitchWithADebugLine) {
     test::LogCapture log;
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     EXPECT_GT(audio.playEffect("Microwave-.mp3", true, 1.5f), 0u);
     EXPECT_EQ(log.count("pitch 1.5 ignored"), 1);
@@ -182,7 +182,7 @@ TEST(SdlMixerAudioWithoutDevice, LogsOneLineAndStaysSilentButTraced) {
     test::LogCapture log;
     test::TraceCapture trace;
     {
-        SdlMixerAudio audio;
+        SdlMixerAudio audio(test::assetDir());
         EXPECT_FALSE(audio.hasDevice());
         EXPECT_EQ(audio.playEffect("tap button.mp3"), 0u);
         audio.playBackgroundMusic("bg_music.mp3", true);
@@ -200,7 +200,7 @@ TEST(SdlMixerAudioWithoutDevice, LogsOneLineAndStaysSilentButTraced) {
 }
 
 TEST_F(SdlMixerAudioTest, CallsAfterEndAreSafe) {
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     audio.end();
     audio.end();
     EXPECT_EQ(audio.playEffect("tap button.mp3"), 0u);

@@ -44,7 +44,7 @@ protected:
 
 TEST_F(SdlMixerOutput, ManyLoudEffectsAtOnceStayUnderTheCeiling) {
     {
-        SdlMixerAudio audio;
+        SdlMixerAudio audio(test::assetDir());
         ASSERT_TRUE(audio.hasDevice());
         audio.setBackgroundMusicVolume(0.3f);
         audio.playBackgroundMusic("bg_music.mp3", true);
@@ -65,7 +65,7 @@ TEST_F(SdlMixerOutput, ManyLoudEffectsAtOnceStayUnderTheCeiling) {
 }
 
 TEST_F(SdlMixerOutput, RepeatsOfOneEffectKeepToTheCap) {
-    SdlMixerAudio audio;
+    SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());
     for (int i = 0; i < 6; ++i)
         EXPECT_GT(audio.playEffect("blender.mp3", true), 0u) << "every call plays";

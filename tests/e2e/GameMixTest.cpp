@@ -74,7 +74,7 @@ struct GameMix {
 /// Feeds the trace's sound calls to an offline mix, in order.
 GameMix mixTrace(const std::vector<nlohmann::json>& trace, ck::OfflineMix::Options options) {
     GameMix out;
-    out.mix = std::make_unique<ck::OfflineMix>(ck::SdlMixerAudio::defaultAssetRoot(), options);
+    out.mix = std::make_unique<ck::OfflineMix>(CK_SOURCE_ASSETS_DIR, options);
     ck::OfflineMix& mix = *out.mix;
     double end = 0;
     for (const auto& e : trace) {

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/Log.h"
+#include "engine/render/TextureCache.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ protected:
     void SetUp() override {
         Director::instance().reset();
         seedRandom(20240601);
+        // The game's particle files, by name, as the desktop runner finds them.
+        TextureCache::instance().setAssetRoot(CK_SOURCE_ASSETS_DIR);
     }
     void TearDown() override { Director::instance().reset(); }
 

@@ -10,9 +10,11 @@
 #include <arpa/inet.h>
 #include <chrono>
 #include <condition_variable>
+#include <fstream>
 #include <netinet/in.h>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -414,6 +416,57 @@ TEST_F(HttpsTest, UntrustedCertificateIsRejected) {
     ASSERT_TRUE(outcome.done);
     EXPECT_FALSE(outcome.response.succeeded);
     EXPECT_EQ(log.count(LogLevel::Error, "HTTP"), 1);
+}
+
+/// The whole file, as an Android build reads a bundle out of its assets.
+std::string fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+TEST_F(HttpsTest, ACaBundleGivenAsBytesIsTrusted) {
+    struct Case {
+        const char* cert;
+        const char* trusted;
+        bool ok;
+    } cases[] = {{"good", "good", true}, {"good", "wronghost", false}};
+    for (const Case& c : cases) {
+        httplib::SSLServer server(dir.file(std::string(c.cert) + ".pem").c_str(),
+                                  dir.file(std::string(c.cert) + ".key").c_str());
+        ASSERT_TRUE(server.is_valid());
+        server.set_keep_alive_max_count(1);
+        server.Get("/", [](const httplib::Request&, httplib::Response& res) {
+            res.set_content("secure", "text/plain");
+        });
+        ServerThread running(server);
+        HttpRequest request;
+        request.url = "https://127.0.0.1:" + std::to_string(running.port()) + "/";
+        request.totalTimeoutSeconds = 10;
+        request.caBundle = fileBytes(dir.file(std::string(c.trusted) + ".pem"));
+        Outcome outcome = sendAndWait(request);
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.response.succeeded, c.ok) << c.trusted << ": " << outcome.response.error;
+    }
+}
+
+TEST_F(HttpsTest, TheDefaultCaBundleComesFromTheAssetsAndServesEveryRequest) {
+    LogRecorder log;
+    EXPECT_FALSE(HttpClient::loadDefaultCaBundle(dir.file("no-such-bundle.pem")));
+    EXPECT_EQ(log.count(LogLevel::Error, "HTTP", "CA bundle missing"), 1);
+    std::ofstream(dir.file("not-pem.pem")) << "no certificate here";
+    EXPECT_FALSE(HttpClient::loadDefaultCaBundle(dir.file("not-pem.pem")));
+    EXPECT_EQ(log.count(LogLevel::Error, "HTTP", "holds no PEM certificate"), 1);
+    EXPECT_FALSE(httpsGet(dir, "good", false).response.succeeded) << "still the system's store";
+
+    ASSERT_TRUE(HttpClient::loadDefaultCaBundle(dir.file("good.pem")));
+    Outcome outcome = httpsGet(dir, "good", false);
+    HttpClient::setDefaultCaBundle({});
+    ASSERT_TRUE(outcome.done);
+    EXPECT_TRUE(outcome.response.succeeded) << outcome.response.error;
+    EXPECT_EQ(outcome.response.body, "secure");
+    EXPECT_FALSE(httpsGet(dir, "good", false).response.succeeded) << "cleared again";
 }
 
 TEST_F(HttpsTest, CertificateForAnotherHostIsRejected) {

@@ -12,8 +12,11 @@ namespace {
 using test::LogCapture;
 using test::TempDir;
 
-TEST(TextureCache, StartsAtTheSourceAssetsFolder) {
-    EXPECT_EQ(TextureCache().assetRoot(), CK_SOURCE_ASSETS_DIR);
+TEST(TextureCache, StartsWithNoRootSoNamesStayTheAppsOwn) {
+    // No folder of the build machine: on Android a bare name is read from the APK's assets.
+    TextureCache cache;
+    EXPECT_EQ(cache.assetRoot(), "");
+    EXPECT_EQ(cache.fullPath("ui/next.png"), "ui/next.png");
 }
 
 TEST(TextureCache, FullPathJoinsRelativeNamesOnly) {

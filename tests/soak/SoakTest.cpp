@@ -88,7 +88,7 @@ GameRecord takeTrace(ck::GameHarness& h) {
 }
 
 TEST(Soak, TwoHundredGamesInOneProcessKeepMemoryFlat) {
-    long rssWarm = 0, rssLast = 0, rssStart = 0;
+    long rssWarm = 0, rssLast = 0, rssStart = 0, heapWarm = 0, heapLast = 0;
     // VmRSS every kWarmGames games: a leak climbs steadily, a one-off allocation steps once.
     std::string profile;
     int finished = 0;
@@ -117,9 +117,10 @@ TEST(Soak, TwoHundredGamesInOneProcessKeepMemoryFlat) {
                 ck::TextureCache::instance().waitForPreload();
                 long rss = residentKb();
                 profile += " " + std::to_string(rss);
-                if (long heap = heapKb()) profile += "/" + std::to_string(heap);
-                if (sampleGame == kWarmGames) rssWarm = rss;
-                if (sampleGame == kGames) rssLast = rss;
+                long heap = heapKb();
+                if (heap) profile += "/" + std::to_string(heap);
+                if (sampleGame == kWarmGames) rssWarm = rss, heapWarm = heap;
+                if (sampleGame == kGames) rssLast = rss, heapLast = heap;
                 sampleAt = -1;
             }
             int done = autoplay->gamesFinished();
@@ -156,6 +157,8 @@ TEST(Soak, TwoHundredGamesInOneProcessKeepMemoryFlat) {
                 rssWarm ? 100.0 * double(rssLast - rssWarm) / double(rssWarm) : 0.0);
     std::printf("[soak] VmRSS [/ heap in use] (kB) every %d games:%s\n", kWarmGames,
                 profile.c_str());
+    std::printf("[soak] heap in use after game %d %ld kB, after game %d %ld kB\n", kWarmGames,
+                heapWarm, kGames, heapLast);
 
     ASSERT_EQ(finished, kGames) << "the autoplayer stopped after " << finished << " games";
     EXPECT_TRUE(quit) << "the autoplayer asks to quit after the last game";
@@ -166,6 +169,17 @@ TEST(Soak, TwoHundredGamesInOneProcessKeepMemoryFlat) {
     std::printf("[soak] growth not judged against %.0f %% under AddressSanitizer\n",
                 100 * kMaxGrowth);
     EXPECT_EQ(__lsan_do_recoverable_leak_check(), 0) << "LeakSanitizer found leaks (see above)";
+#elif defined(CK_SOAK_EMULATED)
+    // qemu keeps some memory of every thread that ended, so resident memory climbs with the
+    // emulator's own bookkeeping; the heap the game holds is what must stay flat.
+    std::printf("[soak] under emulation: the heap in use is judged, not VmRSS\n");
+    ASSERT_GT(heapWarm, 0) << "no heap figure from mallinfo2";
+    EXPECT_LT(double(heapLast - heapWarm), kMaxGrowth * double(heapWarm))
+        << "the heap grew from " << heapWarm << " kB after game " << kWarmGames << " to "
+        << heapLast << " kB after game " << kGames;
+    EXPECT_GT(double(heapLast - heapWarm), -kMaxGrowth * double(heapWarm))
+        << "the heap fell from " << heapWarm << " kB to " << heapLast
+        << " kB: the measure is not steady";
 #else
     EXPECT_LT(double(rssLast - rssWarm), kMaxGrowth * double(rssWarm))
         << "resident memory grew from " << rssWarm << " kB after game " << kWarmGames << " to "

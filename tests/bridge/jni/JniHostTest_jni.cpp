@@ -17,6 +17,7 @@
 #include <jni.h>
 #include <jvmti.h>
 
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -260,6 +261,55 @@ TEST_F(JniHost, CallsFromANativeThreadAttachItAndWork) {
     worker.join();
     EXPECT_TRUE(connected);
     EXPECT_EQ(staticInt(host, "isConnectedCalls"), 1);
+}
+
+/// The host that IsolatedHost.bindHost() makes, from inside a call of the isolated class.
+std::unique_ptr<JniHostActivity> g_isolatedHost;
+
+void JNICALL bindIsolatedHost(JNIEnv*, jclass) {
+    g_isolatedHost = std::make_unique<JniHostActivity>("cktest/IsolatedHost");
+}
+
+TEST_F(JniHost, AClassOnlyTheAppsLoaderSeesIsReachedFromANativeThread) {
+    // As on Android: the host activity is the app's, found by the app's class loader while the
+    // library loads; a thread the game starts later searches only the system class path.
+    jclass loaderType = findClass("cktest/IsolatedLoader");
+    jmethodID load = g_env->GetStaticMethodID(
+        loaderType, "load", "(Ljava/lang/String;Ljava/lang/String;)Ljava/lang/Class;");
+    ASSERT_NE(load, nullptr);
+    jstring folder = g_env->NewStringUTF(CK_JNI_ISOLATED_CLASSES);
+    jstring name = g_env->NewStringUTF("cktest.IsolatedHost");
+    auto isolated =
+        static_cast<jclass>(g_env->CallStaticObjectMethod(loaderType, load, folder, name));
+    ASSERT_FALSE(g_env->ExceptionCheck()) << "the isolated class loads";
+    ASSERT_NE(isolated, nullptr);
+
+    bool foundByName = true;
+    std::thread probe([&] {
+        JNIEnv* env = ck::jni::currentEnv();
+        ASSERT_NE(env, nullptr);
+        jclass byName = env->FindClass("cktest/IsolatedHost");
+        foundByName = byName != nullptr;
+        if (byName) env->DeleteLocalRef(byName);
+        env->ExceptionClear(); // the NoClassDefFoundError that proves the point
+    });
+    probe.join();
+    ASSERT_FALSE(foundByName) << "the class must be off the native threads' class path";
+
+    JNINativeMethod bind{const_cast<char*>("bindHost"), const_cast<char*>("()V"),
+                         reinterpret_cast<void*>(bindIsolatedHost)};
+    ASSERT_EQ(g_env->RegisterNatives(isolated, &bind, 1), JNI_OK);
+    callStatic(isolated, "load", "()V");
+    ASSERT_NE(g_isolatedHost, nullptr);
+
+    LogCapture log;
+    bool connected = false;
+    std::thread worker([&] { connected = g_isolatedHost->callBool("isConnected"); });
+    worker.join();
+    EXPECT_TRUE(connected) << "the class found once serves every thread";
+    EXPECT_EQ(staticInt(isolated, "isConnectedCalls"), 1);
+    EXPECT_FALSE(log.has("host activity class not found"));
+    g_isolatedHost.reset();
 }
 
 TEST_F(JniHost, InitCallbacksReturnTheBuildSettings) {

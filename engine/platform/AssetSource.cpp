@@ -1,0 +1,80 @@
+#include "engine/platform/AssetSource.h"
+
+#include <filesystem>
+#include <mutex>
+
+namespace ck {
+
+namespace {
+
+std::mutex g_mutex;
+std::shared_ptr<AssetSource> g_source;
+
+// Only the bytes of one asset, never a whole stream of unknown length, are read at once.
+constexpr Sint64 kMaxAssetBytes = Sint64(256) << 20;
+
+} // namespace
+
+AssetSource& AssetSource::instance() {
+    std::lock_guard lock(g_mutex);
+    if (!g_source) g_source = std::make_shared<SdlFileAssetSource>();
+    return *g_source;
+}
+
+void AssetSource::setInstance(std::unique_ptr<AssetSource> source) {
+    std::lock_guard lock(g_mutex);
+    g_source = std::move(source);
+}
+
+bool AssetSource::exists(const std::string& path) {
+    SDL_RWops* in = open(path);
+    if (!in) return false;
+    SDL_RWclose(in);
+    return true;
+}
+
+std::optional<AssetStamp> AssetSource::stamp(const std::string& path) {
+    SDL_RWops* in = open(path);
+    if (!in) return std::nullopt;
+    Sint64 size = SDL_RWsize(in);
+    SDL_RWclose(in);
+    if (size < 0) return std::nullopt;
+    return AssetStamp{uint64_t(size), 0};
+}
+
+std::optional<std::string> AssetSource::readAll(const std::string& path) {
+    SDL_RWops* in = open(path);
+    if (!in) return std::nullopt;
+    std::optional<std::string> text;
+    Sint64 size = SDL_RWsize(in);
+    if (size >= 0 && size <= kMaxAssetBytes) {
+        std::string bytes(size_t(size), '\0');
+        if (size == 0 || SDL_RWread(in, bytes.data(), 1, bytes.size()) == bytes.size())
+            text = std::move(bytes);
+    }
+    SDL_RWclose(in);
+    return text;
+}
+
+SDL_RWops* SdlFileAssetSource::open(const std::string& path) {
+    // A folder opens too and fails at the first read: "cannot be decoded", not "missing".
+    return SDL_RWFromFile(path.c_str(), "rb");
+}
+
+std::optional<AssetStamp> SdlFileAssetSource::stamp(const std::string& path) {
+    std::error_code ec;
+    AssetStamp stamp;
+    stamp.size = std::filesystem::file_size(path, ec);
+    if (ec) return AssetSource::stamp(path);
+    auto written = std::filesystem::last_write_time(path, ec);
+    if (ec) return std::nullopt;
+    stamp.modified = int64_t(written.time_since_epoch().count());
+    return stamp;
+}
+
+bool SdlFileAssetSource::hasFolder(const std::string& dir) {
+    std::error_code ec;
+    return std::filesystem::is_directory(dir.empty() ? std::string(".") : dir, ec);
+}
+
+} // namespace ck
