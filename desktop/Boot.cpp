@@ -12,6 +12,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/SceneRegistry.h"
 #include "engine/net/OfflineHttpClient.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -125,8 +126,15 @@ BootResult Boot::start(const BootConfig& config) {
     // The writable folder and the platform around it.
     std::string dir = config.dataDir;
     if (!dir.empty()) {
+        // Absolute from the start: paths made from it later (the end scene's photo, which the
+        // texture cache would put behind the assets folder) must not depend on the current
+        // folder.
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(dir, ec);
+        if (!ec) dir = abs.lexically_normal().string();
         if (!makeDirectories(dir))
-            return fail("--data-dir: cannot make the folder '" + dir + "'", 2);
+            return fail("--data-dir: cannot make the folder '" + dir + "' (see the log line above)",
+                        1);
     } else if (config.headless) {
         std::string why;
         dir = makeTempDir(why);
@@ -140,6 +148,19 @@ BootResult Boot::start(const BootConfig& config) {
         Platform::setInstance(std::make_unique<SdlPlatform>(dir));
     if (!config.headless) installDesktopHost();
     m_dataDir = withSlash(Platform::instance().writablePath());
+    // One game per data folder: a second one would race on the settings and the photo.
+    {
+        std::string why;
+        FolderLock::Result locked = m_lock.acquire(m_dataDir, why);
+        if (locked == FolderLock::Result::InUse)
+            return fail("the data folder '" + m_dataDir +
+                            "' is in use by another running game; this one does not start",
+                        1);
+        if (locked != FolderLock::Result::Locked)
+            return fail("cannot use the data folder '" + m_dataDir + "': " + why, 1);
+    }
+    AtomicFile::resetFailures();
+    m_writeFailures = 0;
 
     // Assets, absolute so nothing depends on the current folder later.
     std::string assets =
@@ -239,6 +260,7 @@ void Boot::shutdown() {
     m_settingsOpen = false;
     if (m_gameStarted) gameShutdown();
     m_gameStarted = false;
+    if (m_lock.held()) m_writeFailures = AtomicFile::failures();
 
     // The trace ends with the game's own shutdown; what follows is only tidying up.
     Trace& trace = Trace::instance();
@@ -264,6 +286,7 @@ void Boot::shutdown() {
                  m_dataDir.c_str(), ec.message().c_str());
     }
     m_tempDir = false;
+    m_lock.release();
     m_running = false;
     g_bootActive = false;
 }

@@ -100,6 +100,7 @@ int HeadlessRunner::main(const Options& options) {
     if (g_signal != 0 && outcome.ok())
         outcome = {128 + int(g_signal), std::string("cupcake-kitchen: interrupted (") +
                                             (g_signal == SIGINT ? "SIGINT" : "SIGTERM") + ")"};
+    outcome = withWriteFailures(outcome, boot.writeFailures());
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

@@ -8,6 +8,8 @@
 namespace ck {
 namespace {
 
+constexpr double kMinStepSeconds = 0.001;
+
 /// One option: its name without the dashes, whether it takes a value, and what it does with
 /// it (returns an error text, empty when the value is good).
 struct OptionInfo {
@@ -58,11 +60,15 @@ const std::vector<OptionInfo>& optionTable() {
          [](Options& o, const std::string& v) { return o.assetsDir = v, std::string(); }},
         {"fullscreen", nullptr, "start in fullscreen (F11 toggles)",
          [](Options& o, const std::string&) { return o.fullscreen = true, std::string(); }},
-        {"step", "SECONDS", "virtual seconds a headless frame advances (default 1/60)",
+        {"step", "SECONDS", "virtual seconds a headless frame advances (default 1/60,\n"
+         "                          from 0.001 to 1)",
          [](Options& o, const std::string& v) {
              double d = 0;
              std::string e = positiveSeconds(v, d, false);
              if (e.empty() && d > 1) e = "'" + v + "' is more than one second a frame";
+             // Far smaller steps never add up to a run's end (1e-300 is lost in rounding).
+             if (e.empty() && d < kMinStepSeconds)
+                 e = "'" + v + "' is less than a millisecond a frame";
              if (e.empty()) o.step = d;
              return e;
          }},

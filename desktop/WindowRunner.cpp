@@ -338,6 +338,7 @@ int WindowRunner::main(const Options& options) {
     RunOutcome outcome = runner.run(replay.get(), options.quitAfter);
     if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
     boot.shutdown();
+    outcome = withWriteFailures(outcome, boot.writeFailures());
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

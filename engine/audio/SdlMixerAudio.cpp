@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
+#include "engine/audio/EffectLength.h"
 #include "engine/platform/Log.h"
 
 #include <SDL.h>
@@ -142,8 +143,12 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     Mix_Chunk* chunk = nullptr;
     std::string path = pathFor(file);
     if (exists(file, path)) {
-        chunk = Mix_LoadWAV(path.c_str());
-        if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+        if (std::string refused = effectLengthRefusal(path); !refused.empty()) {
+            reportOnce(file, refused);
+        } else {
+            chunk = Mix_LoadWAV(path.c_str());
+            if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+        }
     }
     m_chunks.emplace(file, chunk);
     return chunk;

@@ -61,9 +61,12 @@ bool makeDirectories(const std::string& dir) {
         logMessage(LogLevel::Error, "PLATFORM", "cannot make a directory with an empty name");
         return false;
     }
-    std::error_code ec;
+    // Every check reports through an error code: a folder that cannot even be looked at
+    // (under another user's private folder) is a logged failure, not an exception.
+    std::error_code ec, statError;
     std::filesystem::create_directories(dir, ec);
-    if (std::filesystem::is_directory(dir)) return true;
+    if (std::filesystem::is_directory(dir, statError)) return true;
+    if (!ec) ec = statError;
     logf(LogLevel::Error, "PLATFORM", "[%s] cannot make directory: %s", dir.c_str(),
          ec ? ec.message().c_str() : "a file of that name exists");
     return false;

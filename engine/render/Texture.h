@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef union pixman_image pixman_image_t;
@@ -24,7 +25,9 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    /// Decodes PNG/JPEG through SDL_image; logs and returns an empty texture on failure.
+    /// Decodes PNG/JPEG through SDL_image; logs and returns an empty texture on failure. Only a
+    /// regular file is read, and an image larger than the header bound (ImageHeader.h) is
+    /// refused before it is decoded.
     static std::shared_ptr<Texture> loadFile(const std::string& path);
     /// The same decode without any log line (background preloading stays out of the trace);
     /// null when the file cannot be read.
@@ -48,6 +51,11 @@ public:
     bool savePng(const std::string& path) const;
 
     const std::string& sourcePath() const { return m_path; }
+
+    /// The decode of a file's bytes (`path` names it in log lines); null when refused or
+    /// broken. Exposed for fuzzing.
+    static std::shared_ptr<Texture> decodeBytes(std::string_view bytes, const std::string& path,
+                                                bool logging);
 
 private:
     static std::shared_ptr<Texture> decode(const std::string& path, bool logging);

@@ -1,0 +1,37 @@
+#include "engine/audio/EffectLength.h"
+
+#include <SDL_mixer.h>
+
+#include <cstdio>
+#include <filesystem>
+
+namespace ck {
+
+std::string effectLengthRefusal(const std::string& path) {
+    // Opened as music, a file is only parsed, not decoded: its length costs no samples.
+    double seconds = -1;
+    if (Mix_Music* probe = Mix_LoadMUS(path.c_str())) {
+        seconds = Mix_MusicDuration(probe);
+        Mix_FreeMusic(probe);
+    }
+    char text[160];
+    if (seconds > kMaxEffectSeconds) {
+        std::snprintf(text, sizeof text,
+                      "lasts %.0f s, longer than the %.0f s an effect may last: not played",
+                      seconds, kMaxEffectSeconds);
+        return text;
+    }
+    if (seconds > 0) return {};
+    std::error_code ec;
+    auto bytes = std::filesystem::file_size(path, ec);
+    if (!ec && bytes > kMaxEffectFileBytes) {
+        std::snprintf(text, sizeof text,
+                      "of unknown length and %llu bytes, more than the %zu an effect may take: "
+                      "not played",
+                      static_cast<unsigned long long>(bytes), kMaxEffectFileBytes);
+        return text;
+    }
+    return {};
+}
+
+} // namespace ck
