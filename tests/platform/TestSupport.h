@@ -1,7 +1,7 @@
 #pragma once
 // Helpers shared by the platform suites: a temporary folder and a log recorder.
-#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Log.h"
+#include "support/FailingWrites.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -26,23 +26,9 @@ public:
 using testsupport::readFile;
 using testsupport::writeFile;
 
-/// The temporary files of unfinished atomic writes in `dir`: a kill may leave one, a write
-/// that ended (well or not) never does.
-inline std::vector<std::string> leftoverTempFiles(const std::string& dir) {
-    std::vector<std::string> out;
-    for (const auto& e : std::filesystem::directory_iterator(dir))
-        if (e.path().filename().string().find(".tmp-") != std::string::npos)
-            out.push_back(e.path().string());
-    return out;
-}
-
-/// While it lives, every atomic write fails at `step` as a full disk or a broken device
-/// would ("write", "fsync", "close", "rename").
-class FailingWrites {
-public:
-    FailingWrites(const char* step, int error) { AtomicFile::failStepForTests(step, error); }
-    ~FailingWrites() { AtomicFile::failStepForTests("", 0); }
-};
+using testsupport::FailingWrites;
+using testsupport::leftoverTempFiles;
+using testsupport::SmallDisk;
 
 struct LogLine {
     LogLevel level;
