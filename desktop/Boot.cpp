@@ -132,9 +132,9 @@ BootResult Boot::start(const BootConfig& config) {
         std::error_code ec;
         auto abs = std::filesystem::absolute(dir, ec);
         if (!ec) dir = abs.lexically_normal().string();
-        if (!makeDirectories(dir))
-            return fail("--data-dir: cannot make the folder '" + dir + "' (see the log line above)",
-                        1);
+        std::string why;
+        if (!makeDirectories(dir, why))
+            return fail("--data-dir: cannot make the folder '" + dir + "': " + why, 1);
     } else if (config.headless) {
         std::string why;
         dir = makeTempDir(why);
