@@ -176,8 +176,9 @@ std::string usageText() {
         text += left + s.help + "\n";
     }
     text += "\nExit codes: 0 a clean end; 1 a failure while running (no display, a file that "
-            "cannot be written);\n2 bad input (option, replay script, scene name); 3 a replay's "
-            "until-scene timed out.\n";
+            "cannot be written,\na data folder that cannot be made or is in use by another "
+            "game); 2 bad input (option,\nreplay script, scene name); 3 a replay's until-scene "
+            "timed out.\n";
     return text;
 }
 

@@ -241,21 +241,22 @@ bool SettingsStore::flush() {
         logMessage(LogLevel::Error, kTag, "flush before open(): no settings file to write");
         return false;
     }
-    std::string text = serialize(m_values);
-    // The next launch reads no more than this; a bigger file would lose every setting then.
-    if (text.size() > kMaxFileBytes) {
-        AtomicFile::countFailure();
-        logf(LogLevel::Error, kTag, "[%s] not written: the store is %zu bytes, more than the %zu "
-             "a settings file may hold; the file keeps its last state", m_path.c_str(),
-             text.size(), kMaxFileBytes);
-        return false;
-    }
-    if (!m_writer) return writeFile(m_path, text);
-    m_writer->write(m_path, std::move(text));
+    if (!m_writer) return writeFile(m_path, serialize(m_values));
+    // Serialised on the writer thread: a frame pays only for the copy.
+    m_writer->write(m_path, [values = m_values] { return serialize(values); });
     return true;
 }
 
 bool SettingsStore::writeFile(const std::string& path, const std::string& text) {
+    // The next launch reads no more than this; a bigger file would lose every setting then.
+    if (text.size() > kMaxFileBytes) {
+        AtomicFile::countFailure();
+        logf(LogLevel::Error, kTag,
+             "[%s] not written: the store is %zu bytes, more than the %zu a settings file may "
+             "hold; the file keeps its last state",
+             path.c_str(), text.size(), kMaxFileBytes);
+        return false;
+    }
     return AtomicFile::write(path, text, kTag);
 }
 

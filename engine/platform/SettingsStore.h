@@ -46,8 +46,8 @@ public:
     void setString(const std::string& key, const std::string& v);
 
     /// Returns false (and logs) when the file could not be written; the old file then stays.
-    /// With writes in the background, the store's state is taken now and written by the
-    /// writer thread in flush order; the call returns true once it is handed over, and a
+    /// With writes in the background, the store's state is copied now, then serialised and
+    /// written by the writer thread in flush order; the call returns true once it is handed over, and a
     /// failure is logged there and reported by `waitForWrites`.
     bool flush();
 

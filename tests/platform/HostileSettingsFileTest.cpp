@@ -119,21 +119,27 @@ TEST(HostileSettingsFileText, ALinkToARegularFileIsReadAndReplacedByAFileOnTheFi
 }
 
 TEST(HostileSettingsFileText, AStoreTooBigToReadBackIsNotWrittenAndTheFileKeepsItsState) {
-    TempDir dir;
-    const std::string path = dir.file("settings.json");
-    SettingsStore store;
-    store.open(path);
-    store.setInt("Total_Chips", 200);
-    ASSERT_TRUE(store.flush());
-    const std::string before = test::readFile(path);
+    // Serialised on the calling thread, or (as in the game) on the writer thread.
+    for (bool background : {false, true}) {
+        TempDir dir;
+        const std::string path = dir.file("settings.json");
+        SettingsStore store;
+        store.setWritesInBackground(background);
+        store.open(path);
+        store.setInt("Total_Chips", 200);
+        ASSERT_TRUE(store.flush());
+        ASSERT_TRUE(store.waitForWrites());
+        const std::string before = test::readFile(path);
 
-    AtomicFile::resetFailures();
-    LogRecorder log;
-    store.setString("huge", std::string(SettingsStore::kMaxFileBytes, 'h'));
-    EXPECT_FALSE(store.flush());
-    EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", "more than the 1048576"), 1);
-    EXPECT_EQ(AtomicFile::failures(), 1) << "the run does not end as a clean one";
-    EXPECT_EQ(test::readFile(path), before);
+        AtomicFile::resetFailures();
+        LogRecorder log;
+        store.setString("huge", std::string(SettingsStore::kMaxFileBytes, 'h'));
+        EXPECT_EQ(store.flush(), background) << "handed over, or refused at once";
+        EXPECT_FALSE(store.waitForWrites());
+        EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", "more than the 1048576"), 1);
+        EXPECT_EQ(AtomicFile::failures(), 1) << "the run does not end as a clean one";
+        EXPECT_EQ(test::readFile(path), before);
+    }
 }
 
 TEST(LogLines, AnyLineIsClippedToTheLongestLineWithItsSize) {
