@@ -135,7 +135,7 @@ TEST(HostileSettingsFileText, AStoreTooBigToReadBackIsNotWrittenAndTheFileKeepsI
         LogRecorder log;
         store.setString("huge", std::string(SettingsStore::kMaxFileBytes, 'h'));
         EXPECT_EQ(store.flush(), background) << "handed over, or refused at once";
-        EXPECT_FALSE(store.waitForWrites());
+        EXPECT_EQ(store.waitForWrites(), !background) << "the writer reports what it refused";
         EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", "more than the 1048576"), 1);
         EXPECT_EQ(AtomicFile::failures(), 1) << "the run does not end as a clean one";
         EXPECT_EQ(test::readFile(path), before);
