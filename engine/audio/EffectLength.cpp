@@ -8,9 +8,11 @@
 namespace ck {
 
 std::string effectLengthRefusal(const std::string& path) {
-    // Opened as music, a file is only parsed, not decoded: its length costs no samples.
+    // Opened as music, a file is only parsed, not decoded: its length costs no samples. The
+    // type is told from the content, as the effect's own decode does, not from the name.
     double seconds = -1;
-    if (Mix_Music* probe = Mix_LoadMUS(path.c_str())) {
+    SDL_RWops* file = SDL_RWFromFile(path.c_str(), "rb");
+    if (Mix_Music* probe = file ? Mix_LoadMUS_RW(file, 1) : nullptr) {
         seconds = Mix_MusicDuration(probe);
         Mix_FreeMusic(probe);
     }
