@@ -159,6 +159,10 @@ BootResult Boot::start(const BootConfig& config) {
         if (locked != FolderLock::Result::Locked)
             return fail("cannot use the data folder '" + m_dataDir + "': " + why, 1);
     }
+    // Held by this run alone now: what a killed run's writes left behind can go.
+    if (int left = AtomicFile::removeLeftovers(m_dataDir))
+        logf(LogLevel::Info, kTag, "[%s] removed %d temporary files of writes cut short",
+             m_dataDir.c_str(), left);
     AtomicFile::resetFailures();
     m_writeFailures = 0;
 

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
 #include <sys/stat.h>
@@ -122,6 +123,26 @@ bool AtomicFile::write(const std::string& path, std::string_view bytes, const ch
              path.c_str(), dir.c_str(), std::strerror(errno));
     if (dfd >= 0) ::close(dfd);
     return true;
+}
+
+int AtomicFile::removeLeftovers(const std::string& dir) {
+    int removed = 0;
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    while (dirent* e = ::readdir(d)) {
+        // ".NAME.tmp-XXXXXX", as write() makes them.
+        const std::string name = e->d_name;
+        const size_t mark = name.rfind(".tmp-");
+        if (name.size() < 2 || name[0] != '.' || mark == std::string::npos || mark < 2 ||
+            name.size() - mark != 5 + 6)
+            continue;
+        const std::string path = (dir.empty() || dir.back() == '/' ? dir : dir + "/") + name;
+        struct stat st;
+        if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::unlink(path.c_str()) == 0)
+            ++removed;
+    }
+    ::closedir(d);
+    return removed;
 }
 
 int AtomicFile::failures() {

@@ -15,6 +15,10 @@ class AtomicFile {
 public:
     static bool write(const std::string& path, std::string_view bytes, const char* tag);
 
+    /// Removes the temporary files that writes cut short by a kill left in `dir` (only names
+    /// this writer makes); call it while no write can be running there. Returns how many.
+    static int removeLeftovers(const std::string& dir);
+
     /// How many writes have failed since the last reset: a run that lost a file does not end
     /// as a clean one.
     static int failures();

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -74,6 +75,22 @@ TEST(AtomicFile, ADeviceFifoOrFolderAtTheNameIsRefusedAndLeftAlone) {
     EXPECT_TRUE(S_ISFIFO(st.st_mode));
     ASSERT_EQ(::lstat("/dev/full", &st), 0);
     EXPECT_TRUE(S_ISCHR(st.st_mode));
+}
+
+TEST(AtomicFile, LeftoversOfWritesCutShortAreRemovedAndNothingElse) {
+    TempDir dir;
+    for (const char* name : {".settings.json.tmp-a1B2c3", ".Cake_Decoration_Photo.png.tmp-Zz9Yy8",
+                             "settings.json", "notes.tmp-abcdef", ".settings.json.tmp-toolong1",
+                             ".settings.json.corrupt-1700000000"})
+        test::writeFile(dir.file(name), "x");
+    EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()), 2);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        left.push_back(e.path().filename().string());
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{".settings.json.corrupt-1700000000",
+                                              ".settings.json.tmp-toolong1", "notes.tmp-abcdef",
+                                              "settings.json"}));
 }
 
 struct FailingStep {

@@ -75,10 +75,8 @@ TEST(PhotoKill, AKilledGameNeverLeavesACutPhoto) {
             bool midWrite = false;
             for (const auto& e : fs::directory_iterator(data))
                 if (e.path().filename().string().find("Cake_Decoration_Photo.png.tmp-") !=
-                    std::string::npos) {
+                    std::string::npos)
                     midWrite = true;
-                    fs::remove(e.path());
-                }
             killedMidWrite += midWrite;
             if (!fs::exists(photo)) {
                 ++absent;
@@ -91,6 +89,14 @@ TEST(PhotoKill, AKilledGameNeverLeavesACutPhoto) {
                 ADD_FAILURE() << "kill " << done + 1 << ": the photo is " << why;
             }
         }
+        // The next launch, alone on the folder, clears what the cut writes left.
+        pid_t pid = spawnGame({"--headless", "--quit-after", "0.1", "--data-dir", data},
+                              dir.file("game.log"));
+        ASSERT_GT(pid, 0);
+        EXPECT_EQ(waitAtMost(pid, 30), 0) << testsupport::readFile(dir.file("game.log"));
+        for (const auto& e : fs::directory_iterator(data))
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
+                << e.path();
     }
     std::printf("%d kills: %d whole photos, %d before any photo, %d cut; %d in the middle of a "
                 "photo write\n",
