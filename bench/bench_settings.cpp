@@ -13,9 +13,15 @@ namespace {
 using Values = std::map<std::string, ck::SettingsStore::Value>;
 
 Values realStore() {
-    Values v{{"isGameLaunchFirstTime", true}, {"isMusicOn", true},    {"isSoundOn", true},
-             {"isReviewCancle", 0},           {"BestScore", 0},       {"Total_Chips", 200},
-             {"Prv_Day", 0},                  {"Start_Day", 0},       {"AdScaleRatio", 1.0f},
+    Values v{{"isGameLaunchFirstTime", true},
+             {"isMusicOn", true},
+             {"isSoundOn", true},
+             {"isReviewCancle", 0},
+             {"BestScore", 0},
+             {"Total_Chips", 200},
+             {"Prv_Day", 0},
+             {"Start_Day", 0},
+             {"AdScaleRatio", 1.0f},
              {"AD_SHOW_COUNTER", 30}};
     for (int i = 0; i < 12; ++i)
         v["bannerAdSequence_" + std::to_string(i)] = std::string("ADMOB");

@@ -60,7 +60,8 @@ const std::vector<OptionInfo>& optionTable() {
          [](Options& o, const std::string& v) { return o.assetsDir = v, std::string(); }},
         {"fullscreen", nullptr, "start in fullscreen (F11 toggles)",
          [](Options& o, const std::string&) { return o.fullscreen = true, std::string(); }},
-        {"step", "SECONDS", "virtual seconds a headless frame advances (default 1/60,\n"
+        {"step", "SECONDS",
+         "virtual seconds a headless frame advances (default 1/60,\n"
          "                          from 0.001 to 1)",
          [](Options& o, const std::string& v) {
              double d = 0;

@@ -13,7 +13,6 @@
 #include "engine/render/TextureCache.h"
 #include "scenes/Main_Screen.h"
 
-
 using namespace ck;
 
 std::unique_ptr<Scene> Game_Over_Scean::createScene() {

@@ -33,7 +33,7 @@ RegularFileRead readRegularFile(const std::string& path, size_t maxBytes) {
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
     if (fd < 0) {
         r.error = errno;
-        r.status = errno == ENOENT ? RegularFileRead::Status::Missing
+        r.status = errno == ENOENT  ? RegularFileRead::Status::Missing
                    : errno == ENXIO ? RegularFileRead::Status::NotRegular
                                     : RegularFileRead::Status::Error;
         return r;

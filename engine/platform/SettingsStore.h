@@ -47,8 +47,8 @@ public:
 
     /// Returns false (and logs) when the file could not be written; the old file then stays.
     /// With writes in the background, the store's state is copied now, then serialised and
-    /// written by the writer thread in flush order; the call returns true once it is handed over, and a
-    /// failure is logged there and reported by `waitForWrites`.
+    /// written by the writer thread in flush order; the call returns true once it is handed over,
+    /// and a failure is logged there and reported by `waitForWrites`.
     bool flush();
 
     /// The game runs write in the background (a frame must not wait for two fsyncs); a store

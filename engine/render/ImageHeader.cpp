@@ -49,7 +49,8 @@ std::optional<ImageHeader> jpeg(const unsigned char* p, size_t n, std::string& w
         if (length < 2) return why = "JPEG with a broken segment length", std::nullopt;
         if (isStartOfFrame(marker)) {
             // length, precision, height, width
-            if (i + 2 + 7 > n || length < 7) return why = "truncated JPEG frame header", std::nullopt;
+            if (i + 2 + 7 > n || length < 7)
+                return why = "truncated JPEG frame header", std::nullopt;
             uint32_t h = be16(p + i + 5), w = be16(p + i + 7);
             // A height of 0 is promised by a later DNL marker, which the decoder cannot read.
             if (w == 0 || h == 0) return why = "JPEG frame header with a bad size", std::nullopt;

@@ -47,9 +47,10 @@ SDL_RWops* memoryWriter(std::string& out) {
     };
     rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
         auto* b = static_cast<std::string*>(c->hidden.unknown.data1);
-        Sint64 base = whence == RW_SEEK_SET   ? 0
-                      : whence == RW_SEEK_CUR ? Sint64(reinterpret_cast<uintptr_t>(c->hidden.unknown.data2))
-                                              : Sint64(b->size());
+        Sint64 base = whence == RW_SEEK_SET ? 0
+                      : whence == RW_SEEK_CUR
+                          ? Sint64(reinterpret_cast<uintptr_t>(c->hidden.unknown.data2))
+                          : Sint64(b->size());
         Sint64 to = base + offset;
         if (to < 0) return SDL_SetError("seek before the start");
         c->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(to));
@@ -134,8 +135,9 @@ std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std:
     std::optional<ImageHeader> header = peekImageHeader(bytes, why);
     if (header) why = imageSizeRefusal(header->width, header->height);
     if (!header || !why.empty()) {
-        if (logging) logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
-                          why.c_str());
+        if (logging)
+            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
+                 why.c_str());
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -144,8 +146,9 @@ std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std:
         rw ? IMG_LoadTyped_RW(rw, 1, header->format == ImageHeader::Format::Png ? "PNG" : "JPG")
            : nullptr;
     if (!loaded) {
-        if (logging) logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
-                          IMG_GetError());
+        if (logging)
+            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
+                 IMG_GetError());
         return nullptr;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);

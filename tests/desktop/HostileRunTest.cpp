@@ -53,17 +53,22 @@ TEST_P(HostileRun, EndsWithOneLineAndTheDocumentedExitCode) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HostileRun,
-    ::testing::Values(
-        BadRun{"step_1e_300", {"--step", "1e-300", "--quit-after", "1"}, 2, "less than a millisecond"},
-        BadRun{"step_denormal", {"--step", "5e-324", "--quit-after", "1"}, 2, "less than a millisecond"},
-        BadRun{"replay_is_a_folder", {"--replay", "DIR"}, 2, "it is a folder"}),
+    ::testing::Values(BadRun{"step_1e_300",
+                             {"--step", "1e-300", "--quit-after", "1"},
+                             2,
+                             "less than a millisecond"},
+                      BadRun{"step_denormal",
+                             {"--step", "5e-324", "--quit-after", "1"},
+                             2,
+                             "less than a millisecond"},
+                      BadRun{"replay_is_a_folder", {"--replay", "DIR"}, 2, "it is a folder"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HostileRunFiles, AScreenshotThatCannotBeWrittenEndsTheRunWithExitOne) {
     TempDir dir;
     test::writeFile(dir.file("shot.txt"), "wait 0.1\nscreenshot /dev/full\nwait 0.1\n");
-    auto r = runGame({"--headless", "--data-dir", dir.file("data"), "--replay", dir.file("shot.txt"),
-                      "--trace", dir.file("t.jsonl")});
+    auto r = runGame({"--headless", "--data-dir", dir.file("data"), "--replay",
+                      dir.file("shot.txt"), "--trace", dir.file("t.jsonl")});
     EXPECT_EQ(r.exitCode, 1) << r.err;
     EXPECT_NE(r.err.find("screenshot: cannot write '/dev/full'"), std::string::npos) << r.err;
     for (auto& e : test::readTrace(dir.file("t.jsonl")))
@@ -101,9 +106,12 @@ TEST(HostileRunFiles, TwoGamesStartedTogetherOnOneFolderNeverBothRun) {
         auto b = runGame(args);
         auto first = a.get();
         for (const auto* r : {&first, &b}) {
-            if (r->exitCode == 0) ++started;
-            else if (r->exitCode == 1 && r->err.find("in use") != std::string::npos) ++refused;
-            else ADD_FAILURE() << r->exitCode << ": " << r->err;
+            if (r->exitCode == 0)
+                ++started;
+            else if (r->exitCode == 1 && r->err.find("in use") != std::string::npos)
+                ++refused;
+            else
+                ADD_FAILURE() << r->exitCode << ": " << r->err;
         }
     }
     EXPECT_GE(started, 3);

@@ -20,7 +20,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!texture) return 0;
     // Decoded means: a header we read, within the bound, and the pixels it promised.
     if (!header || !ck::imageSizeRefusal(header->width, header->height).empty()) __builtin_trap();
-    if (texture->width() != header->width || texture->height() != header->height)
-        __builtin_trap();
+    if (texture->width() != header->width || texture->height() != header->height) __builtin_trap();
     return 0;
 }

@@ -11,8 +11,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fcntl.h>
-#include <map>
 #include <filesystem>
+#include <map>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>

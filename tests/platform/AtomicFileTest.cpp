@@ -79,9 +79,9 @@ TEST(AtomicFile, ADeviceFifoOrFolderAtTheNameIsRefusedAndLeftAlone) {
 
 TEST(AtomicFile, LeftoversOfWritesCutShortAreRemovedAndNothingElse) {
     TempDir dir;
-    for (const char* name : {".settings.json.tmp-a1B2c3", ".Cake_Decoration_Photo.png.tmp-Zz9Yy8",
-                             "settings.json", "notes.tmp-abcdef", ".settings.json.tmp-toolong1",
-                             ".settings.json.corrupt-1700000000"})
+    for (const char* name :
+         {".settings.json.tmp-a1B2c3", ".Cake_Decoration_Photo.png.tmp-Zz9Yy8", "settings.json",
+          "notes.tmp-abcdef", ".settings.json.tmp-toolong1", ".settings.json.corrupt-1700000000"})
         test::writeFile(dir.file(name), "x");
     EXPECT_EQ(AtomicFile::removeLeftovers(dir.path()), 2);
     std::vector<std::string> left;
@@ -119,8 +119,7 @@ TEST_P(AtomicFileFailure, KeepsTheOldFileLogsThePathAndIsCounted) {
 
 INSTANTIATE_TEST_SUITE_P(Steps, AtomicFileFailure,
                          ::testing::Values(FailingStep{"write", ENOSPC}, FailingStep{"fsync", EIO},
-                                           FailingStep{"close", EIO},
-                                           FailingStep{"rename", EXDEV}),
+                                           FailingStep{"close", EIO}, FailingStep{"rename", EXDEV}),
                          [](const auto& info) { return std::string(info.param.step); });
 
 TEST(AtomicFile, OnAFullDiskTheOldFileStaysWholeAndNothingIsLeft) {

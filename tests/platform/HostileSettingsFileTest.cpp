@@ -33,8 +33,7 @@ void junk(const std::string& path, size_t bytes) {
 const HostileFile kHostileFiles[] = {
     {"link_to_dev_zero", [](auto& p, auto&) { fs::create_symlink("/dev/zero", p); },
      "not a regular file"},
-    {"fifo", [](auto& p, auto&) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); },
-     "not a regular file"},
+    {"fifo", [](auto& p, auto&) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
     {"link_to_fifo",
      [](auto& p, auto& d) {
          ASSERT_EQ(::mkfifo(d.file("pipe").c_str(), 0644), 0);
@@ -44,8 +43,7 @@ const HostileFile kHostileFiles[] = {
     {"folder", [](auto& p, auto&) { fs::create_directory(p); }, "not a regular file"},
     {"sparse_8_GB", [](auto& p, auto&) { junk(p, 1), fs::resize_file(p, uint64_t(8) << 30); },
      "8589934592 bytes, more than the 1048576 allowed"},
-    {"one_byte_over_the_cap",
-     [](auto& p, auto&) { junk(p, SettingsStore::kMaxFileBytes + 1); },
+    {"one_byte_over_the_cap", [](auto& p, auto&) { junk(p, SettingsStore::kMaxFileBytes + 1); },
      "1048577 bytes, more than the 1048576 allowed"},
     {"junk_under_the_cap", [](auto& p, auto&) { junk(p, SettingsStore::kMaxFileBytes); },
      "syntax error"},

@@ -95,8 +95,7 @@ TEST(PhotoKill, AKilledGameNeverLeavesACutPhoto) {
         ASSERT_GT(pid, 0);
         EXPECT_EQ(waitAtMost(pid, 30), 0) << testsupport::readFile(dir.file("game.log"));
         for (const auto& e : fs::directory_iterator(data))
-            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos)
-                << e.path();
+            EXPECT_EQ(e.path().filename().string().find(".tmp-"), std::string::npos) << e.path();
     }
     std::printf("%d kills: %d whole photos, %d before any photo, %d cut; %d in the middle of a "
                 "photo write\n",

@@ -49,8 +49,7 @@ const HostileImage kHostileImages[] = {
      "not a PNG or JPEG image"},
     {"png_signature_only", [](auto& p) { testsupport::writeFile(p, "\x89PNG\r\n\x1a\n"); },
      "truncated PNG header"},
-    {"link_to_dev_zero", [](auto& p) { fs::create_symlink("/dev/zero", p); },
-     "not a regular file"},
+    {"link_to_dev_zero", [](auto& p) { fs::create_symlink("/dev/zero", p); }, "not a regular file"},
     {"fifo", [](auto& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0644), 0); }, "not a regular file"},
     {"sparse_file_over_the_cap",
      [](auto& p) {
