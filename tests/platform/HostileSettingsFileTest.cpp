@@ -143,8 +143,9 @@ TEST(HostileSettingsFileText, AStoreTooBigToReadBackIsNotWrittenAndTheFileKeepsI
 TEST(LogLines, AnyLineIsClippedToTheLongestLineWithItsSize) {
     LogRecorder log;
     logMessage(LogLevel::Error, "TEST", std::string(10'000'000, 'z'));
-    ASSERT_EQ(log.lines().size(), 1u);
-    const std::string& text = log.lines()[0].text;
+    const auto lines = log.lines();
+    ASSERT_EQ(lines.size(), 1u);
+    const std::string& text = lines[0].text;
     EXPECT_LE(text.size(), kMaxLogLine + 40);
     EXPECT_NE(text.find("10000000 bytes in all"), std::string::npos);
 }
