@@ -141,10 +141,14 @@ std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std:
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
-    // Decoded as the format its header names, never as whatever else the bytes might pass for.
-    SDL_Surface* loaded =
-        rw ? IMG_LoadTyped_RW(rw, 1, header->format == ImageHeader::Format::Png ? "PNG" : "JPG")
-           : nullptr;
+    // Decoded by the loader of the format its header names: SDL_image's typed load still
+    // guesses by content (bytes with "<svg" in them would be rasterised at any size).
+    SDL_Surface* loaded = nullptr;
+    if (rw) {
+        loaded =
+            header->format == ImageHeader::Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!loaded) {
         if (logging)
             logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),

@@ -4,6 +4,8 @@
 #include "engine/render/ImageHeader.h"
 #include "engine/render/Texture.h"
 
+#include <SDL.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -17,6 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (header && (header->width <= 0 || header->height <= 0)) __builtin_trap();
 
     auto texture = ck::Texture::decodeBytes(bytes, "fuzz-input", false);
+    // SDL keeps the text of its last error per thread; freed here so no input looks leaky.
+    SDL_TLSCleanup();
     if (!texture) return 0;
     // Decoded means: a header we read, within the bound, and the pixels it promised.
     if (!header || !ck::imageSizeRefusal(header->width, header->height).empty()) __builtin_trap();

@@ -45,6 +45,17 @@ const HostileImage kHostileImages[] = {
     {"jpeg_claiming_60000_square",
      [](auto& p) { testsupport::writeFile(p, testsupport::jpegClaiming(60000, 60000)); },
      "60000 x 60000 is larger"},
+    // A JPEG start (no zero byte in it) that SDL_image's own sniffing does not take, with an
+    // SVG behind it that SDL_image would rasterise at whatever size the SVG asks: only the
+    // JPEG decoder may read it.
+    {"jpeg_start_then_svg",
+     [](auto& p) {
+         testsupport::writeFile(
+             p, std::string("\xff\xd8\xff\xc0\x01\x11\x08\x01\x10\x01\x10\x03") +
+                    "<svg xmlns='http://www.w3.org/2000/svg' width='6000' height='6000'>"
+                    "<rect width='6000' height='6000'/></svg>");
+     },
+     "cannot be decoded"},
     {"gif", [](auto& p) { testsupport::writeFile(p, "GIF89a\x01\x00\x01\x00\x00\x00\x00;"); },
      "not a PNG or JPEG image"},
     {"png_signature_only", [](auto& p) { testsupport::writeFile(p, "\x89PNG\r\n\x1a\n"); },
