@@ -132,8 +132,9 @@ bool readSequence(const json& ads, const char* name, std::optional<std::vector<s
         return false;
     }
     if (v->size() > kMaxAdSequenceEntries) {
-        why = where + " has " + std::to_string(v->size()) + " entries (at most " +
-              std::to_string(kMaxAdSequenceEntries) + " are taken)";
+        // The whole reply is then ignored, not cut to the first entries.
+        why = where + " has " + std::to_string(v->size()) + " entries, more than the " +
+              std::to_string(kMaxAdSequenceEntries) + " a list may have";
         return false;
     }
     std::vector<std::string> names;

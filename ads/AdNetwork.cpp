@@ -12,6 +12,7 @@
 #include "engine/platform/BuildConfig.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Trace.h"
@@ -307,7 +308,7 @@ void AdNetwork::onHttpRequestCompleted(HttpClient*, const HttpResponse& response
         std::optional<AdConfigReply> reply = parseAdConfigReply(text, why);
         if (!reply) {
             logf(LogLevel::Warning, kTag, "[%s] ad configuration reply ignored: %s",
-                 forLog(m_requestUrl).c_str(), printable(why).c_str());
+                 forLog(m_requestUrl).c_str(), clipForLog(printable(why)).c_str());
             failedRequest();
             return;
         }

@@ -16,6 +16,7 @@
 #include "engine/core/SceneRegistry.h"
 #include "engine/net/OfflineHttpClient.h"
 #include "engine/platform/AssetSource.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
@@ -129,8 +130,15 @@ BootResult Boot::start(const BootConfig& config) {
     // The writable folder and the platform around it.
     std::string dir = config.dataDir;
     if (!dir.empty()) {
-        if (!makeDirectories(dir))
-            return fail("--data-dir: cannot make the folder '" + dir + "'", 2);
+        // Absolute from the start: paths made from it later (the end scene's photo, which the
+        // texture cache would put behind the assets folder) must not depend on the current
+        // folder.
+        std::error_code ec;
+        auto abs = std::filesystem::absolute(dir, ec);
+        if (!ec) dir = abs.lexically_normal().string();
+        std::string why;
+        if (!makeDirectories(dir, why))
+            return fail("--data-dir: cannot make the folder '" + dir + "': " + why, 1);
     } else if (config.headless) {
         std::string why;
         dir = makeTempDir(why);
@@ -144,6 +152,23 @@ BootResult Boot::start(const BootConfig& config) {
         Platform::setInstance(std::make_unique<SdlPlatform>(dir));
     if (!config.headless) installDesktopHost();
     m_dataDir = withSlash(Platform::instance().writablePath());
+    // One game per data folder: a second one would race on the settings and the photo.
+    {
+        std::string why;
+        FolderLock::Result locked = m_lock.acquire(m_dataDir, why);
+        if (locked == FolderLock::Result::InUse)
+            return fail("the data folder '" + m_dataDir +
+                            "' is in use by another running game; this one does not start",
+                        1);
+        if (locked != FolderLock::Result::Locked)
+            return fail("cannot use the data folder '" + m_dataDir + "': " + why, 1);
+    }
+    // Held by this run alone now: what a killed run's writes left behind can go.
+    if (int left = AtomicFile::removeLeftovers(m_dataDir))
+        logf(LogLevel::Info, kTag, "[%s] removed %d temporary files of writes cut short",
+             m_dataDir.c_str(), left);
+    AtomicFile::resetFailures();
+    m_writeFailures = 0;
 
     // Assets, absolute so nothing depends on the current folder later.
     std::string assets =
@@ -253,6 +278,7 @@ void Boot::shutdown() {
     m_settingsOpen = false;
     if (m_gameStarted) gameShutdown();
     m_gameStarted = false;
+    if (m_lock.held()) m_writeFailures = AtomicFile::failures();
 
     // The trace ends with the game's own shutdown; what follows is only tidying up.
     Trace& trace = Trace::instance();
@@ -280,6 +306,7 @@ void Boot::shutdown() {
                  m_dataDir.c_str(), ec.message().c_str());
     }
     m_tempDir = false;
+    m_lock.release();
     m_running = false;
     g_bootActive = false;
 }

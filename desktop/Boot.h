@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/base/Math.h"
+#include "engine/platform/FolderLock.h"
 
 #include <cstdint>
 #include <functional>
@@ -77,6 +78,9 @@ public:
     bool temporaryDataDir() const { return m_tempDir; }
     const std::string& assetsDir() const { return m_assetsDir; }
     uint64_t seed() const { return m_seed; }
+    /// How many files (settings, photo, screenshots) could not be written during the run, up
+    /// to its shutdown; each is logged with its path. A run that lost one ends with exit 1.
+    int writeFailures() const { return m_writeFailures; }
 
 private:
     BootResult fail(std::string error, int exitCode);
@@ -91,6 +95,8 @@ private:
     std::string m_dataDir;
     std::string m_assetsDir;
     uint64_t m_seed = 0;
+    int m_writeFailures = 0;
+    FolderLock m_lock;
 };
 
 } // namespace ck

@@ -76,6 +76,7 @@ int HeadlessRunner::main(const Options& options) {
         boot.shutdown();
     }
     outcome = QuitOnSignals::withSignal(outcome);
+    outcome = withWriteFailures(outcome, boot.writeFailures());
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

@@ -8,6 +8,8 @@
 namespace ck {
 namespace {
 
+constexpr double kMinStepSeconds = 0.001;
+
 /// One option: its name without the dashes, whether it takes a value, and what it does with
 /// it (returns an error text, empty when the value is good).
 struct OptionInfo {
@@ -68,11 +70,16 @@ const std::vector<OptionInfo>& optionTable() {
              o.present = mode;
              return std::string();
          }},
-        {"step", "SECONDS", "virtual seconds a headless frame advances (default 1/60)",
+        {"step", "SECONDS",
+         "virtual seconds a headless frame advances (default 1/60,\n"
+         "                          from 0.001 to 1)",
          [](Options& o, const std::string& v) {
              double d = 0;
              std::string e = positiveSeconds(v, d, false);
              if (e.empty() && d > 1) e = "'" + v + "' is more than one second a frame";
+             // Far smaller steps never add up to a run's end (1e-300 is lost in rounding).
+             if (e.empty() && d < kMinStepSeconds)
+                 e = "'" + v + "' is less than a millisecond a frame";
              if (e.empty()) o.step = d;
              return e;
          }},
@@ -194,8 +201,9 @@ std::string usageText() {
         text += left + s.help + "\n";
     }
     text += "\nExit codes: 0 a clean end; 1 a failure while running (no display, a file that "
-            "cannot be written);\n2 bad input (option, replay script, scene name); 3 a replay's "
-            "until-scene timed out.\n";
+            "cannot be written,\na data folder that cannot be made or is in use by another "
+            "game); 2 bad input (option,\nreplay script, scene name); 3 a replay's until-scene "
+            "timed out.\n";
     return text;
 }
 

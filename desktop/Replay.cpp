@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -203,6 +204,12 @@ ReplayParseResult parseReplay(std::string_view text, std::string_view name) {
 
 ReplayParseResult loadReplayFile(const std::string& path) {
     ReplayParseResult result;
+    // A folder opens as a stream that reads nothing: it would pass for an empty script.
+    std::error_code ec;
+    if (std::filesystem::is_directory(path, ec)) {
+        result.error = "cannot read replay '" + path + "': it is a folder";
+        return result;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         result.error = "cannot read replay '" + path + "': " + std::strerror(errno);

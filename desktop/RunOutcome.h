@@ -10,4 +10,14 @@ struct RunOutcome {
     bool ok() const { return exitCode == 0; }
 };
 
+/// A run that otherwise ended cleanly but could not write some of its files (each logged with
+/// its path) ends with exit 1, as for any file that cannot be written.
+inline RunOutcome withWriteFailures(RunOutcome outcome, int failures) {
+    if (outcome.ok() && failures > 0)
+        outcome = {1, "cupcake-kitchen: " + std::to_string(failures) +
+                          (failures == 1 ? " file" : " files") +
+                          " could not be written (see the log lines above)"};
+    return outcome;
+}
+
 } // namespace ck

@@ -323,6 +323,7 @@ int WindowRunner::main(const Options& options) {
         boot.shutdown();
     }
     outcome = QuitOnSignals::withSignal(outcome);
+    outcome = withWriteFailures(outcome, boot.writeFailures());
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;
 }

@@ -3,6 +3,7 @@
 #include "ads/AdNetwork.h"
 #include "app/Assets.h"
 #include "app/GameState.h"
+#include "app/PhotoFile.h"
 #include "app/Preload.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
@@ -473,6 +474,9 @@ void level_5::Take_Photo() {
         // first, then the rest.
         std::vector<std::string> first = Game_Over_Scean::images();
         if (ok) first.insert(first.begin(), path);
+        // The last game's picture is not this game's: without a new photo the end scene
+        // shows its empty frame.
+        if (!ok) discardStalePhoto(path);
         preloadGameImages(first);
     });
 }

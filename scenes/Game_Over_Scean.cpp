@@ -3,6 +3,7 @@
 #include "app/Assets.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
+#include "app/PhotoFile.h"
 #include "app/SceneFactory.h"
 #include "bridge/CommanBridge.h"
 #include "engine/core/Action.h"
@@ -12,8 +13,6 @@
 #include "engine/render/TextureCache.h"
 #include "scenes/Main_Screen.h"
 #include "scenes/ParentalGate.h"
-
-#include <cstdio>
 
 using namespace ck;
 
@@ -54,15 +53,13 @@ bool Game_Over_Scean::init() {
     flakes->prewarm();
     snow = addChild(std::move(flakes), 10, "snow");
 
-    char path[1024];
-    std::snprintf(path, sizeof path, "%s%s", Platform::instance().writablePath().c_str(),
-                  asset::kPhotoFile);
+    const std::string path = photoPath();
     // Level 5 emptied the cache before writing the photo, so this is the new file, decoded in
     // the background since it was written (or here and now if that has not finished).
     auto photo = Sprite::createWithTexture(TextureCache::instance().get(path), path);
     if (photo->getTexture()->isEmpty())
         logf(LogLevel::Error, "GAMEOVER",
-             "[%s] photo missing or unreadable: showing an empty frame", path);
+             "[%s] photo missing or unreadable: showing an empty frame", path.c_str());
     photo->setPosition(designPoint(939, 410));
     photo->setScale(0.6f);
     picture = addChild(std::move(photo), 0, "picture");

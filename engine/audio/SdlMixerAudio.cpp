@@ -3,6 +3,7 @@
 #include "engine/audio/AlsaMessages.h"
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
+#include "engine/audio/EffectLength.h"
 #include "engine/audio/MixFormat.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
@@ -145,8 +146,12 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     Mix_Chunk* chunk = nullptr;
     std::string path = pathFor(file);
     if (exists(file, path)) {
-        if (SDL_RWops* in = AssetSource::instance().open(path)) chunk = Mix_LoadWAV_RW(in, 1);
-        if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+        if (std::string refused = effectLengthRefusal(path); !refused.empty()) {
+            reportOnce(file, refused);
+        } else {
+            if (SDL_RWops* in = AssetSource::instance().open(path)) chunk = Mix_LoadWAV_RW(in, 1);
+            if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+        }
     }
     m_chunks.emplace(file, chunk);
     return chunk;

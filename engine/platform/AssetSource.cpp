@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <mutex>
+#include <sys/stat.h>
 
 namespace ck {
 
@@ -56,9 +57,50 @@ std::optional<std::string> AssetSource::readAll(const std::string& path) {
     return text;
 }
 
+RegularFileRead AssetSource::read(const std::string& path, size_t maxBytes) {
+    RegularFileRead r;
+    SDL_RWops* in = open(path);
+    if (!in) {
+        r.status = RegularFileRead::Status::Missing;
+        return r;
+    }
+    Sint64 size = SDL_RWsize(in);
+    if (size < 0) {
+        r.status = RegularFileRead::Status::Error;
+    } else if (uint64_t(size) > maxBytes) {
+        r.status = RegularFileRead::Status::TooLarge;
+        r.size = size_t(size);
+    } else {
+        r.bytes.assign(size_t(size), '\0');
+        r.size = size_t(size);
+        bool whole =
+            size == 0 || SDL_RWread(in, r.bytes.data(), 1, r.bytes.size()) == r.bytes.size();
+        r.status = whole ? RegularFileRead::Status::Ok : RegularFileRead::Status::Error;
+        if (!whole) r.bytes.clear();
+    }
+    SDL_RWclose(in);
+    return r;
+}
+
+namespace {
+// Whether something other than a regular file or a folder lies on disk at `path`.
+bool isSpecialFileOnDisk(const std::string& path) {
+    struct stat st {};
+    return ::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode) && !S_ISDIR(st.st_mode);
+}
+} // namespace
+
 SDL_RWops* SdlFileAssetSource::open(const std::string& path) {
+    // A FIFO or a device would block or never end: not an asset.
+    if (isSpecialFileOnDisk(path)) return nullptr;
     // A folder opens too and fails at the first read: "cannot be decoded", not "missing".
     return SDL_RWFromFile(path.c_str(), "rb");
+}
+
+RegularFileRead SdlFileAssetSource::read(const std::string& path, size_t maxBytes) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0) return readRegularFile(path, maxBytes);
+    return AssetSource::read(path, maxBytes);
 }
 
 std::optional<AssetStamp> SdlFileAssetSource::stamp(const std::string& path) {

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/platform/RegularFile.h"
+
 #include <SDL.h>
 
 #include <cstdint>
@@ -44,6 +46,9 @@ public:
 
     /// The whole asset, or nothing when it cannot be read to its end.
     std::optional<std::string> readAll(const std::string& path);
+    /// The whole asset if it is at most `maxBytes` long; otherwise why not (missing, too large,
+    /// not a regular file), without reading more than the cap.
+    virtual RegularFileRead read(const std::string& path, size_t maxBytes);
 };
 
 /// Assets read by SDL_RWFromFile.
@@ -53,6 +58,9 @@ public:
     bool hasFolder(const std::string& dir) override;
     /// Size and modification time of a file on disk; inside an APK, the size alone.
     std::optional<AssetStamp> stamp(const std::string& path) override;
+    /// A file on disk is read only if it is a regular file (a FIFO or a device at an asset's
+    /// name would block or stream for ever); a path SDL serves from elsewhere (an APK) as usual.
+    RegularFileRead read(const std::string& path, size_t maxBytes) override;
 };
 
 } // namespace ck

@@ -1,5 +1,6 @@
 #include "engine/platform/Log.h"
 
+#include "engine/platform/LogText.h"
 #include "engine/platform/Trace.h"
 
 #include <cstdio>
@@ -27,7 +28,11 @@ const char* logLevelName(LogLevel level) {
     return "?";
 }
 
-void logMessage(LogLevel level, const char* tag, const std::string& text) {
+void logMessage(LogLevel level, const char* tag, const std::string& fullText) {
+    // Lines quote outside input; whatever a caller let through, one line stays one line.
+    const std::string clipped =
+        fullText.size() > kMaxLogLine ? clipForLog(fullText, kMaxLogLine) : std::string();
+    const std::string& text = clipped.empty() ? fullText : clipped;
     LogSink sink;
     {
         std::lock_guard lock(g_logMutex);

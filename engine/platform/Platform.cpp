@@ -58,15 +58,28 @@ void RecordingPlatform::messageBox(const std::string& title, const std::string& 
 }
 
 bool makeDirectories(const std::string& dir) {
-    if (dir.empty()) {
+    std::string why;
+    if (makeDirectories(dir, why)) return true;
+    if (dir.empty())
         logMessage(LogLevel::Error, "PLATFORM", "cannot make a directory with an empty name");
+    else
+        logf(LogLevel::Error, "PLATFORM", "[%s] cannot make directory: %s", dir.c_str(),
+             why.c_str());
+    return false;
+}
+
+bool makeDirectories(const std::string& dir, std::string& why) {
+    if (dir.empty()) {
+        why = "the name is empty";
         return false;
     }
-    std::error_code ec;
+    // Every check reports through an error code: a folder that cannot even be looked at
+    // (under another user's private folder) is a failure, not an exception.
+    std::error_code ec, statError;
     std::filesystem::create_directories(dir, ec);
-    if (std::filesystem::is_directory(dir)) return true;
-    logf(LogLevel::Error, "PLATFORM", "[%s] cannot make directory: %s", dir.c_str(),
-         ec ? ec.message().c_str() : "a file of that name exists");
+    if (std::filesystem::is_directory(dir, statError)) return true;
+    if (!ec) ec = statError;
+    why = ec ? ec.message() : "a file of that name exists";
     return false;
 }
 

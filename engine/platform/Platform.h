@@ -38,5 +38,7 @@ private:
 
 /// Makes a directory and its parents; returns false (and logs) on failure.
 bool makeDirectories(const std::string& dir);
+/// The same without a log line: `why` says what went wrong.
+bool makeDirectories(const std::string& dir, std::string& why);
 
 } // namespace ck

@@ -1,7 +1,10 @@
 #include "engine/platform/SettingsStore.h"
 
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/DecimalNumber.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
+#include "engine/platform/RegularFile.h"
 #include "engine/platform/SettingsWriter.h"
 #include "engine/platform/Trace.h"
 
@@ -23,6 +26,9 @@ namespace {
 
 using json = nlohmann::json;
 constexpr const char* kTag = "SETTINGS";
+// How much of a bad file's content or key names a log line quotes.
+constexpr size_t kMaxQuotedReason = 300;
+constexpr size_t kMaxQuotedKey = 100;
 
 std::string errnoText() {
     return std::strerror(errno);
@@ -117,60 +123,9 @@ bool parseEntry(const json& entry, SettingsStore::Value& out, std::string& why) 
         if (!value->is_string()) return why = "string value is not a string", false;
         out = value->get<std::string>();
     } else {
-        return why = "unknown type \"" + t + "\"", false;
+        return why = "unknown type \"" + clipForLog(t, kMaxQuotedKey) + "\"", false;
     }
     return true;
-}
-
-/// Reads a whole file. Returns 0 on success, else the errno of the failure.
-int readFile(const std::string& path, std::string& out) {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno;
-    out.clear();
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            int err = errno;
-            ::close(fd);
-            return err;
-        }
-        if (n == 0) break;
-        out.append(buf, size_t(n));
-    }
-    ::close(fd);
-    return 0;
-}
-
-bool writeAll(int fd, const std::string& data) {
-    const char* p = data.data();
-    size_t left = data.size();
-    while (left > 0) {
-        ssize_t n = ::write(fd, p, left);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        p += n;
-        left -= size_t(n);
-    }
-    return true;
-}
-
-int fsyncRetrying(int fd) {
-    int r;
-    do
-        r = ::fsync(fd);
-    while (r != 0 && errno == EINTR);
-    return r;
-}
-
-std::string parentDirectory(const std::string& path) {
-    auto slash = path.find_last_of('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
 }
 
 } // namespace
@@ -201,17 +156,18 @@ void SettingsStore::open(const std::string& path) {
     m_path = path;
     m_values.clear();
 
-    std::string text;
     std::string why;
-    if (int err = readFile(path, text); err == ENOENT) {
+    RegularFileRead file = readRegularFile(path, kMaxFileBytes);
+    if (file.status == RegularFileRead::Status::Missing) {
         logf(LogLevel::Debug, kTag, "[%s] no settings file yet: starting empty", path.c_str());
         return;
-    } else if (err != 0) {
-        why = std::strerror(err);
-    } else if (parse(text, m_values, &why)) {
+    } else if (!file.ok()) {
+        why = file.why(kMaxFileBytes);
+    } else if (parse(file.bytes, m_values, &why)) {
         logf(LogLevel::Debug, kTag, "[%s] loaded %zu settings", path.c_str(), m_values.size());
         return;
     }
+    why = clipForLog(why, kMaxQuotedReason);
 
     // Keep the bad file for a person to look at; never read it again.
     std::string aside = path + ".corrupt-" + std::to_string(std::time(nullptr));
@@ -288,56 +244,23 @@ bool SettingsStore::flush() {
         logMessage(LogLevel::Error, kTag, "flush before open(): no settings file to write");
         return false;
     }
-    std::string text = serialize(m_values);
-    if (!m_writer) return writeFile(m_path, text);
-    m_writer->write(m_path, std::move(text));
+    if (!m_writer) return writeFile(m_path, serialize(m_values));
+    // Serialised on the writer thread: a frame pays only for the copy.
+    m_writer->write(m_path, [values = m_values] { return serialize(values); });
     return true;
 }
 
 bool SettingsStore::writeFile(const std::string& path, const std::string& text) {
-    const std::string tmp = path + ".tmp";
-
-    int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) {
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s: %s", path.c_str(), tmp.c_str(),
-             errnoText().c_str());
+    // The next launch reads no more than this; a bigger file would lose every setting then.
+    if (text.size() > kMaxFileBytes) {
+        AtomicFile::countFailure();
+        logf(LogLevel::Error, kTag,
+             "[%s] not written: the store is %zu bytes, more than the %zu a settings file may "
+             "hold; the file keeps its last state",
+             path.c_str(), text.size(), kMaxFileBytes);
         return false;
     }
-    const char* step = nullptr;
-    if (!writeAll(fd, text))
-        step = "write";
-    else if (fsyncRetrying(fd) != 0)
-        step = "fsync";
-    if (step) {
-        std::string err = errnoText();
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: %s %s: %s", path.c_str(), step,
-             tmp.c_str(), err.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        std::string err = errnoText();
-        ::unlink(tmp.c_str());
-        logf(LogLevel::Error, kTag, "[%s] cannot write settings: close %s: %s", path.c_str(),
-             tmp.c_str(), err.c_str());
-        return false;
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string err = errnoText();
-        ::unlink(tmp.c_str());
-        logf(LogLevel::Error, kTag, "[%s] cannot replace settings file: %s", path.c_str(),
-             err.c_str());
-        return false;
-    }
-    // The rename is only durable once the directory entry is on disk too.
-    const std::string dir = parentDirectory(path);
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0 || fsyncRetrying(dfd) != 0)
-        logf(LogLevel::Warning, kTag, "[%s] settings written, but cannot sync directory %s: %s",
-             path.c_str(), dir.c_str(), errnoText().c_str());
-    if (dfd >= 0) ::close(dfd);
-    return true;
+    return AtomicFile::write(path, text, kTag);
 }
 
 bool SettingsStore::parse(const std::string& text, std::map<std::string, Value>& out) {
@@ -361,7 +284,8 @@ bool SettingsStore::parse(const std::string& text, std::map<std::string, Value>&
     std::map<std::string, Value> values;
     for (auto& [key, entry] : doc.items()) {
         Value value;
-        if (!parseEntry(entry, value, why)) return fail("key \"" + key + "\": " + why);
+        if (!parseEntry(entry, value, why))
+            return fail("key \"" + clipForLog(key, kMaxQuotedKey) + "\": " + why);
         values.emplace(key, std::move(value));
     }
     out = std::move(values);

@@ -10,12 +10,18 @@ class SettingsWriter;
 
 /// The persistent key-value store. Typed get/set; missing keys read false, 0, 0.0 and "".
 /// `flush()` writes the whole store atomically (temp file, fsync, rename, fsync of the folder).
-/// A corrupt or unreadable file is moved aside with a log line and the store starts empty.
+/// A corrupt or unreadable file is moved aside with a log line and the store starts empty; so
+/// is anything at the file's name that is not a regular file (a link to a device, a FIFO) and
+/// a file larger than `kMaxFileBytes`. A store that would serialise larger is not written.
 /// Every set writes a `setting` trace event.
 
 class SettingsStore {
 public:
     using Value = std::variant<bool, int, float, std::string>;
+
+    /// A real store is a few kB; a megabyte leaves room for any ad configuration while a
+    /// hostile file can cost no more than that to read, and a flush no more than a few ms.
+    static constexpr size_t kMaxFileBytes = size_t(1) << 20;
 
     static SettingsStore& instance();
     SettingsStore();
@@ -40,9 +46,9 @@ public:
     void setString(const std::string& key, const std::string& v);
 
     /// Returns false (and logs) when the file could not be written; the old file then stays.
-    /// With writes in the background, the store's state is taken now and written by the
-    /// writer thread in flush order; the call returns true once it is handed over, and a
-    /// failure is logged there and reported by `waitForWrites`.
+    /// With writes in the background, the store's state is copied now, then serialised and
+    /// written by the writer thread in flush order; the call returns true once it is handed over,
+    /// and a failure is logged there and reported by `waitForWrites`.
     bool flush();
 
     /// The game runs write in the background (a frame must not wait for two fsyncs); a store

@@ -20,15 +20,19 @@ SettingsWriter::~SettingsWriter() {
 }
 
 void SettingsWriter::write(std::string path, std::string text) {
+    write(std::move(path), [text = std::move(text)] { return text; });
+}
+
+void SettingsWriter::write(std::string path, std::function<std::string()> makeText) {
     MainThreadQueue& queue = MainThreadQueue::instance();
     {
         std::lock_guard lock(m_mutex);
         if (m_pending.size() >= kMaxPending) {
-            m_pending.back() = {std::move(path), std::move(text)};
+            m_pending.back() = {std::move(path), std::move(makeText)};
             return; // the replaced file's job stands for this one
         }
         queue.beginBackgroundJob();
-        m_pending.push_back({std::move(path), std::move(text)});
+        m_pending.push_back({std::move(path), std::move(makeText)});
     }
     m_wake.notify_one();
 }
@@ -48,7 +52,7 @@ void SettingsWriter::run() {
         m_pending.pop_front();
         m_writing = true;
         lock.unlock();
-        const bool ok = m_writeFile(next.path, next.text);
+        const bool ok = m_writeFile(next.path, next.makeText());
         lock.lock();
         m_writing = false;
         if (!ok) m_failed = true;

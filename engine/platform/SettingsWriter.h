@@ -28,6 +28,9 @@ public:
     /// files behind, the newest pending one is replaced: an intermediate state is skipped,
     /// the latest one never.
     void write(std::string path, std::string text);
+    /// The same with the file's text made on the writer thread, from a snapshot the caller
+    /// took (serialising a large store is the costly part of a flush).
+    void write(std::string path, std::function<std::string()> makeText);
     /// Blocks until everything handed over is on disk. False when any write since the last
     /// call failed (each failure is logged where it happened).
     bool waitUntilWritten();
@@ -37,7 +40,7 @@ public:
 private:
     struct Pending {
         std::string path;
-        std::string text;
+        std::function<std::string()> makeText;
     };
     void run();
 

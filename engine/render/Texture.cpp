@@ -1,11 +1,17 @@
 #include "engine/render/Texture.h"
 
 #include "engine/platform/AssetSource.h"
+#include "engine/platform/AtomicFile.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/RegularFile.h"
+#include "engine/render/ImageHeader.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
 #include <pixman.h>
+
+#include <cstring>
+#include <optional>
 
 namespace ck {
 namespace {
@@ -28,6 +34,44 @@ Color4B unpremultiply(uint32_t p) {
     if (a == 0) return {0, 0, 0, 0};
     return {unpremultiplyChannel((p >> 16) & 0xff, a), unpremultiplyChannel((p >> 8) & 0xff, a),
             unpremultiplyChannel(p & 0xff, a), uint8_t(a)};
+}
+
+/// An SDL stream that collects what is written into `out`.
+SDL_RWops* memoryWriter(std::string& out) {
+    SDL_RWops* rw = SDL_AllocRW();
+    if (!rw) return nullptr;
+    rw->type = SDL_RWOPS_UNKNOWN;
+    rw->hidden.unknown.data1 = &out;
+    rw->hidden.unknown.data2 = nullptr; // the position, as an integer
+    rw->size = [](SDL_RWops* c) -> Sint64 {
+        return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size());
+    };
+    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
+        auto* b = static_cast<std::string*>(c->hidden.unknown.data1);
+        Sint64 base = whence == RW_SEEK_SET ? 0
+                      : whence == RW_SEEK_CUR
+                          ? Sint64(reinterpret_cast<uintptr_t>(c->hidden.unknown.data2))
+                          : Sint64(b->size());
+        Sint64 to = base + offset;
+        if (to < 0) return SDL_SetError("seek before the start");
+        c->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(to));
+        return to;
+    };
+    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+    rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t count) -> size_t {
+        auto* b = static_cast<std::string*>(c->hidden.unknown.data1);
+        size_t pos = reinterpret_cast<uintptr_t>(c->hidden.unknown.data2);
+        size_t n = size * count;
+        if (b->size() < pos + n) b->resize(pos + n);
+        std::memcpy(b->data() + pos, data, n);
+        c->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(pos + n));
+        return count;
+    };
+    rw->close = [](SDL_RWops* c) -> int {
+        SDL_FreeRW(c);
+        return 0;
+    };
+    return rw;
 }
 
 bool validSize(int width, int height) {
@@ -81,16 +125,43 @@ std::shared_ptr<Texture> Texture::loadFileQuietly(const std::string& path) {
 }
 
 std::shared_ptr<Texture> Texture::decode(const std::string& path, bool logging) {
-    AssetSource& assets = AssetSource::instance();
-    SDL_RWops* in = assets.open(path);
-    SDL_Surface* loaded = in ? IMG_Load_RW(in, 1) : nullptr;
-    if (!loaded && !logging) return nullptr;
+    RegularFileRead file = AssetSource::instance().read(path, kMaxImageFileBytes);
+    if (!file.ok()) {
+        if (logging && file.status == RegularFileRead::Status::Missing)
+            logf(LogLevel::Error, "ASSETS", "[%s] missing", path.c_str());
+        else if (logging)
+            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
+                 file.why(kMaxImageFileBytes).c_str());
+        return nullptr;
+    }
+    return decodeBytes(file.bytes, path, logging);
+}
+
+std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std::string& path,
+                                              bool logging) {
+    // The header says how much memory the pixels take: refused before a byte is decoded.
+    std::string why;
+    std::optional<ImageHeader> header = peekImageHeader(bytes, why);
+    if (header) why = imageSizeRefusal(header->width, header->height);
+    if (!header || !why.empty()) {
+        if (logging)
+            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
+                 why.c_str());
+        return nullptr;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
+    // Decoded by the loader of the format its header names: SDL_image's typed load still
+    // guesses by content (bytes with "<svg" in them would be rasterised at any size).
+    SDL_Surface* loaded = nullptr;
+    if (rw) {
+        loaded =
+            header->format == ImageHeader::Format::Png ? IMG_LoadPNG_RW(rw) : IMG_LoadJPG_RW(rw);
+        SDL_RWclose(rw);
+    }
     if (!loaded) {
-        if (in && assets.exists(path))
+        if (logging)
             logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
                  IMG_GetError());
-        else
-            logf(LogLevel::Error, "ASSETS", "[%s] missing", path.c_str());
         return nullptr;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -180,10 +251,18 @@ bool Texture::savePng(const std::string& path) const {
         }
     }
     SDL_UnlockSurface(surface);
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), IMG_GetError());
+    // Encoded in memory, then written whole: a full disk or a kill never leaves half a PNG,
+    // and nothing at the file's name is ever written through.
+    std::string png;
+    SDL_RWops* out = memoryWriter(png);
+    bool encoded = out && IMG_SavePNG_RW(surface, out, 1) == 0;
     SDL_FreeSurface(surface);
-    return ok;
+    if (!encoded) {
+        AtomicFile::countFailure();
+        logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), IMG_GetError());
+        return false;
+    }
+    return AtomicFile::write(path, png, "RENDER");
 }
 
 } // namespace ck

@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 typedef union pixman_image pixman_image_t;
@@ -28,7 +29,9 @@ public:
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
 
-    /// Decodes PNG/JPEG through SDL_image; logs and returns an empty texture on failure.
+    /// Decodes PNG/JPEG through SDL_image; logs and returns an empty texture on failure. Only a
+    /// regular file is read, and an image larger than the header bound (ImageHeader.h) is
+    /// refused before it is decoded.
     static std::shared_ptr<Texture> loadFile(const std::string& path);
     /// The same decode without any log line (background preloading stays out of the trace);
     /// null when the file cannot be read.
@@ -59,6 +62,11 @@ public:
     /// that shows this texture knows it changed.
     uint64_t revision() const { return m_revision; }
     void markChanged() { ++m_revision; }
+
+    /// The decode of a file's bytes (`path` names it in log lines); null when refused or
+    /// broken. Exposed for fuzzing.
+    static std::shared_ptr<Texture> decodeBytes(std::string_view bytes, const std::string& path,
+                                                bool logging);
 
 private:
     static std::shared_ptr<Texture> decode(const std::string& path, bool logging);

@@ -326,7 +326,7 @@ const MalformedCase kMalformed[] = {
     {"good_timer_bad_list",
      R"({"ads": {"adTimer": "10", "bannerAdSequence": [{"ad_name": "ADMOB"}, 3]}})",
      "is a number, not an object"},
-    {"too_many_entries", tooManyEntries(), "entries (at most"},
+    {"too_many_entries", tooManyEntries(), "entries, more than the 16 a list may have"},
 };
 
 class AdConfigMalformed : public AdConfigTest,

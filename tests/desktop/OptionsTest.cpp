@@ -108,6 +108,7 @@ TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
         {{"--quit-after", "1x"}, "option '--quit-after'"},
         {{"--step", "0"}, "option '--step': '0' is not a number of seconds > 0"},
         {{"--step", "2"}, "option '--step': '2' is more than one second a frame"},
+        {{"--step", "1e-300"}, "option '--step': '1e-300' is less than a millisecond a frame"},
         {{"--games", "0"}, "option '--games': '0' is not a whole number >= 1"},
         {{"--games", "two"}, "option '--games'"},
         // The way out is named: one game played by the autoplayer.

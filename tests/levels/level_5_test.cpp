@@ -14,11 +14,13 @@
 #include "engine/render/TextureCache.h"
 #include "scenes/Game_Over_Scean.h"
 #include "scenes/SettingPanel.h"
+#include "support/FailingWrites.h"
 #include "support/RunGame.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -654,6 +656,31 @@ TEST_F(Level5, ASecondGameShowsItsOwnPicture) {
     Picture shown(*end->picture->getTexture());
     EXPECT_EQ(differingPixels(shown, second), 0) << "the new picture";
     EXPECT_GT(differingPixels(shown, first), 1000) << "not the first one";
+}
+
+// A full disk at the photo: the last game's picture is not shown as this one's, nor is half
+// a new one; the end scene shows its empty frame and the log names the file.
+TEST_F(Level5, AFailedPhotoIsLoggedAndTheEndSceneShowsItsEmptyFrame) {
+    ASSERT_TRUE(ck::Texture(1136, 640, std::vector<uint32_t>(1136 * 640, 0xff00ff00u))
+                    .savePng(photoPath())); // an earlier game's
+    playToFinalView();
+    {
+        testsupport::FailingWrites full("write", ENOSPC);
+        tap(kPhotoButton);
+        game->step(); // the write has finished
+    }
+    EXPECT_FALSE(std::filesystem::exists(photoPath()));
+    EXPECT_TRUE(testsupport::leftoverTempFiles(game->dataDir()).empty());
+    int lines = 0;
+    for (auto& e : game->events("log"))
+        if (e.value("level", "") == "error" &&
+            e.value("text", "").find(photoPath()) != std::string::npos)
+            ++lines;
+    EXPECT_GE(lines, 1) << "the failure names the photo's path";
+    game->advance(1.7);
+    ASSERT_EQ(game->sceneName(), "Game_Over_Scean");
+    auto* end = game->findAs<Game_Over_Scean>("Game_Over_Scean");
+    EXPECT_TRUE(end->picture->getTexture()->isEmpty());
 }
 
 struct PhotoTapCase {

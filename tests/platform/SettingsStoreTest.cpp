@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -168,7 +169,7 @@ TEST_P(SettingsRoundTrip, ValueSurvivesFlushAndOpen) {
         store.setInt("other", 1);
         ASSERT_TRUE(store.flush());
     }
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(test::leftoverTempFiles(dir.path()).empty());
     LogRecorder log;
     SettingsStore reopened;
     reopened.open(path);
@@ -283,12 +284,13 @@ TEST_F(SettingsStoreTest, FlushFailureKeepsTheOldFile) {
     ASSERT_TRUE(store.flush());
     const std::string before = readFile(path);
 
-    // The temporary file's name is taken by a folder, so the new file cannot be written
-    // (this works even for root, whom permissions do not stop).
-    fs::create_directory(path + ".tmp");
+    // The disk is full (this works even for root, whom permissions do not stop).
     LogRecorder log;
     store.setInt("counter", 2);
-    EXPECT_FALSE(store.flush());
+    {
+        test::FailingWrites full("write", ENOSPC);
+        EXPECT_FALSE(store.flush());
+    }
     EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", path), 1);
     EXPECT_EQ(readFile(path), before);
 
@@ -325,7 +327,7 @@ TEST_F(SettingsStoreTest, FlushIntoAnUnwritableFolderFailsAndKeepsTheOldFile) {
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0) << "10: cannot drop root, 11: cannot read, 12: flush worked";
     EXPECT_EQ(readFile(path), before);
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(test::leftoverTempFiles(dir.path()).empty());
 }
 
 TEST_F(SettingsStoreTest, FlushBeforeOpenFailsWithALogLine) {

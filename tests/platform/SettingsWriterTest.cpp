@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <condition_variable>
 #include <mutex>
 #include <string>
@@ -138,7 +140,7 @@ TEST_F(BackgroundStore, EveryFlushReachesTheFileAndTheLastOneStays) {
     reopened.open(path);
     EXPECT_EQ(reopened.getInt("counter"), 200);
     EXPECT_EQ(reopened.getString("name"), "n200");
-    EXPECT_FALSE(fs::exists(path + ".tmp"));
+    EXPECT_TRUE(test::leftoverTempFiles(dir.path()).empty());
 }
 
 TEST_F(BackgroundStore, OpeningAnotherFileAndGoingBackToSynchronousWritesLoseNothing) {
@@ -167,11 +169,13 @@ TEST_F(BackgroundStore, AFailedBackgroundWriteIsLoggedReportedAndKeepsTheOldFile
     ASSERT_TRUE(store.waitForWrites());
     const std::string before = readFile(path);
 
-    fs::create_directory(path + ".tmp"); // the temporary file cannot be made
     LogRecorder log;
     store.setInt("counter", 2);
-    EXPECT_TRUE(store.flush()) << "handed over; the writer finds out";
-    EXPECT_FALSE(store.waitForWrites());
+    {
+        test::FailingWrites full("write", ENOSPC); // the disk is full
+        EXPECT_TRUE(store.flush()) << "handed over; the writer finds out";
+        EXPECT_FALSE(store.waitForWrites());
+    }
     EXPECT_EQ(log.count(LogLevel::Error, "SETTINGS", path), 1);
     EXPECT_EQ(readFile(path), before);
 }

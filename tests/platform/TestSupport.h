@@ -1,6 +1,7 @@
 #pragma once
 // Helpers shared by the platform suites: a temporary folder and a log recorder.
 #include "engine/platform/Log.h"
+#include "support/FailingWrites.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -24,6 +25,10 @@ public:
 
 using testsupport::readFile;
 using testsupport::writeFile;
+
+using testsupport::FailingWrites;
+using testsupport::leftoverTempFiles;
+using testsupport::SmallDisk;
 
 struct LogLine {
     LogLevel level;

@@ -10,6 +10,7 @@
 // is on disk, and of the last frame's writes any first few may be. The store found afterwards
 // must be exactly the state after one of those.
 #include "engine/platform/SettingsStore.h"
+#include "reliability/GameProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -39,6 +40,8 @@ extern char** environ;
 
 namespace {
 
+using testsupport::spawnGame;
+using testsupport::waitAtMost;
 namespace fs = std::filesystem;
 using json = nlohmann::json;
 using Values = std::map<std::string, ck::SettingsStore::Value>;
@@ -74,42 +77,6 @@ public:
 };
 
 using testsupport::readFile;
-
-/// Starts the game with its output in `logPath`; returns its pid (or -1).
-pid_t spawnGame(const std::vector<std::string>& args, const std::string& logPath) {
-    std::vector<char*> argv;
-    const std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
-    argv.push_back(const_cast<char*>(exe.c_str()));
-    for (const auto& a : args)
-        argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, logPath.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    pid_t pid = -1;
-    if (posix_spawn(&pid, exe.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid = -1;
-    posix_spawn_file_actions_destroy(&actions);
-    return pid;
-}
-
-/// Waits for `pid` to end, at most `seconds`; then kills it. Returns the wait status, or -1
-/// when it had to be killed.
-int waitAtMost(pid_t pid, double seconds) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    int status = 0;
-    while (::waitpid(pid, &status, WNOHANG) == 0) {
-        if (std::chrono::steady_clock::now() > deadline) {
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, &status, 0);
-            return -1;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return status;
-}
 
 struct TraceRead {
     struct Write {

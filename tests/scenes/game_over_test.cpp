@@ -5,8 +5,15 @@
 #include "desktop/Harness.h"
 #include "engine/core/Director.h"
 #include "engine/render/Texture.h"
+#include "engine/render/TextureCache.h"
+#include "support/Files.h"
+#include "support/HostileImages.h"
 
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <sys/stat.h>
 
 using ck::GameHarness;
 
@@ -79,6 +86,32 @@ TEST_F(EndScene, ComesUpWithoutAPhotoAndSaysWhy) {
             e.value("text", "").find("Cake_Decoration_Photo.png") != std::string::npos)
             logged = true;
     EXPECT_TRUE(logged);
+}
+
+// The photo is read from the data folder, where anything may lie: it goes through the same
+// header check as every image, and the scene comes up with its empty frame.
+TEST_F(EndScene, AHostilePhotoGivesTheEmptyFrameAndALogLine) {
+    const std::string photo = game->dataDir() + "Cake_Decoration_Photo.png"; // ends with /
+    const std::vector<std::pair<const char*, std::function<void()>>> cases = {
+        {"20000 x 20000 is larger",
+         [&] { testsupport::writeFile(photo, testsupport::pngClaiming(20000, 20000)); }},
+        {"not a regular file", [&] { ASSERT_EQ(::mkfifo(photo.c_str(), 0644), 0); }},
+        {"not a regular file", [&] { std::filesystem::create_symlink("/dev/zero", photo); }},
+    };
+    for (const auto& [why, make] : cases) {
+        std::filesystem::remove(photo);
+        ck::TextureCache::instance().removeAll();
+        make();
+        auto* end = enter(false);
+        ASSERT_NE(end, nullptr) << why;
+        EXPECT_TRUE(end->picture->getTexture()->isEmpty()) << why;
+        int lines = 0;
+        for (auto& e : game->events("log"))
+            if (e.value("text", "").find(why) != std::string::npos &&
+                e.value("text", "").find(photo) != std::string::npos)
+                ++lines;
+        EXPECT_GE(lines, 1) << why;
+    }
 }
 
 TEST_F(EndScene, HomeTwiceWithinHalfASecondMakesOneTransition) {
