@@ -1,12 +1,14 @@
 // The real executable, headless: against tools/ad-config-server it stores the served
 // configuration; with --demo-ads its trace shows the banner squeeze and an interstitial.
 #include "AdTestSupport.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdio>
+#include <fcntl.h>
 #include <fstream>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -25,16 +27,11 @@ public:
         if (::access(exe.c_str(), X_OK) != 0)
             throw std::runtime_error(exe + " is missing: build ad-config-server");
         int out[2];
-        if (::pipe(out) != 0) throw std::runtime_error("pipe failed");
-        m_pid = ::fork();
-        if (m_pid == 0) {
-            ::dup2(out[1], STDOUT_FILENO);
-            ::close(out[0]);
-            ::close(out[1]);
-            ::execl(exe.c_str(), exe.c_str(), "--config", configFile.c_str(), "--port", "0",
-                    static_cast<char*>(nullptr));
-            ::_exit(127);
-        }
+        if (::pipe2(out, O_CLOEXEC) != 0) throw std::runtime_error("pipe failed");
+        testsupport::ChildSpec spec;
+        spec.args = {exe, "--config", configFile, "--port", "0"};
+        spec.passFds = {{out[1], STDOUT_FILENO}};
+        m_server = testsupport::ChildProcess(spec);
         ::close(out[1]);
         // The first line names the URL.
         FILE* in = ::fdopen(out[0], "r");
@@ -50,16 +47,13 @@ public:
             m_url.pop_back();
     }
     ~ConfigServerProcess() {
-        if (m_pid > 0) {
-            ::kill(m_pid, SIGTERM);
-            int status = 0;
-            ::waitpid(m_pid, &status, 0);
-        }
+        m_server.signal(SIGTERM);
+        m_server.wait();
     }
     const std::string& url() const { return m_url; }
 
 private:
-    pid_t m_pid = -1;
+    testsupport::ChildProcess m_server;
     std::string m_url;
 };
 

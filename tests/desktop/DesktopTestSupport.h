@@ -7,6 +7,7 @@
 #include "engine/core/SceneRegistry.h"
 #include "engine/core/Sprite.h"
 #include "engine/platform/RunControl.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
@@ -14,18 +15,12 @@
 #include <nlohmann/json.hpp>
 
 #include <cstdlib>
-#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <spawn.h>
 #include <sstream>
 #include <stdexcept>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
-
-extern char** environ;
 
 namespace ck::test {
 
@@ -121,34 +116,18 @@ inline Ran runGame(const std::vector<std::string>& args,
     std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
     if (!std::filesystem::exists(exe)) throw std::runtime_error(exe + " is not built");
     TempDir out;
-    std::string errPath = out.file("stderr.txt");
-    std::string outPath = out.file("stdout.txt");
-    std::vector<std::string> all{exe};
-    all.insert(all.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envCopy = env ? *env : std::vector<std::string>{};
-    std::vector<char*> envp;
-    for (auto& e : envCopy)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &fa, nullptr, argv.data(), env ? envp.data() : environ);
-    posix_spawn_file_actions_destroy(&fa);
-    if (rc != 0) throw std::runtime_error("cannot start " + exe);
-    int status = 0;
-    waitpid(pid, &status, 0);
+    testsupport::ChildSpec spec;
+    spec.args = {exe};
+    spec.args.insert(spec.args.end(), args.begin(), args.end());
+    if (env) spec.env = *env;
+    spec.stdoutPath = out.file("stdout.txt");
+    spec.stderrPath = out.file("stderr.txt");
+    testsupport::ChildProcess child(spec);
+    if (!child.running()) throw std::runtime_error("cannot start " + exe);
     Ran r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outPath);
-    r.err = readFile(errPath);
+    r.exitCode = child.wait();
+    r.out = readFile(spec.stdoutPath);
+    r.err = readFile(spec.stderrPath);
     return r;
 }
 

@@ -138,7 +138,7 @@ int runLockedOut(const std::string& dir, const std::string& errPath) {
     int status = 0;
     ::waitpid(pid, &status, 0);
     fs::permissions(dir, fs::perms(0700));
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return testsupport::exitCodeOf(status);
 }
 
 TEST(HostileRunFiles, ADataFolderThatCannotBeMadeEndsWithOneLineAndExitOne) {

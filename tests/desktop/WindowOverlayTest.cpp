@@ -16,62 +16,19 @@ using Clock = std::chrono::steady_clock;
 
 constexpr const char* kXvfb = "/usr/bin/Xvfb";
 
-/// A child process started with posix_spawn; stderr goes to a file.
-struct Child {
-    pid_t pid = -1;
-    int exitCode = -1;
+using testsupport::ChildProcess;
 
-    Child() = default;
-    Child(Child&& other) noexcept : pid(other.pid), exitCode(other.exitCode) { other.pid = -1; }
-    Child& operator=(Child&& other) noexcept {
-        std::swap(pid, other.pid);
-        std::swap(exitCode, other.exitCode);
-        return *this;
-    }
-
-    /// Waits up to `seconds`; false when it is still running then.
-    bool waitFor(double seconds) {
-        auto until = Clock::now() + std::chrono::duration<double>(seconds);
-        for (;;) {
-            int status = 0;
-            pid_t done = waitpid(pid, &status, WNOHANG);
-            if (done == pid) {
-                exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-                pid = -1;
-                return true;
-            }
-            if (Clock::now() >= until) return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-    }
-    ~Child() {
-        if (pid > 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-};
-
-Child spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
-            const std::string& errPath, int pipeWriteFd = -1) {
-    std::vector<std::string> all = args;
-    std::vector<char*> argv, envp;
-    for (auto& a : all)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    std::vector<std::string> envCopy = env;
-    for (auto& e : envCopy)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t fa;
-    posix_spawn_file_actions_init(&fa);
-    posix_spawn_file_actions_addopen(&fa, 2, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    posix_spawn_file_actions_addopen(&fa, 1, "/dev/null", O_WRONLY, 0);
-    if (pipeWriteFd >= 0) posix_spawn_file_actions_adddup2(&fa, pipeWriteFd, 3);
-    Child c;
-    if (posix_spawn(&c.pid, argv[0], &fa, nullptr, argv.data(), envp.data()) != 0) c.pid = -1;
-    posix_spawn_file_actions_destroy(&fa);
-    return c;
+/// `args` started with `env` as its whole environment, stderr in `errPath`; `pipeWriteFd`,
+/// when given, becomes its fd 3.
+ChildProcess spawn(const std::vector<std::string>& args, const std::vector<std::string>& env,
+                   const std::string& errPath, int pipeWriteFd = -1) {
+    testsupport::ChildSpec spec;
+    spec.args = args;
+    spec.env = env;
+    spec.stdoutPath = "/dev/null";
+    spec.stderrPath = errPath;
+    if (pipeWriteFd >= 0) spec.passFds = {{pipeWriteFd, 3}};
+    return ChildProcess(spec);
 }
 
 /// An X server of the test's own, on the first free display number.
@@ -93,12 +50,12 @@ public:
     }
     const std::string& display() const { return m_display; }
     void kill() {
-        if (m_server.pid > 0) ::kill(m_server.pid, SIGKILL);
+        m_server.signal(SIGKILL);
         m_server.waitFor(5);
     }
 
 private:
-    Child m_server;
+    ChildProcess m_server;
     std::string m_display;
 };
 
@@ -111,7 +68,7 @@ protected:
             GTEST_SKIP() << "Xvfb did not start: " << testsupport::readFile(dir.file("xvfb.txt"));
     }
     /// The game in a window on the test's X server, driven by `replay`.
-    Child start(const std::string& replay) {
+    ChildProcess start(const std::string& replay) {
         test::writeFile(dir.file("r.txt"), replay);
         // The system's X11 and D-Bus libraries, loaded and unloaded by SDL, keep a few blocks
         // to the end that the leak checker cannot place; the game's own memory is checked by
@@ -159,12 +116,12 @@ constexpr const char* kOpenExit = "until-scene Main_Screen 20\n"
                                   "snapshot asked\n";
 
 TEST_F(Window, TheCrossKeepsPlayingAndTheTickEndsWithZero) {
-    Child game = start(std::string(kOpenExit) +
-                       "down 468 270\nup 468 270\nwait 0.3\nsnapshot stayed\n"
-                       "wait 1.2\nkey back\nwait 0.3\n"
-                       "down 668 270\nup 668 270\nwait 5\nsnapshot still running\n");
+    ChildProcess game = start(std::string(kOpenExit) +
+                              "down 468 270\nup 468 270\nwait 0.3\nsnapshot stayed\n"
+                              "wait 1.2\nkey back\nwait 0.3\n"
+                              "down 668 270\nup 668 270\nwait 5\nsnapshot still running\n");
     ASSERT_TRUE(game.waitFor(60)) << testsupport::readFile(dir.file("err.txt"));
-    EXPECT_EQ(game.exitCode, 0) << testsupport::readFile(dir.file("err.txt"));
+    EXPECT_EQ(game.exitCode(), 0) << testsupport::readFile(dir.file("err.txt"));
     EXPECT_EQ(exitStates(), (std::vector<std::string>{"open", "stay", "open", "leave"}));
     bool stayed = false, ranOn = false;
     for (auto& e : test::readTrace(dir.file("t.jsonl"))) {
@@ -177,27 +134,27 @@ TEST_F(Window, TheCrossKeepsPlayingAndTheTickEndsWithZero) {
 }
 
 TEST_F(Window, AKillWhileTheQuestionIsOpenEndsTheGameAtTheNextFrame) {
-    Child game = start(std::string(kOpenExit) + "wait 120\n");
+    ChildProcess game = start(std::string(kOpenExit) + "wait 120\n");
     ASSERT_TRUE(waitForSnapshot("asked", 60)) << testsupport::readFile(dir.file("err.txt"));
     auto sent = Clock::now();
-    kill(game.pid, SIGTERM);
+    game.signal(SIGTERM);
     ASSERT_TRUE(game.waitFor(5));
     double seconds = std::chrono::duration<double>(Clock::now() - sent).count();
     // About 0.2 s on a quiet machine; the bound only tells "ended by itself" from "waited on the
     // question", with room for X11's teardown on a loaded CI machine.
     EXPECT_LT(seconds, 3.0) << "took " << seconds << " s";
-    EXPECT_EQ(game.exitCode, 128 + SIGTERM);
+    EXPECT_EQ(game.exitCode(), 128 + SIGTERM);
     EXPECT_NE(testsupport::readFile(dir.file("err.txt")).find("interrupted (SIGTERM)"),
               std::string::npos);
     EXPECT_TRUE(std::filesystem::exists(dir.file("data/settings.json")));
 }
 
 TEST_F(Window, LosingTheDisplayEndsWithOneLineAndCodeOne) {
-    Child game = start(std::string(kOpenExit) + "wait 120\n");
+    ChildProcess game = start(std::string(kOpenExit) + "wait 120\n");
     ASSERT_TRUE(waitForSnapshot("asked", 60)) << testsupport::readFile(dir.file("err.txt"));
     server->kill();
     ASSERT_TRUE(game.waitFor(10)) << "the game must not hang without its display";
-    EXPECT_EQ(game.exitCode, 1);
+    EXPECT_EQ(game.exitCode(), 1);
     std::string err = testsupport::readFile(dir.file("err.txt"));
     EXPECT_NE(err.find("cupcake-kitchen: lost the display; ending the game\n"), std::string::npos)
         << err;

@@ -1,17 +1,15 @@
 // The installed game: `cmake --install` into a temporary prefix, the installed program played
 // from another folder, and the files a desktop and a software centre read from the install.
 #include "desktop/Options.h"
+#include "support/ChildProcess.h"
 #include "support/Files.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
 #include <filesystem>
 #include <regex>
 #include <string>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace ck {
@@ -29,28 +27,20 @@ struct Ran {
     std::string out; // stdout and stderr together
 };
 
-/// Runs `argv` in the folder `cwd`, its output captured.
+/// Runs `argv` (its program looked up on PATH) in the folder `cwd`, its output captured; 127
+/// when it cannot be started.
 Ran run(const std::vector<std::string>& argv, const fs::path& cwd) {
     testsupport::TempDir tmp("ck-install-out");
-    std::string outPath = tmp.file("out.txt");
-    pid_t pid = ::fork();
-    if (pid == 0) {
-        int fd = ::open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-        if (fd < 0 || ::chdir(cwd.c_str()) != 0) ::_exit(126);
-        ::dup2(fd, 1);
-        ::dup2(fd, 2);
-        std::vector<char*> args;
-        for (const std::string& a : argv)
-            args.push_back(const_cast<char*>(a.c_str()));
-        args.push_back(nullptr);
-        ::execvp(args[0], args.data());
-        ::_exit(127);
-    }
-    int status = 0;
-    ::waitpid(pid, &status, 0);
+    testsupport::ChildSpec spec;
+    spec.args = argv;
+    spec.stdoutPath = tmp.file("out.txt");
+    spec.stderrToStdout = true;
+    spec.cwd = cwd.string();
+    spec.searchPath = true;
+    testsupport::ChildProcess child(spec);
     Ran r;
-    r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-    r.out = readFile(outPath);
+    r.exitCode = child.running() ? child.wait() : 127;
+    r.out = readFile(spec.stdoutPath);
     return r;
 }
 

@@ -387,7 +387,9 @@ protected:
     test::TempDir dir;
 };
 
-Outcome httpsGet(const test::TempDir& dir, const std::string& certName, bool trustIt) {
+/// `request` (its trust already set) sent to a loopback HTTPS server that shows `certName`;
+/// not done when that server cannot start.
+Outcome httpsGet(const test::TempDir& dir, const std::string& certName, HttpRequest request) {
     httplib::SSLServer server(dir.file(certName + ".pem").c_str(),
                               dir.file(certName + ".key").c_str());
     if (!server.is_valid()) return {};
@@ -396,11 +398,15 @@ Outcome httpsGet(const test::TempDir& dir, const std::string& certName, bool tru
         res.set_content("secure", "text/plain");
     });
     ServerThread running(server);
-    HttpRequest request;
     request.url = "https://127.0.0.1:" + std::to_string(running.port()) + "/";
     request.totalTimeoutSeconds = 10;
-    if (trustIt) request.caFile = dir.file(certName + ".pem");
     return sendAndWait(request);
+}
+
+Outcome httpsGet(const test::TempDir& dir, const std::string& certName, bool trustIt) {
+    HttpRequest request;
+    if (trustIt) request.caFile = dir.file(certName + ".pem");
+    return httpsGet(dir, certName, request);
 }
 
 TEST_F(HttpsTest, TrustedCertificateWorks) {
@@ -433,19 +439,9 @@ TEST_F(HttpsTest, ACaBundleGivenAsBytesIsTrusted) {
         bool ok;
     } cases[] = {{"good", "good", true}, {"good", "wronghost", false}};
     for (const Case& c : cases) {
-        httplib::SSLServer server(dir.file(std::string(c.cert) + ".pem").c_str(),
-                                  dir.file(std::string(c.cert) + ".key").c_str());
-        ASSERT_TRUE(server.is_valid());
-        server.set_keep_alive_max_count(1);
-        server.Get("/", [](const httplib::Request&, httplib::Response& res) {
-            res.set_content("secure", "text/plain");
-        });
-        ServerThread running(server);
         HttpRequest request;
-        request.url = "https://127.0.0.1:" + std::to_string(running.port()) + "/";
-        request.totalTimeoutSeconds = 10;
         request.caBundle = fileBytes(dir.file(std::string(c.trusted) + ".pem"));
-        Outcome outcome = sendAndWait(request);
+        Outcome outcome = httpsGet(dir, c.cert, request);
         ASSERT_TRUE(outcome.done);
         EXPECT_EQ(outcome.response.succeeded, c.ok) << c.trusted << ": " << outcome.response.error;
     }

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
+#include "support/TempDir.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -84,23 +85,9 @@ private:
 };
 
 /// A fresh directory under the system temp folder, removed with everything in it.
-class TempDir {
+class TempDir : public testsupport::TempDir {
 public:
-    TempDir() {
-        std::random_device rd;
-        m_path = std::filesystem::temp_directory_path() /
-                 ("ck_render_test_" + std::to_string(rd()) + std::to_string(rd()));
-        std::filesystem::create_directories(m_path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(m_path, ec);
-    }
-    std::string file(const std::string& name) const { return (m_path / name).string(); }
-    const std::filesystem::path& path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
+    TempDir() : testsupport::TempDir("ck-render") {}
 };
 
 } // namespace ck::test

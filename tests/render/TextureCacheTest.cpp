@@ -32,7 +32,7 @@ TEST(TextureCache, SameObjectUntilEmptied) {
     TempDir dir;
     ASSERT_TRUE(test::patternTexture(3, 2)->savePng(dir.file("egg.png")));
     TextureCache cache;
-    cache.setAssetRoot(dir.path().string());
+    cache.setAssetRoot(dir.path());
 
     auto first = cache.get("egg.png");
     EXPECT_EQ(first->width(), 3);
@@ -51,7 +51,7 @@ TEST(TextureCache, AFailedLoadIsCachedEmptyAndLoggedOnce) {
     TempDir dir;
     std::ofstream(dir.file("broken.png")) << "garbage";
     TextureCache cache;
-    cache.setAssetRoot(dir.path().string());
+    cache.setAssetRoot(dir.path());
     LogCapture log;
     for (const char* name : {"gone.png", "broken.png"}) {
         auto a = cache.get(name), b = cache.get(name);
@@ -66,7 +66,7 @@ TEST(TextureCache, EmptyingKeepsTheDecodedPixelsOfUnchangedAssets) {
     TempDir dir;
     ASSERT_TRUE(test::patternTexture(3, 2, 1)->savePng(dir.file("egg.png")));
     TextureCache cache;
-    cache.setAssetRoot(dir.path().string());
+    cache.setAssetRoot(dir.path());
     auto first = cache.get("egg.png");
     EXPECT_EQ(cache.decodedBytes(), 3u * 2 * 4);
 
@@ -90,7 +90,7 @@ TEST(TextureCache, FilesOutsideTheAssetRootAreAlwaysReadAfresh) {
     std::string photo = elsewhere.file("photo.png");
     ASSERT_TRUE(test::patternTexture(3, 2)->savePng(photo));
     TextureCache cache;
-    cache.setAssetRoot(assets.path().string());
+    cache.setAssetRoot(assets.path());
     auto first = cache.get(photo);
     cache.removeAll();
     auto again = cache.get(photo);

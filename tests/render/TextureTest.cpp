@@ -95,7 +95,7 @@ TEST(Texture, UnloadableFilesGiveAnEmptyTextureAndALogLine) {
         std::string words;
     } cases[] = {{dir.file("nowhere.png"), "missing"},
                  {garbage, "cannot be decoded"},
-                 {dir.path().string(), "cannot be decoded"}};
+                 {dir.path(), "cannot be decoded"}};
     for (const Case& c : cases) {
         LogCapture log;
         auto t = Texture::loadFile(c.path);
