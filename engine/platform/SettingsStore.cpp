@@ -183,7 +183,10 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::setWritesInBackground(bool on) {
     if (on == writesInBackground()) return;
     if (on)
-        m_writer = std::make_unique<SettingsWriter>(&SettingsStore::writeFile);
+        m_writer = std::make_unique<SettingsWriter>(
+            [this](const std::string& path, const std::string& text) {
+                return writeFile(path, text, m_sync);
+            });
     else
         m_writer.reset(); // writes what is pending first
 }
@@ -286,12 +289,12 @@ bool SettingsStore::flush() {
         return false;
     }
     std::string text = serialize(m_values);
-    if (!m_writer) return writeFile(m_path, text);
+    if (!m_writer) return writeFile(m_path, text, m_sync);
     m_writer->write(m_path, std::move(text));
     return true;
 }
 
-bool SettingsStore::writeFile(const std::string& path, const std::string& text) {
+bool SettingsStore::writeFile(const std::string& path, const std::string& text, bool sync) {
     const std::string tmp = path + ".tmp";
 
     int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
@@ -303,7 +306,7 @@ bool SettingsStore::writeFile(const std::string& path, const std::string& text) 
     const char* step = nullptr;
     if (!writeAll(fd, text))
         step = "write";
-    else if (fsyncRetrying(fd) != 0)
+    else if (sync && fsyncRetrying(fd) != 0)
         step = "fsync";
     if (step) {
         std::string err = errnoText();
@@ -327,6 +330,7 @@ bool SettingsStore::writeFile(const std::string& path, const std::string& text) 
              err.c_str());
         return false;
     }
+    if (!sync) return true;
     // The rename is only durable once the directory entry is on disk too.
     const std::string dir = parentDirectory(path);
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

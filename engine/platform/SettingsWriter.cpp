@@ -23,6 +23,13 @@ void SettingsWriter::write(std::string path, std::string text) {
     MainThreadQueue& queue = MainThreadQueue::instance();
     {
         std::lock_guard lock(m_mutex);
+        // Only a file's latest state matters: one not yet begun is brought up to date in its
+        // place, its job standing for this one. A burst of changes in one frame is one write.
+        for (Pending& waiting : m_pending)
+            if (waiting.path == path) {
+                waiting.text = std::move(text);
+                return;
+            }
         if (m_pending.size() >= kMaxPending) {
             m_pending.back() = {std::move(path), std::move(text)};
             return; // the replaced file's job stands for this one

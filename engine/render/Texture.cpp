@@ -1,6 +1,7 @@
 #include "engine/render/Texture.h"
 
 #include "engine/platform/Log.h"
+#include "engine/render/PngFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -163,27 +164,26 @@ bool Texture::savePng(const std::string& path) const {
         logf(LogLevel::Error, "RENDER", "[%s] not written: the texture is empty", path.c_str());
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    SDL_LockSurface(surface);
-    for (int y = 0; y < m_height; ++y) {
-        auto* row = static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
-        for (int x = 0; x < m_width; ++x) {
-            Color4B c = unpremultiply(pixel(x, y));
-            row[x * 4 + 0] = c.r;
-            row[x * 4 + 1] = c.g;
-            row[x * 4 + 2] = c.b;
-            row[x * 4 + 3] = c.a;
-        }
-    }
-    SDL_UnlockSurface(surface);
-    bool ok = IMG_SavePNG(surface, path.c_str()) == 0;
-    if (!ok) logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), IMG_GetError());
-    SDL_FreeSurface(surface);
+    std::string error;
+    bool ok = writePngRgba(
+        path, m_width, m_height,
+        [this](int y, uint8_t* out) {
+            const uint32_t* in = m_pixels->data() + size_t(y) * m_width;
+            for (int x = 0; x < m_width; ++x, out += 4) {
+                uint32_t p = in[x];
+                uint32_t a = p >> 24;
+                // Opaque and clear pixels, most of a picture, need no division.
+                if (a == 255) {
+                    out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
+                    out[3] = 255;
+                    continue;
+                }
+                Color4B c = unpremultiply(p);
+                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+            }
+        },
+        error);
+    if (!ok) logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), error.c_str());
     return ok;
 }
 
