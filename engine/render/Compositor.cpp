@@ -1,6 +1,7 @@
 #include "engine/render/Compositor.h"
 
 #include "engine/platform/Log.h"
+#include "engine/render/PrescaledImages.h"
 #include "engine/render/RowSampler.h"
 
 #include <pixman.h>
@@ -452,6 +453,8 @@ struct Compositor::Pool {
     uint16_t veilAlpha = 0;
     // Where each command of the list lands (empty when it draws nothing).
     std::vector<PixelBox> boxes;
+    // Upright scaled sprites that stay put, kept scaled for the copy path.
+    PrescaledImages prescaled;
 
     // The frame `drawFrame` left in its target, to compare the next one with. The list keeps
     // its textures alive, so no texture seen there can be replaced by another at its address.
@@ -512,6 +515,7 @@ void Compositor::prepare(const DrawList& list, Texture& dst) {
     pool.ops.clear();
     pool.spans.clear();
     pool.boxes.assign(list.size(), {});
+    pool.prescaled.beginDraw();
 
     for (size_t index = 0; index < list.size(); ++index) {
         const DrawCommand& cmd = list[index];
@@ -634,6 +638,17 @@ void Compositor::prepare(const DrawList& list, Texture& dst) {
                              {pixman_double_to_fixed(inv.b), pixman_double_to_fixed(inv.d),
                               pixman_double_to_fixed(ity)},
                              {0, 0, pixman_fixed_1}}};
+            // Scaled upright and drawn by pixman: a copy scaled once samples the same pixels.
+            if (axisAligned && !strips && op.filter == PIXMAN_FILTER_BILINEAR &&
+                op.transform.matrix[0][1] == 0 && op.transform.matrix[1][0] == 0) {
+                if (const Texture* copy = pool.prescaled.find(
+                        cmd.texture, *op.texture, op.transform, op.x1 - op.x0, op.y1 - op.y0)) {
+                    op.texture = copy;
+                    op.transformed = false;
+                    op.offsetX = op.x0;
+                    op.offsetY = op.y0;
+                }
+            }
         }
         op.firstSpan = uint32_t(pool.spans.size());
         if (!strips) {
@@ -720,6 +735,10 @@ void Compositor::setDamageCheck(bool on) {
 
 uint64_t Compositor::damageCheckFailures() const {
     return m_pool->checkFailures;
+}
+
+size_t Compositor::prescaledBytes() const {
+    return m_pool->prescaled.bytes();
 }
 
 void Compositor::checkAgainstWholeDraw(const Texture& drawn) {

@@ -38,7 +38,7 @@ void onFlush(png_structp) {}
 
 /// The libpng part alone, so nothing with a destructor lives across its longjmp.
 bool encode(Sink& sink, int width, int height, const std::function<void(int y, uint8_t* out)>& row,
-            std::vector<uint8_t>& line) {
+            PngSpeed speed, std::vector<uint8_t>& line) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
     if (!png) {
         sink.message = "out of memory";
@@ -53,8 +53,10 @@ bool encode(Sink& sink, int width, int height, const std::function<void(int y, u
     png_set_write_fn(png, &sink, onWrite, onFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png, 1);
-    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    if (speed == PngSpeed::Fast) {
+        png_set_compression_level(png, 1);
+        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    }
     png_write_info(png, info);
     for (int y = 0; y < height && !sink.failed; ++y) {
         row(y, line.data());
@@ -68,7 +70,8 @@ bool encode(Sink& sink, int width, int height, const std::function<void(int y, u
 } // namespace
 
 bool writePngRgba(const std::string& path, int width, int height,
-                  const std::function<void(int y, uint8_t* out)>& row, std::string& error) {
+                  const std::function<void(int y, uint8_t* out)>& row, PngSpeed speed,
+                  std::string& error) {
     Sink sink;
     sink.file = std::fopen(path.c_str(), "wb");
     if (!sink.file) {
@@ -76,7 +79,7 @@ bool writePngRgba(const std::string& path, int width, int height,
         return false;
     }
     std::vector<uint8_t> line(size_t(width) * 4);
-    bool ok = encode(sink, width, height, row, line);
+    bool ok = encode(sink, width, height, row, speed, line);
     if (std::fclose(sink.file) != 0 && ok) {
         ok = false;
         sink.message = std::strerror(errno);

@@ -5,12 +5,19 @@
 
 namespace ck {
 
+/// How a PNG is compressed; the pixels are the same either way.
+enum class PngSpeed {
+    /// libpng's defaults (the files SDL_image writes, byte for byte): screenshots.
+    Compact,
+    /// Deflate's fastest level without row filters: about four times quicker, files about a
+    /// tenth larger. For a picture the game waits for (the photo the end scene shows).
+    Fast,
+};
+
 /// Writes an 8-bit RGBA PNG, one row at a time from `row(y, out)` (width * 4 bytes, top row
-/// first). Tuned for speed over size: the game's photo must be on disk before the end scene
-/// reads it, and a headless run waits for it, so deflate's fastest level without row filters
-/// (about four times quicker than the default, files about a tenth larger; the pixels are
-/// the same). False with `error` set when the file cannot be made or written completely.
+/// first). False with `error` set when the file cannot be made or written completely.
 bool writePngRgba(const std::string& path, int width, int height,
-                  const std::function<void(int y, uint8_t* out)>& row, std::string& error);
+                  const std::function<void(int y, uint8_t* out)>& row, PngSpeed speed,
+                  std::string& error);
 
 } // namespace ck

@@ -1,7 +1,6 @@
 #include "engine/render/Texture.h"
 
 #include "engine/platform/Log.h"
-#include "engine/render/PngFile.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -126,8 +125,12 @@ std::shared_ptr<Texture> Texture::decode(const std::string& path, bool logging) 
     SDL_FreeSurface(argb);
     auto texture = std::make_shared<Texture>(w, h, std::move(pixels));
     texture->m_path = path;
-    if (logging) logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), w, h);
+    if (logging) logLoaded(path, w, h);
     return texture;
+}
+
+void Texture::logLoaded(const std::string& path, int width, int height) {
+    logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), width, height);
 }
 
 Color4B Texture::colorAt(int x, int y) const {
@@ -159,7 +162,7 @@ std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
     return copy;
 }
 
-bool Texture::savePng(const std::string& path) const {
+bool Texture::savePng(const std::string& path, PngSpeed speed) const {
     if (isEmpty()) {
         logf(LogLevel::Error, "RENDER", "[%s] not written: the texture is empty", path.c_str());
         return false;
@@ -182,7 +185,7 @@ bool Texture::savePng(const std::string& path) const {
                 out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
             }
         },
-        error);
+        speed, error);
     if (!ok) logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), error.c_str());
     return ok;
 }

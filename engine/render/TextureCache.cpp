@@ -32,7 +32,14 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     for (;;) {
         // Keyed by full path so a changed asset root never serves a stale image.
         auto found = m_textures.find(path);
-        if (found != m_textures.end()) return found->second;
+        if (found != m_textures.end()) {
+            std::shared_ptr<Texture> texture = found->second;
+            if (m_unannounced.erase(path)) {
+                lock.unlock();
+                Texture::logLoaded(path, texture->width(), texture->height());
+            }
+            return texture;
+        }
         if (!m_loading.count(path)) break;
         // A preloader is decoding it: its pixels come sooner than a second decode's.
         m_loaded.wait(lock);
@@ -70,6 +77,7 @@ void TextureCache::removeAll() {
     ++m_generation;
     std::lock_guard lock(m_mutex);
     m_textures.clear();
+    m_unannounced.clear();
 }
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
@@ -105,7 +113,9 @@ void TextureCache::preload(const std::vector<std::pair<std::string, bool>>& path
         }
         auto texture = load(path, keepable, false);
         std::lock_guard lock(m_mutex);
-        if (texture && m_generation == generation) m_textures.emplace(path, std::move(texture));
+        if (texture && m_generation == generation && m_textures.emplace(path, texture).second &&
+            !keepable)
+            m_unannounced.insert(path);
         m_loading.erase(path);
         m_loaded.notify_all();
     }

@@ -71,6 +71,9 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_loaded;
     std::unordered_set<std::string> m_loading; // paths being decoded now, with m_mutex held
+    // Files outside the asset root a preloader decoded, not yet asked for: the first `get`
+    // logs their loading as its own would have, so a trace does not depend on who was first.
+    std::unordered_set<std::string> m_unannounced;
     std::vector<std::thread> m_preloaders;
     std::atomic<uint64_t> m_generation{0};
     std::string m_root;
