@@ -60,6 +60,7 @@ public:
 private:
     struct Pool;
     void prepare(const DrawList& list, Texture& dst);
+    void usePrescaled(const DrawList& list, const std::vector<PixelBox>& clips);
     void checkAgainstWholeDraw(const Texture& drawn);
     int m_threads = 1;
     Pool* m_pool = nullptr;

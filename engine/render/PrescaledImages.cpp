@@ -17,6 +17,7 @@ size_t PrescaledImages::KeyHash::operator()(const Key& k) const {
 
 void PrescaledImages::beginDraw() {
     ++m_draw;
+    m_madePixels = 0;
     while (!m_lru.empty() && m_draw - m_lru.back().lastUsed > kIdleDraws)
         drop(std::prev(m_lru.end()));
     // Only last draw's sightings can become a copy now.
@@ -25,8 +26,8 @@ void PrescaledImages::beginDraw() {
 }
 
 const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, const Texture& texture,
-                                     const pixman_transform_t& boxToTexture, int width,
-                                     int height) {
+                                     const pixman_transform_t& boxToTexture, int width, int height,
+                                     bool mayMake) {
     const Key key{&texture,
                   texture.revision(),
                   boxToTexture.matrix[0][0],
@@ -45,15 +46,24 @@ const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, cons
         drop(it); // another texture now lives where that one was
     }
     const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (bytes > kBytes) return nullptr;
+    if (!mayMake || bytes > kBytes) return nullptr;
     auto seen = m_seen.find(key);
-    if (seen == m_seen.end() || seen->second + 1 != m_draw) {
+    // Copies made in one draw are bounded, so a scene's first frames do not pay for all of
+    // them at once: the rest wait for the next draws.
+    const size_t pixels = size_t(width) * size_t(height);
+    const bool overBudget = m_madePixels > 0 && m_madePixels + pixels > kPixelsMadePerDraw;
+    if (seen == m_seen.end() || seen->second + 1 != m_draw || overBudget) {
         m_seen[key] = m_draw;
         return nullptr;
     }
-    m_seen.erase(seen);
-    while (!m_lru.empty() && m_bytes + bytes > kBytes)
+    // Room is made only from copies no longer drawn: evicting what this frame or the last one
+    // drew would only make them again, every frame.
+    while (m_bytes + bytes > kBytes) {
+        if (m_lru.empty() || m_draw - m_lru.back().lastUsed <= 1) return nullptr;
         drop(std::prev(m_lru.end()));
+    }
+    m_seen.erase(seen);
+    m_madePixels += pixels;
     m_lru.push_front({key, owner, make(texture, boxToTexture, width, height), m_draw});
     m_copies.emplace(key, m_lru.begin());
     m_bytes += bytes;

@@ -103,31 +103,42 @@ pixman_transform_t boxToTexture(double scale, double offset) {
 
 TEST(PrescaledImages, KeepsWithinItsBoundAndDropsWhatIsNoLongerDrawn) {
     PrescaledImages images;
-    // Each copy is a third of the bound: the fourth pushes the least recently used out.
-    const int side = 1 << 11;
-    ASSERT_EQ(size_t(side) * side * 4 * 3, PrescaledImages::kBytes);
+    // Each copy is a quarter of the bound and more than one draw may make.
+    const int w = 2048, h = int(PrescaledImages::kBytes / 4 / (size_t(w) * 4));
+    ASSERT_EQ(size_t(w) * h * 4 * 4, PrescaledImages::kBytes);
+    ASSERT_GT(size_t(w) * h, PrescaledImages::kPixelsMadePerDraw);
     std::vector<std::shared_ptr<Texture>> sources;
-    for (int i = 0; i < 5; ++i)
-        sources.push_back(std::make_shared<Texture>(side / 2, side / 2));
-    auto placeAll = [&](size_t count) {
+    for (int i = 0; i < 6; ++i)
+        sources.push_back(std::make_shared<Texture>(w / 2, h / 2));
+    auto drawAll = [&] {
         images.beginDraw();
-        for (size_t i = 0; i < count; ++i)
-            images.find(sources[i], *sources[i], boxToTexture(2, 0), side, side);
+        size_t served = 0;
+        for (auto& source : sources)
+            served += images.find(source, *source, boxToTexture(2, 0), w, h) != nullptr;
+        return served;
     };
-    placeAll(5);
-    EXPECT_EQ(images.size(), 0u) << "nothing is copied on its first sighting";
-    placeAll(5);
-    EXPECT_LE(images.bytes(), PrescaledImages::kBytes);
-    EXPECT_EQ(images.size(), 3u);
-
-    // A resize: the same sprites at another scale are new placements; the old copies go once
-    // they have not been drawn for a while.
-    for (uint64_t i = 0; i <= PrescaledImages::kIdleDraws; ++i) {
-        images.beginDraw();
-        images.find(sources[0], *sources[0], boxToTexture(1.5, 0.25), side * 3 / 4, side * 3 / 4);
+    EXPECT_EQ(drawAll(), 0u) << "nothing is copied on its first sighting";
+    for (size_t draw = 1; draw <= 4; ++draw) {
+        EXPECT_EQ(drawAll(), draw) << "one copy a draw";
+        EXPECT_EQ(images.size(), draw);
     }
+    // The bound is reached, and every copy kept is still drawn: the other two stay resampled
+    // rather than pushing out copies that would be made again next frame.
+    for (int draw = 0; draw < 3; ++draw)
+        EXPECT_EQ(drawAll(), 4u);
+    EXPECT_EQ(images.bytes(), PrescaledImages::kBytes);
+
+    // A resize: the same sprites at another scale are new placements; the old copies make
+    // room once they are no longer drawn, and all go after a while.
+    const int rw = w * 3 / 4, rh = h * 3 / 4;
+    size_t served = 0;
+    for (uint64_t draw = 0; draw <= PrescaledImages::kIdleDraws; ++draw) {
+        images.beginDraw();
+        served += images.find(sources[0], *sources[0], boxToTexture(1.5, 0.25), rw, rh) != nullptr;
+    }
+    EXPECT_GE(served, PrescaledImages::kIdleDraws - 2);
     EXPECT_EQ(images.size(), 1u);
-    EXPECT_EQ(images.bytes(), size_t(side * 3 / 4) * (side * 3 / 4) * 4);
+    EXPECT_EQ(images.bytes(), size_t(rw) * rh * 4);
 }
 
 TEST(PrescaledImages, ACopyIsServedOnlyWhileItsTextureLives) {
