@@ -91,9 +91,14 @@ bool AppDelegate::applicationDidFinishLaunching() {
     isSoundOn = store.getBool("isSoundOn");
     setSoundStatus(isSoundOn ? 1.0f : 0.0f);
 
+    // The splash's pictures decode side by side while it is built (it waits for them rather
+    // than decoding them one after another); the main screen comes 3.1 s from now: its
+    // pictures next.
+    std::vector<std::string> first = SplashScreen::images();
+    for (const std::string& image : Main_Screen::images())
+        first.push_back(image);
+    preloadGameImages(first);
     director.runWithScene(SplashScreen::createScene());
-    // The main screen comes 3.1 s from now: its pictures first.
-    preloadGameImages(Main_Screen::images());
     return true;
 }
 

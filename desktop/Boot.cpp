@@ -198,6 +198,8 @@ BootResult Boot::start(const BootConfig& config) {
 
     SettingsStore& settings = SettingsStore::instance();
     settings.setWritesInBackground(true);
+    // A temporary folder goes at the end of the run: no power cut can matter to it.
+    settings.setSyncToDisk(!m_tempDir);
     settings.open(m_dataDir + "settings.json");
     m_settingsOpen = true;
     if (config.presetSettings) {
@@ -290,6 +292,7 @@ void Boot::shutdown() {
     audio().end();
     setAudioEngine(nullptr);
     settings.clear();
+    settings.setSyncToDisk(true);
     LaunchOptions::instance().clear();
     clearQuitRequest();
 

@@ -11,6 +11,16 @@
 
 using namespace ck;
 
+namespace {
+constexpr const char* kBackground = "SP_Bg.png";
+constexpr const char* kBarFrame = "SP_Loading_Back.png";
+constexpr const char* kBar = "SP_Loading_Progress.png";
+} // namespace
+
+std::vector<std::string> SplashScreen::images() {
+    return {kBackground, kBarFrame, kBar};
+}
+
 std::unique_ptr<Scene> SplashScreen::createScene() {
     return makeScene<SplashScreen>(SplashScreen_names::scene);
 }
@@ -26,15 +36,15 @@ bool SplashScreen::init() {
     listener->onTouchesEnded = ignore;
     addEventListener(std::move(listener));
 
-    auto bg = Sprite::create("SP_Bg.png");
+    auto bg = Sprite::create(kBackground);
     bg->setPosition(designPoint(568, 320));
     background = addChild(std::move(bg), 0, "background");
 
-    auto frame = Sprite::create("SP_Loading_Back.png");
+    auto frame = Sprite::create(kBarFrame);
     frame->setPosition(designPoint(578, 120));
     loadingBarFrame = addChild(std::move(frame), 10, "loadingBarFrame");
 
-    auto bar = ProgressTimer::create(Sprite::create("SP_Loading_Progress.png"));
+    auto bar = ProgressTimer::create(Sprite::create(kBar));
     bar->setMidpoint({0, 0.5f});
     bar->setBarChangeRate({1, 0});
     bar->setPercentage(0);

@@ -6,6 +6,8 @@
 #include "engine/ui/ProgressTimer.h"
 
 #include <memory>
+#include <string>
+#include <vector>
 
 // --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
 namespace SplashScreen_names {
@@ -17,6 +19,8 @@ inline constexpr const char* scene = "SplashScreen";
 class SplashScreen : public ck::Layer {
 public:
     static std::unique_ptr<ck::Scene> createScene();
+    /// The pictures it shows, for decoding them ahead.
+    static std::vector<std::string> images();
     bool init() override;
     void gotoHome();
 

@@ -106,9 +106,17 @@ class Level5Player : public LevelPlayer {
         if (!root) return false;
         int layerShown = 0;
         std::vector<int> choices;
+        // Only names with the panel items' prefix are scanned: scanning every child's name
+        // each frame was a tenth of a headless game.
+        static const std::string itemPrefix = [] {
+            std::string format = level_5_names::panelItem;
+            return format.substr(0, format.find('%'));
+        }();
         for (Node* c : root->getChildren()) {
             int g = 0, j = 0;
-            if (std::sscanf(c->getName().c_str(), level_5_names::panelItem, &g, &j) != 2) continue;
+            const std::string& name = c->getName();
+            if (name.compare(0, itemPrefix.size(), itemPrefix) != 0) continue;
+            if (std::sscanf(name.c_str(), level_5_names::panelItem, &g, &j) != 2) continue;
             if (!c->isVisible() || c->getScaleX() < 0.5f || !onScreen(worldPos(c))) continue;
             layerShown = g + 1;
             if (c->runningActionCount() == 0) choices.push_back(j + 1);

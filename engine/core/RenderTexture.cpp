@@ -45,8 +45,10 @@ void RenderTexture::saveToFileInBackground(const std::string& fileName,
     // into again once saved.
     std::shared_ptr<const Texture> pixels = m_target.shared();
     m_shared = true;
+    // Fast to write, since the picture is awaited (the end scene shows it a second later).
     Director::instance().pngWriter().write(std::move(pixels), m_path, std::move(done), "RENDER",
-                                           "cannot save render texture to " + m_path);
+                                           "cannot save render texture to " + m_path,
+                                           PngSpeed::Fast);
 }
 
 } // namespace ck

@@ -78,7 +78,8 @@ bool failed(const std::string& path, const char* tag, const char* what, int err)
 
 } // namespace
 
-bool AtomicFile::write(const std::string& path, std::string_view bytes, const char* tag) {
+bool AtomicFile::write(const std::string& path, std::string_view bytes, const char* tag,
+                       bool sync) {
     if (path.empty() || path.back() == '/') return failed(path, tag, "no file name", EINVAL);
     // Only a regular file (or a link, which the rename replaces) may be replaced: renaming over
     // a device or FIFO would take it away from whoever else uses it.
@@ -97,7 +98,7 @@ bool AtomicFile::write(const std::string& path, std::string_view bytes, const ch
     const char* step = nullptr;
     if (!writeAll(fd, bytes))
         step = "write";
-    else if (fsyncRetrying(fd) != 0)
+    else if (sync && fsyncRetrying(fd) != 0)
         step = "fsync";
     if (step) {
         int err = errno;
@@ -115,6 +116,7 @@ bool AtomicFile::write(const std::string& path, std::string_view bytes, const ch
         ::unlink(tmp.c_str());
         return failed(path, tag, "rename", err);
     }
+    if (!sync) return true;
     // The rename is only durable once the folder's entry is on disk too; the file is whole
     // either way, so this is only a warning.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

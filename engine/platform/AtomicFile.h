@@ -13,7 +13,10 @@ namespace ck {
 /// device or FIFO there is refused. Every failure is logged with the path under `tag`.
 class AtomicFile {
 public:
-    static bool write(const std::string& path, std::string_view bytes, const char* tag);
+    /// Without `sync` the file and its folder are not forced to the disk: still whole and
+    /// never through a link, only not durable across a power cut (a folder removed at the end).
+    static bool write(const std::string& path, std::string_view bytes, const char* tag,
+                      bool sync = true);
 
     /// Removes the temporary files that writes cut short by a kill left in `dir` (only names
     /// this writer makes); call it while no write can be running there. Returns how many.

@@ -141,7 +141,10 @@ SettingsStore::~SettingsStore() = default;
 void SettingsStore::setWritesInBackground(bool on) {
     if (on == writesInBackground()) return;
     if (on)
-        m_writer = std::make_unique<SettingsWriter>(&SettingsStore::writeFile);
+        m_writer = std::make_unique<SettingsWriter>(
+            [this](const std::string& path, const std::string& text) {
+                return writeFile(path, text, m_sync);
+            });
     else
         m_writer.reset(); // writes what is pending first
 }
@@ -244,13 +247,13 @@ bool SettingsStore::flush() {
         logMessage(LogLevel::Error, kTag, "flush before open(): no settings file to write");
         return false;
     }
-    if (!m_writer) return writeFile(m_path, serialize(m_values));
+    if (!m_writer) return writeFile(m_path, serialize(m_values), m_sync);
     // Serialised on the writer thread: a frame pays only for the copy.
     m_writer->write(m_path, [values = m_values] { return serialize(values); });
     return true;
 }
 
-bool SettingsStore::writeFile(const std::string& path, const std::string& text) {
+bool SettingsStore::writeFile(const std::string& path, const std::string& text, bool sync) {
     // The next launch reads no more than this; a bigger file would lose every setting then.
     if (text.size() > kMaxFileBytes) {
         AtomicFile::countFailure();
@@ -260,7 +263,7 @@ bool SettingsStore::writeFile(const std::string& path, const std::string& text) 
              path.c_str(), text.size(), kMaxFileBytes);
         return false;
     }
-    return AtomicFile::write(path, text, kTag);
+    return AtomicFile::write(path, text, kTag, sync);
 }
 
 bool SettingsStore::parse(const std::string& text, std::map<std::string, Value>& out) {

@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <map>
 #include <memory>
 #include <string>
@@ -59,8 +60,16 @@ public:
     /// False when a background write since the last call failed.
     bool waitForWrites();
 
-    /// Writes `text` to `path` atomically, logging any failure (what `flush` does).
-    static bool writeFile(const std::string& path, const std::string& text);
+    /// Writes `text` to `path` atomically, logging any failure (what `flush` does). Without
+    /// `sync` the file and its folder are not forced to the disk: still atomic for the
+    /// processes reading it, only not proof against a power cut.
+    static bool writeFile(const std::string& path, const std::string& text, bool sync = true);
+
+    /// Whether flushes force the file to the disk (on by default). A folder that is removed at
+    /// the end of the run (a headless run's temporary one) has nothing to keep across a power
+    /// cut, so its flushes skip the two fsyncs the clock would wait for.
+    void setSyncToDisk(bool on) { m_sync = on; }
+    bool syncsToDisk() const { return m_sync; }
 
     /// Forget everything in memory (tests).
     void clear() { m_values.clear(); }
@@ -80,6 +89,7 @@ private:
     std::string m_path;
     std::map<std::string, Value> m_values;
     std::unique_ptr<SettingsWriter> m_writer;
+    std::atomic<bool> m_sync{true}; // read by the writer thread
 };
 
 } // namespace ck

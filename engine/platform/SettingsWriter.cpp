@@ -27,6 +27,13 @@ void SettingsWriter::write(std::string path, std::function<std::string()> makeTe
     MainThreadQueue& queue = MainThreadQueue::instance();
     {
         std::lock_guard lock(m_mutex);
+        // Only a file's latest state matters: one not yet begun is brought up to date in its
+        // place, its job standing for this one. A burst of changes in one frame is one write.
+        for (Pending& waiting : m_pending)
+            if (waiting.path == path) {
+                waiting.makeText = std::move(makeText);
+                return;
+            }
         if (m_pending.size() >= kMaxPending) {
             m_pending.back() = {std::move(path), std::move(makeText)};
             return; // the replaced file's job stands for this one

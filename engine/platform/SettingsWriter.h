@@ -24,9 +24,10 @@ public:
     SettingsWriter(const SettingsWriter&) = delete;
     SettingsWriter& operator=(const SettingsWriter&) = delete;
 
-    /// Hands over the whole file; returns at once. When the disk has fallen `kMaxPending`
-    /// files behind, the newest pending one is replaced: an intermediate state is skipped,
-    /// the latest one never.
+    /// Hands over the whole file; returns at once. A write of the same file still waiting
+    /// takes the new text instead (in its place in the order); when the disk has fallen
+    /// `kMaxPending` files behind, the newest pending one is replaced. Either way an
+    /// intermediate state is skipped, the latest one never.
     void write(std::string path, std::string text);
     /// The same with the file's text made on the writer thread, from a snapshot the caller
     /// took (serialising a large store is the costly part of a flush).

@@ -1,6 +1,7 @@
 #include "engine/render/Compositor.h"
 
 #include "engine/platform/Log.h"
+#include "engine/render/PrescaledImages.h"
 #include "engine/render/RowSampler.h"
 
 #include <pixman.h>
@@ -55,7 +56,17 @@ struct Op {
     bool colorize = false;
     uint32_t firstSpan = 0, spanCount = 0;
     Sampler sampler = Sampler::Pixman;
+    bool scalable = false; // may be drawn from a copy scaled once (PrescaledImages)
+    uint32_t command = 0;  // its place in the draw list
 };
+
+// How much of `box` the `clips` redraw (overlaps counted twice: a guess is enough).
+long long redrawnArea(const PixelBox& box, const std::vector<PixelBox>& clips) {
+    long long area = 0;
+    for (const PixelBox& clip : clips)
+        area += clip.intersected(box).area();
+    return area;
+}
 
 // Rows [y0, y1) of the target, columns [x0, x1): the part of a quad drawn in one call.
 struct Span {
@@ -452,6 +463,8 @@ struct Compositor::Pool {
     uint16_t veilAlpha = 0;
     // Where each command of the list lands (empty when it draws nothing).
     std::vector<PixelBox> boxes;
+    // Upright scaled sprites that stay put, kept scaled for the copy path.
+    PrescaledImages prescaled;
 
     // The frame `drawFrame` left in its target, to compare the next one with. The list keeps
     // its textures alive, so no texture seen there can be replaced by another at its address.
@@ -500,6 +513,7 @@ void Compositor::draw(const DrawList& list, Framebuffer& target) {
     dst.markChanged();
     if (m_pool->ops.empty()) return;
     m_pool->clips.assign(1, {0, 0, dst.width(), dst.height()});
+    usePrescaled(list, m_pool->clips);
     m_pool->clearing = false;
     m_pool->veilAlpha = 0;
     m_pool->target = &dst;
@@ -634,7 +648,12 @@ void Compositor::prepare(const DrawList& list, Texture& dst) {
                              {pixman_double_to_fixed(inv.b), pixman_double_to_fixed(inv.d),
                               pixman_double_to_fixed(ity)},
                              {0, 0, pixman_fixed_1}}};
+            // Scaled upright and drawn by pixman: a copy scaled once samples the same pixels
+            // (see usePrescaled, once the frame knows what it redraws).
+            op.scalable = axisAligned && !strips && op.filter == PIXMAN_FILTER_BILINEAR &&
+                          op.transform.matrix[0][1] == 0 && op.transform.matrix[1][0] == 0;
         }
+        op.command = uint32_t(index);
         op.firstSpan = uint32_t(pool.spans.size());
         if (!strips) {
             pool.spans.push_back({op.y0, op.y1, op.x0, op.x1});
@@ -658,6 +677,26 @@ void Compositor::prepare(const DrawList& list, Texture& dst) {
             pool.ops.push_back(op);
             pool.boxes[index] = {op.x0, op.y0, op.x1, op.y1};
         }
+    }
+}
+
+void Compositor::usePrescaled(const DrawList& list, const std::vector<PixelBox>& clips) {
+    Pool& pool = *m_pool;
+    pool.prescaled.beginDraw();
+    for (Op& op : pool.ops) {
+        if (!op.scalable) continue;
+        const PixelBox box{op.x0, op.y0, op.x1, op.y1};
+        // A copy is worth making where most of the sprite is redrawn anyway; one made before
+        // serves any part.
+        const bool mayMake = 2 * redrawnArea(box, clips) >= box.area();
+        const Texture* copy =
+            pool.prescaled.find(list[op.command].texture, *op.texture, op.transform,
+                                box.x1 - box.x0, box.y1 - box.y0, mayMake);
+        if (!copy) continue;
+        op.texture = copy;
+        op.transformed = false;
+        op.offsetX = op.x0;
+        op.offsetY = op.y0;
     }
 }
 
@@ -689,6 +728,7 @@ const std::vector<PixelBox>& Compositor::drawFrame(const DrawList& list, Framebu
 
     if (!pool.damage.empty()) {
         pool.clips = pool.damage;
+        usePrescaled(list, pool.clips);
         pool.clearing = true;
         pool.clearColour = clearColour;
         pool.veilAlpha = veil;
@@ -720,6 +760,10 @@ void Compositor::setDamageCheck(bool on) {
 
 uint64_t Compositor::damageCheckFailures() const {
     return m_pool->checkFailures;
+}
+
+size_t Compositor::prescaledBytes() const {
+    return m_pool->prescaled.bytes();
 }
 
 void Compositor::checkAgainstWholeDraw(const Texture& drawn) {

@@ -3,6 +3,7 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/PixelBox.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,9 @@ namespace ck {
 /// mirrors copy every pixel exactly; an upright scaled quad covers the pixels whose centres lie
 /// inside it (abutting quads meet without a seam); a rotated quad fades out over half a texel
 /// past its edge. One draw at a time per compositor.
+///
+/// An upright scaled sprite drawn at the same place in two draws in a row is scaled once into a
+/// copy kept for later draws, which then take the copy path with the same pixels.
 class Compositor {
 public:
     /// `threads` is clamped to 1..16 (with a log line when it had to be).
@@ -50,10 +54,13 @@ public:
     /// compares; each frame that differs is logged as an error and counted.
     void setDamageCheck(bool on);
     uint64_t damageCheckFailures() const;
+    /// Bytes of upright scaled sprites kept scaled for the copy path (see `PrescaledImages`).
+    size_t prescaledBytes() const;
 
 private:
     struct Pool;
     void prepare(const DrawList& list, Texture& dst);
+    void usePrescaled(const DrawList& list, const std::vector<PixelBox>& clips);
     void checkAgainstWholeDraw(const Texture& drawn);
     int m_threads = 1;
     Pool* m_pool = nullptr;

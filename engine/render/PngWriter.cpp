@@ -25,12 +25,12 @@ PngWriter::~PngWriter() {
 }
 
 void PngWriter::write(std::shared_ptr<const Texture> pixels, std::string path, Done done,
-                      const char* tag, std::string failure) {
+                      const char* tag, std::string failure, PngSpeed speed) {
     MainThreadQueue::instance().beginBackgroundJob();
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(
-            {std::move(pixels), std::move(path), std::move(done), tag, std::move(failure)});
+            {std::move(pixels), std::move(path), std::move(done), tag, std::move(failure), speed});
         if (!m_worker.joinable()) m_worker = std::thread([this] { work(); });
     }
     m_wake.notify_one();
@@ -46,7 +46,7 @@ void PngWriter::work() {
             job = std::move(m_jobs.front());
             m_jobs.pop_front();
         }
-        bool ok = job.pixels->savePng(job.path);
+        bool ok = job.pixels->savePng(job.path, job.speed);
         if (!ok) logMessage(LogLevel::Error, job.tag, job.failure);
         job.pixels.reset();
         MainThreadQueue::instance().post([done = std::move(job.done), ok, path = job.path] {

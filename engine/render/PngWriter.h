@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/render/PngFile.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -28,7 +30,7 @@ public:
     /// Queues `pixels` for `path`; the caller must not change them until `done` runs. A failed
     /// write logs `failure` as an error under `tag` (the writer names the cause before it).
     void write(std::shared_ptr<const Texture> pixels, std::string path, Done done, const char* tag,
-               std::string failure);
+               std::string failure, PngSpeed speed = PngSpeed::Compact);
 
 private:
     struct Job {
@@ -37,6 +39,7 @@ private:
         Done done;
         const char* tag = "";
         std::string failure;
+        PngSpeed speed = PngSpeed::Compact;
     };
     void work();
 

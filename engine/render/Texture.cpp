@@ -36,44 +36,6 @@ Color4B unpremultiply(uint32_t p) {
             unpremultiplyChannel(p & 0xff, a), uint8_t(a)};
 }
 
-/// An SDL stream that collects what is written into `out`.
-SDL_RWops* memoryWriter(std::string& out) {
-    SDL_RWops* rw = SDL_AllocRW();
-    if (!rw) return nullptr;
-    rw->type = SDL_RWOPS_UNKNOWN;
-    rw->hidden.unknown.data1 = &out;
-    rw->hidden.unknown.data2 = nullptr; // the position, as an integer
-    rw->size = [](SDL_RWops* c) -> Sint64 {
-        return Sint64(static_cast<std::string*>(c->hidden.unknown.data1)->size());
-    };
-    rw->seek = [](SDL_RWops* c, Sint64 offset, int whence) -> Sint64 {
-        auto* b = static_cast<std::string*>(c->hidden.unknown.data1);
-        Sint64 base = whence == RW_SEEK_SET ? 0
-                      : whence == RW_SEEK_CUR
-                          ? Sint64(reinterpret_cast<uintptr_t>(c->hidden.unknown.data2))
-                          : Sint64(b->size());
-        Sint64 to = base + offset;
-        if (to < 0) return SDL_SetError("seek before the start");
-        c->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(to));
-        return to;
-    };
-    rw->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
-    rw->write = [](SDL_RWops* c, const void* data, size_t size, size_t count) -> size_t {
-        auto* b = static_cast<std::string*>(c->hidden.unknown.data1);
-        size_t pos = reinterpret_cast<uintptr_t>(c->hidden.unknown.data2);
-        size_t n = size * count;
-        if (b->size() < pos + n) b->resize(pos + n);
-        std::memcpy(b->data() + pos, data, n);
-        c->hidden.unknown.data2 = reinterpret_cast<void*>(uintptr_t(pos + n));
-        return count;
-    };
-    rw->close = [](SDL_RWops* c) -> int {
-        SDL_FreeRW(c);
-        return 0;
-    };
-    return rw;
-}
-
 bool validSize(int width, int height) {
     return width >= 0 && height >= 0 && width <= kMaxSide && height <= kMaxSide;
 }
@@ -195,8 +157,12 @@ std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std:
     SDL_FreeSurface(argb);
     auto texture = std::make_shared<Texture>(w, h, std::move(pixels));
     texture->m_path = path;
-    if (logging) logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), w, h);
+    if (logging) logLoaded(path, w, h);
     return texture;
+}
+
+void Texture::logLoaded(const std::string& path, int width, int height) {
+    logf(LogLevel::Debug, "ASSETS", "[%s] loaded, %d x %d", path.c_str(), width, height);
 }
 
 Color4B Texture::colorAt(int x, int y) const {
@@ -228,40 +194,37 @@ std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
     return copy;
 }
 
-bool Texture::savePng(const std::string& path) const {
+bool Texture::savePng(const std::string& path, PngSpeed speed) const {
     if (isEmpty()) {
         logf(LogLevel::Error, "RENDER", "[%s] not written: the texture is empty", path.c_str());
         return false;
     }
-    SDL_Surface* surface =
-        SDL_CreateRGBSurfaceWithFormat(0, m_width, m_height, 32, SDL_PIXELFORMAT_RGBA32);
-    if (!surface) {
-        logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), SDL_GetError());
-        return false;
-    }
-    SDL_LockSurface(surface);
-    for (int y = 0; y < m_height; ++y) {
-        auto* row = static_cast<uint8_t*>(surface->pixels) + size_t(y) * surface->pitch;
-        for (int x = 0; x < m_width; ++x) {
-            Color4B c = unpremultiply(pixel(x, y));
-            row[x * 4 + 0] = c.r;
-            row[x * 4 + 1] = c.g;
-            row[x * 4 + 2] = c.b;
-            row[x * 4 + 3] = c.a;
-        }
-    }
-    SDL_UnlockSurface(surface);
-    // Encoded in memory, then written whole: a full disk or a kill never leaves half a PNG,
-    // and nothing at the file's name is ever written through.
-    std::string png;
-    SDL_RWops* out = memoryWriter(png);
-    bool encoded = out && IMG_SavePNG_RW(surface, out, 1) == 0;
-    SDL_FreeSurface(surface);
+    std::string error, png;
+    bool encoded = encodePngRgba(
+        m_width, m_height,
+        [this](int y, uint8_t* out) {
+            const uint32_t* in = m_pixels->data() + size_t(y) * m_width;
+            for (int x = 0; x < m_width; ++x, out += 4) {
+                uint32_t p = in[x];
+                uint32_t a = p >> 24;
+                // Opaque and clear pixels, most of a picture, need no division.
+                if (a == 255) {
+                    out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
+                    out[3] = 255;
+                    continue;
+                }
+                Color4B c = unpremultiply(p);
+                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
+            }
+        },
+        speed, png, error);
     if (!encoded) {
         AtomicFile::countFailure();
-        logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), IMG_GetError());
+        logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), error.c_str());
         return false;
     }
+    // Written whole: a full disk or a kill never leaves half a PNG, and nothing at the file's
+    // name is ever written through.
     return AtomicFile::write(path, png, "RENDER");
 }
 

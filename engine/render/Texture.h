@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/base/Math.h"
+#include "engine/render/PngFile.h"
 
 #include <cstdint>
 #include <map>
@@ -36,6 +37,8 @@ public:
     /// The same decode without any log line (background preloading stays out of the trace);
     /// null when the file cannot be read.
     static std::shared_ptr<Texture> loadFileQuietly(const std::string& path);
+    /// The debug line `loadFile` writes for a picture it decoded.
+    static void logLoaded(const std::string& path, int width, int height);
 
     int width() const { return m_width; }
     int height() const { return m_height; }
@@ -53,8 +56,8 @@ public:
     /// A copy with colour channels multiplied by `tint`, alpha kept; cached per colour.
     std::shared_ptr<Texture> tinted(Color3B tint) const;
 
-    /// Writes a PNG with alpha (unpremultiplied) via SDL_image. Logs and returns false on failure.
-    bool savePng(const std::string& path) const;
+    /// Writes a PNG with alpha (unpremultiplied). Logs and returns false on failure.
+    bool savePng(const std::string& path, PngSpeed speed = PngSpeed::Compact) const;
 
     const std::string& sourcePath() const { return m_path; }
 

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 namespace ck {
 
 TextureCache& TextureCache::instance() {
@@ -26,14 +28,31 @@ std::string TextureCache::fullPath(const std::string& name) const {
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
     std::string path = fullPath(name);
-    std::lock_guard lock(m_mutex);
-    // Keyed by full path so a changed asset root never serves a stale image.
-    auto found = m_textures.find(path);
-    if (found != m_textures.end()) return found->second;
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        // Keyed by full path so a changed asset root never serves a stale image.
+        auto found = m_textures.find(path);
+        if (found != m_textures.end()) {
+            std::shared_ptr<Texture> texture = found->second;
+            if (m_unannounced.erase(path)) {
+                lock.unlock();
+                Texture::logLoaded(path, texture->width(), texture->height());
+            }
+            return texture;
+        }
+        if (!m_loading.count(path)) break;
+        // A preloader is decoding it: its pixels come sooner than a second decode's.
+        m_loaded.wait(lock);
+    }
+    m_loading.insert(path);
+    bool keepable = underRoot(path);
+    lock.unlock();
     // A failed load is cached too (as the empty texture), so it is logged only once.
-    auto texture = load(path, underRoot(path), true);
-    m_textures.emplace(path, texture);
-    return texture;
+    auto texture = load(path, keepable, true);
+    lock.lock();
+    m_loading.erase(path);
+    m_loaded.notify_all();
+    return m_textures.emplace(path, texture).first->second;
 }
 
 bool TextureCache::underRoot(const std::string& path) const {
@@ -58,42 +77,59 @@ void TextureCache::removeAll() {
     ++m_generation;
     std::lock_guard lock(m_mutex);
     m_textures.clear();
+    m_unannounced.clear();
 }
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
     uint64_t generation = ++m_generation;
-    std::vector<std::pair<std::string, bool>> paths; // and whether its pixels may be kept
+    auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
     for (const std::string& name : names) {
         std::string path = fullPath(name);
         std::lock_guard lock(m_mutex);
-        bool keepable = underRoot(path);
-        paths.emplace_back(std::move(path), keepable);
+        bool keepable = underRoot(path); // and whether its pixels may be kept
+        paths->emplace_back(std::move(path), keepable);
     }
-    m_preloader = std::thread([this, generation, paths = std::move(paths)] {
-        for (const auto& [path, keepable] : paths) {
-            if (m_generation != generation) return;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_textures.count(path)) continue;
-            }
-            auto texture = load(path, keepable, false);
-            if (!texture) continue;
+    auto next = std::make_shared<std::atomic<size_t>>(0);
+    unsigned spare = std::max(1u, std::thread::hardware_concurrency()) - 1;
+    unsigned threads = std::clamp<unsigned>(spare, 1, kPreloadThreads);
+    threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(paths->size(), 1)));
+    for (unsigned i = 0; i < threads; ++i)
+        m_preloaders.emplace_back([this, generation, paths, next] {
+            preload(*paths, *next, generation);
+            // SDL keeps an error string per thread; this one is not SDL's, so free it here.
+            SDL_TLSCleanup();
+        });
+}
+
+void TextureCache::preload(const std::vector<std::pair<std::string, bool>>& paths,
+                           std::atomic<size_t>& next, uint64_t generation) {
+    for (size_t i = next++; i < paths.size(); i = next++) {
+        if (m_generation != generation) return;
+        const auto& [path, keepable] = paths[i];
+        {
             std::lock_guard lock(m_mutex);
-            if (m_generation == generation) m_textures.emplace(path, std::move(texture));
+            if (m_textures.count(path) || !m_loading.insert(path).second) continue;
         }
-        // SDL keeps an error string per thread; this one is not SDL's, so free it here.
-        SDL_TLSCleanup();
-    });
+        auto texture = load(path, keepable, false);
+        std::lock_guard lock(m_mutex);
+        if (texture && m_generation == generation && m_textures.emplace(path, texture).second &&
+            !keepable)
+            m_unannounced.insert(path);
+        m_loading.erase(path);
+        m_loaded.notify_all();
+    }
 }
 
 void TextureCache::waitForPreload() {
-    if (m_preloader.joinable()) m_preloader.join();
+    for (std::thread& t : m_preloaders)
+        if (t.joinable()) t.join();
+    m_preloaders.clear();
 }
 
 void TextureCache::stopPreload() {
     ++m_generation;
-    if (m_preloader.joinable()) m_preloader.join();
+    waitForPreload();
 }
 
 TextureCache::~TextureCache() {

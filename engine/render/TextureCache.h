@@ -3,11 +3,13 @@
 #include "engine/render/Texture.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace ck {
@@ -42,10 +44,15 @@ public:
     /// Empty the cache: the next `get` makes a new texture (decoding again only what is not kept
     /// or has changed on disk).
     void removeAll();
-    /// Decodes these images on a worker thread so scenes find them ready instead of decoding
-    /// on the frame that builds them. Silent; a file that cannot be read is left for `get` to
-    /// load and report. A newer call or `removeAll` makes the worker stop adding.
+    /// Decodes these images on worker threads (up to `kPreloadThreads`, in the given order) so
+    /// scenes find them ready instead of decoding on the frame that builds them; a `get` of an
+    /// image a worker is decoding waits for it rather than decoding it twice. Silent; a file
+    /// that cannot be read is left for `get` to load and report. A newer call or `removeAll`
+    /// makes the workers stop adding.
     void preloadInBackground(std::vector<std::string> names);
+    /// The most preloading threads (fewer on a machine with fewer spare cores).
+    static constexpr unsigned kPreloadThreads = 4;
+
     /// Blocks until the background preload (if any) has finished.
     void waitForPreload();
     ~TextureCache();
@@ -59,9 +66,16 @@ private:
     void stopPreload();
     bool underRoot(const std::string& path) const; // with m_mutex held
     std::shared_ptr<Texture> load(const std::string& path, bool keepable, bool logging);
+    void preload(const std::vector<std::pair<std::string, bool>>& paths, std::atomic<size_t>& next,
+                 uint64_t generation);
 
     mutable std::mutex m_mutex;
-    std::thread m_preloader;
+    std::condition_variable m_loaded;
+    std::unordered_set<std::string> m_loading; // paths being decoded now, with m_mutex held
+    // Files outside the asset root a preloader decoded, not yet asked for: the first `get`
+    // logs their loading as its own would have, so a trace does not depend on who was first.
+    std::unordered_set<std::string> m_unannounced;
+    std::vector<std::thread> m_preloaders;
     std::atomic<uint64_t> m_generation{0};
     std::string m_root;
     std::unordered_map<std::string, std::shared_ptr<Texture>> m_textures;

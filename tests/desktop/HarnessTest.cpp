@@ -43,6 +43,8 @@ TEST(GameHarness, BootsTheGameInAFreshTemporaryFolderAndRemovesIt) {
         EXPECT_TRUE(fs::is_directory(dir));
         EXPECT_EQ(SettingsStore::instance().path(), dir + "settings.json");
         EXPECT_TRUE(fs::exists(dir + "settings.json")) << "the game stores its first-launch values";
+        EXPECT_FALSE(SettingsStore::instance().syncsToDisk())
+            << "a folder removed at the end needs no fsync";
     }
     EXPECT_FALSE(fs::exists(dir));
     EXPECT_EQ(Director::instance().getRunningScene(), nullptr);
@@ -58,6 +60,7 @@ TEST(GameHarness, AGivenDataFolderIsKeptWithTheSettingsInIt) {
         o.settings = [](SettingsStore& s) { s.setInt("harnessProbe", 7); };
         GameHarness h(o);
         EXPECT_EQ(SettingsStore::instance().getInt("harnessProbe"), 7);
+        EXPECT_TRUE(SettingsStore::instance().syncsToDisk()) << "a kept folder is kept safely";
         for (auto& e : h.events("setting"))
             EXPECT_NE(e["key"], "harnessProbe") << "presets are not traced";
     }

@@ -63,9 +63,9 @@ TEST(SettingsWriter, WritesInOrderAndCountsAsBackgroundWorkUntilOnDisk) {
     const int jobsBefore = queue.backgroundJobs();
     Disk disk;
     SettingsWriter writer(disk.writeFile());
-    writer.write("store", "1");
-    writer.write("store", "2");
-    writer.write("store", "3");
+    writer.write("first", "1");
+    writer.write("second", "2");
+    writer.write("third", "3");
     disk.waitForFirstWrite();
     EXPECT_EQ(queue.backgroundJobs(), jobsBefore + 3) << "the headless clock must wait for them";
     EXPECT_FALSE(queue.waitForBackgroundJobs(0.05));
@@ -85,7 +85,7 @@ TEST(SettingsWriter, AFarBehindDiskSkipsIntermediateStatesButNeverTheLatest) {
     disk.waitForFirstWrite();
     const int handed = int(SettingsWriter::kMaxPending) + 10;
     for (int i = 1; i <= handed; ++i)
-        writer.write("store", std::to_string(i));
+        writer.write("store " + std::to_string(i), std::to_string(i));
     EXPECT_EQ(queue.backgroundJobs(), jobsBefore + 1 + int(SettingsWriter::kMaxPending));
 
     disk.open();
@@ -98,12 +98,31 @@ TEST(SettingsWriter, AFarBehindDiskSkipsIntermediateStatesButNeverTheLatest) {
     EXPECT_EQ(queue.backgroundJobs(), jobsBefore);
 }
 
+TEST(SettingsWriter, ABurstOfChangesToOneFileIsOneWriteOfTheLatest) {
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    const int jobsBefore = queue.backgroundJobs();
+    Disk disk;
+    SettingsWriter writer(disk.writeFile());
+    writer.write("store", "0");
+    disk.waitForFirstWrite(); // "0" is being written: it stays as it was handed over
+    writer.write("store", "1");
+    writer.write("other", "x");
+    writer.write("store", "2");
+    writer.write("store", "3");
+    EXPECT_EQ(queue.backgroundJobs(), jobsBefore + 3) << "one job a file still to write";
+
+    disk.open();
+    EXPECT_TRUE(writer.waitUntilWritten());
+    EXPECT_EQ(disk.written(), (std::vector<std::string>{"0", "3", "x"}));
+    EXPECT_EQ(queue.backgroundJobs(), jobsBefore);
+}
+
 TEST(SettingsWriter, AFailedWriteIsReportedOnceAndTheNextWritesGoOn) {
     Disk disk;
     disk.open();
     SettingsWriter writer(disk.writeFile());
-    writer.write("store", "bad 1");
-    writer.write("store", "2");
+    writer.write("first", "bad 1");
+    writer.write("second", "2");
     EXPECT_FALSE(writer.waitUntilWritten());
     EXPECT_EQ(disk.written(), (std::vector<std::string>{"bad 1", "2"}));
     EXPECT_TRUE(writer.waitUntilWritten()) << "a failure is reported once";
@@ -113,8 +132,8 @@ TEST(SettingsWriter, EndingTheWriterWritesWhatIsPendingFirst) {
     Disk disk;
     {
         SettingsWriter writer(disk.writeFile());
-        writer.write("store", "1");
-        writer.write("store", "2");
+        writer.write("first", "1");
+        writer.write("second", "2");
         disk.open();
     }
     EXPECT_EQ(disk.written(), (std::vector<std::string>{"1", "2"}));

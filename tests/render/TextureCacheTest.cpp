@@ -98,6 +98,37 @@ TEST(TextureCache, FilesOutsideTheAssetRootAreAlwaysReadAfresh) {
     EXPECT_EQ(cache.decodedBytes(), 0u);
 }
 
+// Scenes ask for pictures while the preloading threads decode the same ones: each name gives
+// one texture of the right picture, and a preloaded file outside the assets folder (the photo)
+// logs its loading once, as if the scene had decoded it.
+TEST(TextureCache, ScenesAndPreloadersAskingForTheSamePicturesShareOneTexture) {
+    TempDir dir, elsewhere;
+    const std::string photo = elsewhere.file("photo.png");
+    ASSERT_TRUE(test::patternTexture(50, 20)->savePng(photo));
+    std::vector<std::string> names = {photo}; // preloaded first, asked for last
+    for (int i = 0; i < 24; ++i) {
+        names.push_back("p" + std::to_string(i) + ".png");
+        ASSERT_TRUE(test::patternTexture(40 + i, 30, unsigned(i))->savePng(dir.file(names.back())));
+    }
+    for (int round = 0; round < 3; ++round) {
+        TextureCache cache;
+        cache.setAssetRoot(dir.path());
+        LogCapture log;
+        cache.preloadInBackground(names);
+        std::vector<std::shared_ptr<Texture>> got;
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            got.push_back(cache.get(*it));
+        cache.waitForPreload();
+        EXPECT_EQ(cache.size(), names.size());
+        for (size_t i = 0; i < names.size(); ++i) {
+            const size_t k = names.size() - 1 - i; // asked for last to first
+            EXPECT_EQ(cache.get(names[k]), got[i]) << names[k];
+            EXPECT_EQ(got[i]->width(), names[k] == photo ? 50 : 40 + int(k) - 1) << names[k];
+        }
+        EXPECT_EQ(log.count("ASSETS", {"[" + photo + "] loaded"}), 1u);
+    }
+}
+
 TEST(DecodedImages, KeepsTheMostRecentlyUsedWithinTheLimit) {
     TempDir dir;
     std::vector<std::string> files;
