@@ -97,8 +97,10 @@ play() {
     "$tmp/$side.raw.jsonl" |
     grep -vE '"tag":"ASSETS","text":"\[(ASSETS|DATA)/[^]"]*\] loaded, ' >"$tmp/$side.trace" || true
   (cd "$shots" 2>/dev/null && sha256sum -- *.png 2>/dev/null) >"$tmp/$side.shots" || true
-  # The cake photo the game saved, beside the screenshots.
-  (cd "$data" 2>/dev/null && sha256sum -- Cake_Decoration_Photo.png 2>/dev/null) >>"$tmp/$side.shots" || true
+  # The cake photo the game saved, beside the screenshots: by its pixels, since how hard it is
+  # compressed is a speed choice, not part of the picture.
+  (cd "$data" 2>/dev/null && python3 "$repo/tools/png-pixels.py" Cake_Decoration_Photo.png 2>/dev/null) \
+    >>"$tmp/$side.shots" || true
 }
 
 exe_a="$(executable_for "${args[0]}" a)"
