@@ -11,11 +11,11 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/RunControl.h"
+#include "support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -175,19 +175,12 @@ BENCHMARK(BM_GameHeadlessDrawing)
 double spawnOnce() {
     std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
     std::vector<std::string> args = {exe, "--headless", "--draw", "--quit-after", "0.001"};
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&io, 2, "/dev/null", O_WRONLY, 0);
+    testsupport::ChildSpec spec;
+    spec.args = args;
+    spec.stdoutPath = spec.stderrPath = "/dev/null";
     auto t0 = Clock::now();
-    pid_t pid = 0;
-    int rc = posix_spawn(&pid, exe.c_str(), &io, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&io);
-    if (rc != 0) return -1;
+    pid_t pid = testsupport::spawnChild(spec);
+    if (pid < 0) return -1;
     int status = 0;
     if (waitpid(pid, &status, 0) != pid || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
         return -1;

@@ -5,11 +5,11 @@
 //  - Window/StartUp/<path>: from spawning the executable to its log line of the first frame
 //    presented (warm: after one run to fill the file cache).
 // Skipped when Xvfb is not installed. CK_BENCH_EXE=PATH measures another build of the game.
+#include "support/ChildProcess.h"
 #include <benchmark/benchmark.h>
 
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -42,29 +42,17 @@ std::string exe() {
 
 pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>& extraEnv,
             const std::string& outputFile) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (auto& a : copy)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
+    testsupport::ChildSpec spec;
+    spec.args = args;
     std::vector<std::string> env;
     for (char** e = environ; *e; ++e)
         env.emplace_back(*e);
-    for (const auto& e : extraEnv)
-        env.push_back(e);
-    std::vector<char*> envp;
-    for (auto& e : env)
-        envp.push_back(e.data());
-    envp.push_back(nullptr);
-    posix_spawn_file_actions_t io;
-    posix_spawn_file_actions_init(&io);
-    posix_spawn_file_actions_addopen(&io, 1, outputFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0644);
-    posix_spawn_file_actions_adddup2(&io, 1, 2);
-    pid_t pid = 0;
-    int rc = posix_spawnp(&pid, argv[0], &io, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&io);
-    return rc == 0 ? pid : -1;
+    env.insert(env.end(), extraEnv.begin(), extraEnv.end());
+    spec.env = std::move(env);
+    spec.stdoutPath = outputFile;
+    spec.stderrToStdout = true;
+    spec.searchPath = true;
+    return testsupport::spawnChild(spec);
 }
 
 /// A private X server for the run, stopped at the end.
