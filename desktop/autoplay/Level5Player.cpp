@@ -9,8 +9,10 @@
 #include "levels/level_5.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ck::autoplay {
@@ -24,6 +26,26 @@ std::string panelItemName(int group, int item) {
     char name[48];
     std::snprintf(name, sizeof name, level_5_names::panelItem, group, item);
     return name;
+}
+
+/// The two indices of a panel item's name ("panelItems[g][j]"), read without sscanf: this
+/// runs over every child of the layer each frame, a large share of a headless game.
+bool panelItemIndices(std::string_view name, int& g, int& j) {
+    static const std::string prefix = [] {
+        std::string format = level_5_names::panelItem;
+        return format.substr(0, format.find('%'));
+    }();
+    if (name.substr(0, prefix.size()) != prefix) return false;
+    const char* at = name.data() + prefix.size();
+    const char* end = name.data() + name.size();
+    auto number = [&](int& v, char closing) {
+        auto [next, ec] = std::from_chars(at, end, v);
+        if (ec != std::errc{} || next == end || *next != closing) return false;
+        at = next + 1;
+        return true;
+    };
+    if (!number(g, ']') || at == end || *at++ != '[' || !number(j, ']')) return false;
+    return at == end;
 }
 
 /// The glass shows topping `j` on layer group `g` (both from 1).
@@ -106,17 +128,9 @@ class Level5Player : public LevelPlayer {
         if (!root) return false;
         int layerShown = 0;
         std::vector<int> choices;
-        // Only names with the panel items' prefix are scanned: scanning every child's name
-        // each frame was a tenth of a headless game.
-        static const std::string itemPrefix = [] {
-            std::string format = level_5_names::panelItem;
-            return format.substr(0, format.find('%'));
-        }();
         for (Node* c : root->getChildren()) {
             int g = 0, j = 0;
-            const std::string& name = c->getName();
-            if (name.compare(0, itemPrefix.size(), itemPrefix) != 0) continue;
-            if (std::sscanf(name.c_str(), level_5_names::panelItem, &g, &j) != 2) continue;
+            if (!panelItemIndices(c->getName(), g, j)) continue;
             if (!c->isVisible() || c->getScaleX() < 0.5f || !onScreen(worldPos(c))) continue;
             layerShown = g + 1;
             if (c->runningActionCount() == 0) choices.push_back(j + 1);

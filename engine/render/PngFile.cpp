@@ -1,5 +1,7 @@
 #include "engine/render/PngFile.h"
 
+#include "engine/render/SegmentedPng.h"
+
 #include <png.h>
 
 #include <csetjmp>
@@ -32,7 +34,7 @@ void onFlush(png_structp) {}
 
 /// The libpng part alone, so nothing with a destructor lives across its longjmp.
 bool encode(Sink& sink, int width, int height, const std::function<void(int y, uint8_t* out)>& row,
-            PngSpeed speed, std::vector<uint8_t>& line) {
+            std::vector<uint8_t>& line) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &sink, onError, onWarning);
     if (!png) {
         sink.message = "out of memory";
@@ -47,10 +49,6 @@ bool encode(Sink& sink, int width, int height, const std::function<void(int y, u
     png_set_write_fn(png, &sink, onWrite, onFlush);
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), 8, PNG_COLOR_TYPE_RGBA,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (speed == PngSpeed::Fast) {
-        png_set_compression_level(png, 1);
-        png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-    }
     png_write_info(png, info);
     for (int y = 0; y < height && !sink.failed; ++y) {
         row(y, line.data());
@@ -65,11 +63,12 @@ bool encode(Sink& sink, int width, int height, const std::function<void(int y, u
 
 bool encodePngRgba(int width, int height, const std::function<void(int y, uint8_t* out)>& row,
                    PngSpeed speed, std::string& png, std::string& error) {
+    if (speed == PngSpeed::Fast) return encodeSegmentedPng(width, height, row, png, error);
     Sink sink;
     png.clear();
     sink.bytes = &png;
     std::vector<uint8_t> line(size_t(width) * 4);
-    bool ok = encode(sink, width, height, row, speed, line);
+    bool ok = encode(sink, width, height, row, line);
     if (!ok) error = sink.message.empty() ? "cannot be encoded" : sink.message;
     return ok;
 }

@@ -9,14 +9,16 @@ namespace ck {
 enum class PngSpeed {
     /// libpng's defaults (the files SDL_image writes, byte for byte): screenshots.
     Compact,
-    /// Deflate's fastest level without row filters: about four times quicker, files about a
-    /// tenth larger. For a picture the game waits for (the photo the end scene shows).
+    /// Deflate's fastest level without row filters, rows compressed on several threads at
+    /// once (SegmentedPng.h): files about a tenth larger. For a picture the game waits for
+    /// (the photo the end scene shows).
     Fast,
 };
 
 /// Encodes an 8-bit RGBA PNG into `png`, one row at a time from `row(y, out)` (width * 4
-/// bytes, top row first). False with `error` set when it cannot be encoded. The caller writes
-/// the bytes whole (a file is never left half written).
+/// bytes, top row first; with `Fast`, called from several threads at once for different rows).
+/// False with `error` set when it cannot be encoded. The caller writes the bytes whole (a file is
+/// never left half written).
 bool encodePngRgba(int width, int height, const std::function<void(int y, uint8_t* out)>& row,
                    PngSpeed speed, std::string& png, std::string& error);
 
