@@ -1,5 +1,6 @@
 #include "desktop/HeadlessRunner.h"
 #include "desktop/Options.h"
+#include "desktop/SessionBus.h"
 #include "desktop/WindowRunner.h"
 
 #include <SDL.h>
@@ -47,7 +48,13 @@ int main(int argc, char** argv) {
 
     // The game's own handlers end the run at the next frame (WindowRunner), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!haveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    bool initialised = false;
+    if (haveDisplay()) {
+        // SDL looks for the session bus in SDL_Init, once.
+        ck::NoSessionBusLaunch noBusLaunch;
+        initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+    }
+    if (!initialised) {
         std::fprintf(stderr,
                      "cupcake-kitchen: no display found (run it under xvfb-run, or play one game "
                      "without a window: --headless --autoplay)\n");

@@ -151,6 +151,16 @@ TEST(Executable, WithoutASoundCardOneLineSaysTheSoundIsOff) {
     EXPECT_NE(r.err.find("AUDIO: [warning] no audio device"), std::string::npos) << r.err;
 }
 
+// The window opens without waiting for libcurl and the libraries it brings: the HTTP worker
+// loads it for the first request. The dynamic loader lists what the game starts with.
+TEST(Executable, StartsWithoutLoadingLibcurl) {
+    auto env = test::environmentWithout({}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    auto r = runGame({"--version"}, &env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("libSDL2-2.0.so"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("libcurl"), std::string::npos) << r.out;
+}
+
 TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
     auto r = runGame({"--help"});
     EXPECT_EQ(r.exitCode, 0);
