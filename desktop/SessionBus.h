@@ -16,7 +16,8 @@ bool sessionBusExpected(const char* address, const char* runtimeDir,
 /// While it lives, a process with no session bus points libdbus at none (an address nothing
 /// listens on), so SDL's D-Bus features (input methods, the screensaver inhibit) are off for
 /// this run at once instead of starting a bus. Made around SDL_Init, before any other thread
-/// runs; the environment is as it was afterwards, for the programs the game starts.
+/// starts (threads started meanwhile must not read the environment); the environment is as
+/// it was afterwards, for the programs the game starts.
 class NoSessionBusLaunch {
 public:
     NoSessionBusLaunch();

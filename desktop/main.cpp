@@ -1,3 +1,4 @@
+#include "desktop/Boot.h"
 #include "desktop/HeadlessRunner.h"
 #include "desktop/Options.h"
 #include "desktop/SessionBus.h"
@@ -50,8 +51,10 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool initialised = false;
     if (haveDisplay()) {
-        // SDL looks for the session bus in SDL_Init, once.
+        // SDL looks for the session bus in SDL_Init, once. Set before any thread starts.
         ck::NoSessionBusLaunch noBusLaunch;
+        // The first scene's pictures decode while SDL connects to the display.
+        ck::Boot::decodeFirstImages(ck::bootConfigFrom(options));
         initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
     }
     if (!initialised) {
