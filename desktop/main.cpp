@@ -3,6 +3,7 @@
 #include "desktop/Options.h"
 #include "desktop/SessionBus.h"
 #include "desktop/WindowRunner.h"
+#include "engine/audio/MixerLibrary.h"
 
 #include <SDL.h>
 
@@ -55,7 +56,11 @@ int main(int argc, char** argv) {
         ck::NoSessionBusLaunch noBusLaunch;
         // The first scene's pictures decode while SDL connects to the display.
         ck::Boot::decodeFirstImages(ck::bootConfigFrom(options));
-        initialised = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) == 0;
+        // SDL_mixer loads meanwhile too, once SDL's events (and its D-Bus library) are up:
+        // connecting loads no other library that would wait for it.
+        initialised = SDL_Init(SDL_INIT_EVENTS) == 0;
+        if (initialised) ck::loadMixerInBackground();
+        initialised = initialised && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
     }
     if (!initialised) {
         std::fprintf(stderr,
