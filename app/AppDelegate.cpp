@@ -36,6 +36,10 @@ void gameStartupEntry() {
     g_app = std::make_unique<AppDelegate>();
 }
 
+std::vector<std::string> gameFirstImages() {
+    return SplashScreen::images();
+}
+
 void gameShutdown() {
     g_app.reset();
     // The ad layer lives for the process; a run inside a longer process (tests) ends it here.
@@ -94,7 +98,7 @@ bool AppDelegate::applicationDidFinishLaunching() {
     // The splash's pictures decode side by side while it is built (it waits for them rather
     // than decoding them one after another); the main screen comes 3.1 s from now: its
     // pictures next.
-    std::vector<std::string> first = SplashScreen::images();
+    std::vector<std::string> first = gameFirstImages();
     for (const std::string& image : Main_Screen::images())
         first.push_back(image);
     preloadGameImages(first);

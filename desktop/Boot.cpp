@@ -72,6 +72,22 @@ void Boot::fitFramebuffer(Size pixels) {
                                             std::max(1, int(std::lround(h * f))));
 }
 
+std::string Boot::assetsFolder(const BootConfig& config) {
+    std::string assets =
+        config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
+    std::error_code ec;
+    auto abs = std::filesystem::absolute(assets, ec);
+    if (!ec) assets = abs.lexically_normal().string();
+    return withSlash(assets);
+}
+
+void Boot::decodeFirstImages(const BootConfig& config) {
+    // The same root `start` sets, so the decoded pictures are the ones the scene asks for.
+    TextureCache& cache = TextureCache::instance();
+    cache.setAssetRoot(assetsFolder(config));
+    cache.preloadInBackground(gameFirstImages());
+}
+
 namespace {
 
 std::string joinNames(const std::vector<std::string>& names) {
@@ -173,19 +189,12 @@ BootResult Boot::start(const BootConfig& config) {
     // Assets, absolute so nothing depends on the current folder later.
     std::string assets =
         config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
-    {
-        std::error_code ec;
-        if (!AssetSource::instance().hasFolder(assets)) {
-            if (!config.assetsDir.empty())
-                return fail("--assets: no such folder '" + assets + "'", 2);
-            logf(LogLevel::Error, kTag,
-                 "[%s] the assets folder is missing: images and sounds will be absent",
-                 assets.c_str());
-        }
-        auto abs = std::filesystem::absolute(assets, ec);
-        if (!ec) assets = abs.lexically_normal().string();
+    if (!AssetSource::instance().hasFolder(assets)) {
+        if (!config.assetsDir.empty()) return fail("--assets: no such folder '" + assets + "'", 2);
+        logf(LogLevel::Error, kTag,
+             "[%s] the assets folder is missing: images and sounds will be absent", assets.c_str());
     }
-    m_assetsDir = withSlash(assets);
+    m_assetsDir = assetsFolder(config);
     TextureCache::instance().setAssetRoot(m_assetsDir);
     if (config.headless) {
         auto rec = std::make_unique<RecordingAudio>();

@@ -72,6 +72,14 @@ public:
     /// scaled down keeping its shape (SDL stretches the presented frame).
     static void fitFramebuffer(Size pixels);
 
+    /// The assets folder `start` will use for `config`: absolute, ending with '/'.
+    static std::string assetsFolder(const BootConfig& config);
+    /// Starts decoding the game's first images (`gameFirstImages`) from the folder `start`
+    /// will use, on the texture cache's workers, so they are ready when the first scene is
+    /// built; the window calls it before it connects to the display. Silent: a missing
+    /// picture is reported when the scene asks for it.
+    static void decodeFirstImages(const BootConfig& config);
+
     bool running() const { return m_running; }
     /// The writable folder of this run, ending with '/'.
     const std::string& dataDir() const { return m_dataDir; }

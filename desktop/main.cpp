@@ -1,6 +1,9 @@
+#include "desktop/Boot.h"
 #include "desktop/HeadlessRunner.h"
 #include "desktop/Options.h"
+#include "desktop/SessionBus.h"
 #include "desktop/WindowRunner.h"
+#include "engine/audio/MixerLibrary.h"
 
 #include <SDL.h>
 
@@ -47,7 +50,19 @@ int main(int argc, char** argv) {
 
     // The game's own handlers end the run at the next frame (WindowRunner), not SDL's.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-    if (!haveDisplay() || SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    bool initialised = false;
+    if (haveDisplay()) {
+        // SDL looks for the session bus in SDL_Init, once. Set before any thread starts.
+        ck::NoSessionBusLaunch noBusLaunch;
+        // The first scene's pictures decode while SDL connects to the display.
+        ck::Boot::decodeFirstImages(ck::bootConfigFrom(options));
+        // SDL_mixer loads meanwhile too, once SDL's events (and its D-Bus library) are up:
+        // connecting loads no other library that would wait for it.
+        initialised = SDL_Init(SDL_INIT_EVENTS) == 0;
+        if (initialised) ck::loadMixerInBackground();
+        initialised = initialised && SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+    }
+    if (!initialised) {
         std::fprintf(stderr,
                      "cupcake-kitchen: no display found (run it under xvfb-run, or play one game "
                      "without a window: --headless --autoplay)\n");

@@ -14,8 +14,12 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "${PROJECT_HOMEPAGE_URL}")
-# Dependencies from the libraries the executable links, as dpkg-shlibdeps finds them.
+# Dependencies from the libraries the executable links, as dpkg-shlibdeps finds them, and the
+# two it loads at run time, which no tool can see: libcurl (engine/net/CurlLibrary.cpp; 7.85
+# is the oldest with every option the client sets) and SDL_mixer
+# (engine/audio/MixerLibrary.cpp; 2.6 has every function the audio engine calls).
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libcurl4 (>= 7.85.0), libsdl2-mixer-2.0-0 (>= 2.6.0)")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 # Stripped as Debian's dh_strip does, and lintian's accepted findings added, in the tree CPack
 # packs (packaging/deb-tree.cmake).

@@ -1,8 +1,7 @@
 #include "engine/audio/EffectLength.h"
 
+#include "engine/audio/MixerLibrary.h"
 #include "engine/platform/AssetSource.h"
-
-#include <SDL_mixer.h>
 
 #include <cstdio>
 
@@ -12,10 +11,11 @@ std::string effectLengthRefusal(const std::string& path) {
     // Opened as music, a file is only parsed, not decoded: its length costs no samples. The
     // type is told from the content, as the effect's own decode does, not from the name.
     double seconds = -1;
-    SDL_RWops* file = AssetSource::instance().open(path);
-    if (Mix_Music* probe = file ? Mix_LoadMUS_RW(file, 1) : nullptr) {
-        seconds = Mix_MusicDuration(probe);
-        Mix_FreeMusic(probe);
+    const MixerLibrary* mix = mixerLibrary();
+    SDL_RWops* file = mix ? AssetSource::instance().open(path) : nullptr;
+    if (Mix_Music* probe = file ? mix->LoadMUS_RW(file, 1) : nullptr) {
+        seconds = mix->MusicDuration(probe);
+        mix->FreeMusic(probe);
     }
     char text[160];
     if (seconds > kMaxEffectSeconds) {

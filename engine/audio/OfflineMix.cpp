@@ -2,10 +2,9 @@
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/MixFormat.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
-
-#include <SDL_mixer.h>
 
 #include <algorithm>
 #include <cmath>
@@ -19,7 +18,8 @@ constexpr int kSides = MixFormat::kChannels;
 bool mixerIsFloatStereo() {
     int rate = 0, channels = 0;
     Uint16 format = 0;
-    return Mix_QuerySpec(&rate, &format, &channels) != 0 && rate == MixFormat::kRate &&
+    const MixerLibrary* mix = mixerLibrary();
+    return mix && mix->QuerySpec(&rate, &format, &channels) != 0 && rate == MixFormat::kRate &&
            format == MixFormat::kFormat && channels == kSides;
 }
 
@@ -52,11 +52,12 @@ const std::vector<float>* OfflineMix::decoded(const std::string& file) {
     } else {
         std::string path = (std::filesystem::path(m_assetRoot) / file).string();
         SDL_RWops* in = AssetSource::instance().open(path);
-        if (Mix_Chunk* chunk = in ? Mix_LoadWAV_RW(in, 1) : nullptr) {
+        const MixerLibrary* mix = mixerLibrary();
+        if (Mix_Chunk* chunk = in ? mix->LoadWAV_RW(in, 1) : nullptr) {
             const float* data = reinterpret_cast<const float*>(chunk->abuf);
             samples =
                 std::make_unique<std::vector<float>>(data, data + chunk->alen / sizeof(float));
-            Mix_FreeChunk(chunk);
+            mix->FreeChunk(chunk);
         }
     }
     if (!samples) m_missing.push_back(file);

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioTrace.h"
 #include "engine/audio/EffectLength.h"
 #include "engine/audio/MixFormat.h"
+#include "engine/audio/MixerLibrary.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
@@ -34,6 +35,13 @@ SdlMixerAudio::~SdlMixerAudio() {
 }
 
 void SdlMixerAudio::open() {
+    std::string why;
+    m_mix = mixerLibrary(&why);
+    if (!m_mix) {
+        logf(LogLevel::Warning, "AUDIO", "no audio: cannot load %s (%s); playing silent",
+             kMixerLibraryFile, why.c_str());
+        return;
+    }
     // The audio subsystem is counted by SDL, so taking our own reference is safe whether or not
     // the host initialised it, and end() gives it back.
     routeAlsaMessagesToLog();
@@ -42,35 +50,35 @@ void SdlMixerAudio::open() {
         return;
     }
     m_sdlAudio = true;
-    int formats = Mix_Init(MIX_INIT_MP3);
+    int formats = m_mix->Init(MIX_INIT_MP3);
     // No format changes allowed: SDL converts to the device, so the mix is always float.
-    if (Mix_OpenAudioDevice(MixFormat::kRate, MixFormat::kFormat, MixFormat::kChannels,
-                            MixFormat::kBufferFrames, nullptr, 0) != 0) {
+    if (m_mix->OpenAudioDevice(MixFormat::kRate, MixFormat::kFormat, MixFormat::kChannels,
+                               MixFormat::kBufferFrames, nullptr, 0) != 0) {
         logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", Mix_GetError());
-        Mix_Quit();
+        m_mix->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_sdlAudio = false;
         return;
     }
     if (!(formats & MIX_INIT_MP3))
         logf(LogLevel::Warning, "AUDIO", "SDL_mixer has no MP3 decoder: %s", Mix_GetError());
-    Mix_AllocateChannels(kChannels);
-    Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+    m_mix->AllocateChannels(kChannels);
+    m_mix->VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
     m_limiter.reset();
-    Mix_SetPostMix(limitMix, &m_limiter);
+    m_mix->SetPostMix(limitMix, &m_limiter);
     m_open = true;
 }
 
 void SdlMixerAudio::shutdown() {
     if (m_open) {
-        Mix_HaltChannel(-1);
-        Mix_HaltMusic();
-        Mix_SetPostMix(nullptr, nullptr);
-        if (m_music) Mix_FreeMusic(m_music);
+        m_mix->HaltChannel(-1);
+        m_mix->HaltMusic();
+        m_mix->SetPostMix(nullptr, nullptr);
+        if (m_music) m_mix->FreeMusic(m_music);
         for (auto& [name, chunk] : m_chunks)
-            if (chunk) Mix_FreeChunk(chunk);
-        Mix_CloseAudio();
-        Mix_Quit();
+            if (chunk) m_mix->FreeChunk(chunk);
+        m_mix->CloseAudio();
+        m_mix->Quit();
     }
     m_music = nullptr;
     m_musicFile.clear();
@@ -101,14 +109,14 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
     AudioTrace::music(file, loop);
     if (!m_open) return;
     if (!m_music || file != m_musicFile) {
-        Mix_HaltMusic();
-        if (m_music) Mix_FreeMusic(m_music);
+        m_mix->HaltMusic();
+        if (m_music) m_mix->FreeMusic(m_music);
         m_music = nullptr;
         m_musicFile.clear();
         std::string path = pathFor(file);
         if (file.empty() || !exists(file, path)) return;
         // The stream stays open while the music plays; SDL_mixer closes it with the music.
-        if (SDL_RWops* in = AssetSource::instance().open(path)) m_music = Mix_LoadMUS_RW(in, 1);
+        if (SDL_RWops* in = AssetSource::instance().open(path)) m_music = m_mix->LoadMUS_RW(in, 1);
         if (!m_music) {
             reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
             return;
@@ -116,27 +124,27 @@ void SdlMixerAudio::playBackgroundMusic(const std::string& file, bool loop) {
         m_musicFile = file;
     }
     // Mix_PlayMusic restarts the track from its beginning, as the game expects.
-    if (Mix_PlayMusic(m_music, loop ? -1 : 0) != 0) {
+    if (m_mix->PlayMusic(m_music, loop ? -1 : 0) != 0) {
         reportOnce(file, std::string("cannot be played: ") + Mix_GetError());
         return;
     }
-    Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+    m_mix->VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
 }
 
 void SdlMixerAudio::pauseBackgroundMusic() {
     AudioTrace::call("pauseBackgroundMusic");
-    if (m_open) Mix_PauseMusic();
+    if (m_open) m_mix->PauseMusic();
 }
 
 void SdlMixerAudio::resumeBackgroundMusic() {
     AudioTrace::call("resumeBackgroundMusic");
-    if (m_open) Mix_ResumeMusic();
+    if (m_open) m_mix->ResumeMusic();
 }
 
 void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
     m_musicVolume = AudioLevels::clampVolume(volume, "setBackgroundMusicVolume");
     AudioTrace::volume("setBackgroundMusicVolume", m_musicVolume);
-    if (m_open) Mix_VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
+    if (m_open) m_mix->VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
 }
 
 Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
@@ -149,7 +157,8 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
         if (std::string refused = effectLengthRefusal(path); !refused.empty()) {
             reportOnce(file, refused);
         } else {
-            if (SDL_RWops* in = AssetSource::instance().open(path)) chunk = Mix_LoadWAV_RW(in, 1);
+            if (SDL_RWops* in = AssetSource::instance().open(path))
+                chunk = m_mix->LoadWAV_RW(in, 1);
             if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
         }
     }
@@ -158,8 +167,8 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
 }
 
 int SdlMixerAudio::takeChannel(const std::string& file) {
-    int ch = m_voices.choose(file, [](int c) { return Mix_Playing(c) != 0; });
-    if (ch >= 0 && Mix_Playing(ch)) Mix_HaltChannel(ch);
+    int ch = m_voices.choose(file, [this](int c) { return m_mix->Playing(c) != 0; });
+    if (ch >= 0 && m_mix->Playing(ch)) m_mix->HaltChannel(ch);
     return ch;
 }
 
@@ -183,10 +192,10 @@ unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pit
     }
     // Level and panning are set before the channel starts, so no buffer mixes at old values.
     m_channelGain[size_t(ch)] = AudioLevels::clampVolume(gain, "gain");
-    Mix_Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
+    m_mix->Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
     AudioLevels::Panning p = AudioLevels::panning(pan);
-    Mix_SetPanning(ch, p.left, p.right);
-    if (Mix_PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+    m_mix->SetPanning(ch, p.left, p.right);
+    if (m_mix->PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
         logf(LogLevel::Warning, "AUDIO", "[%s] cannot be played: %s", file.c_str(), Mix_GetError());
         return 0;
     }
@@ -196,17 +205,17 @@ unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pit
 
 void SdlMixerAudio::stopAllEffects() {
     AudioTrace::call("stopAllEffects");
-    if (m_open) Mix_HaltChannel(-1);
+    if (m_open) m_mix->HaltChannel(-1);
 }
 
 void SdlMixerAudio::pauseAllEffects() {
     AudioTrace::call("pauseAllEffects");
-    if (m_open) Mix_Pause(-1);
+    if (m_open) m_mix->Pause(-1);
 }
 
 void SdlMixerAudio::resumeAllEffects() {
     AudioTrace::call("resumeAllEffects");
-    if (m_open) Mix_Resume(-1);
+    if (m_open) m_mix->Resume(-1);
 }
 
 void SdlMixerAudio::setEffectsVolume(float volume) {
@@ -215,7 +224,7 @@ void SdlMixerAudio::setEffectsVolume(float volume) {
     if (!m_open) return;
     // Effects already sounding follow the new volume, each keeping its own gain.
     for (int ch = 0; ch < kChannels; ++ch)
-        Mix_Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
+        m_mix->Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
 }
 
 void SdlMixerAudio::end() {

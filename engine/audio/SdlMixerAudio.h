@@ -13,10 +13,13 @@ struct _Mix_Music;
 
 namespace ck {
 
+struct MixerLibrary;
+
 /// Real playback through SDL_mixer: MP3 background music streamed with Mix_LoadMUS, effects
 /// decoded once each into a chunk cache and mixed on 32 channels, at most a few copies of one
 /// effect at once, the whole mix through a limiter. Every call is traced like the recording
-/// player's. Without an audio device it logs one line and stays silent.
+/// player's. Without an audio device, or SDL_mixer (loaded at run time, see MixerLibrary), it
+/// logs one line and stays silent.
 class SdlMixerAudio : public AudioEngine {
 public:
     static constexpr int kChannels = 32;
@@ -64,6 +67,7 @@ private:
     int takeChannel(const std::string& file);
 
     std::string m_assetRoot;
+    const MixerLibrary* m_mix = nullptr; // loaded at open; set whenever m_open is
     bool m_open = false;
     bool m_sdlAudio = false;
     float m_musicVolume = 1.0f;

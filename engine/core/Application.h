@@ -1,4 +1,6 @@
 #pragma once
+#include <string>
+#include <vector>
 
 namespace ck {
 
@@ -28,5 +30,9 @@ void gameStartupEntry();
 
 /// Implemented by the game: deletes the application object (the end of a run, and tests).
 void gameShutdown();
+
+/// Implemented by the game: the images its first scene shows (names under the assets
+/// folder), which a runner may decode before the engine is up.
+std::vector<std::string> gameFirstImages();
 
 } // namespace ck

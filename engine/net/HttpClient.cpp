@@ -1,272 +1,19 @@
 #include "engine/net/HttpClient.h"
 
+#include "engine/net/CurlHttpClient.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
-#include "engine/platform/MainThreadQueue.h"
-#include "engine/platform/Trace.h"
 
-#include <curl/curl.h>
-
-#include <algorithm>
-#include <cmath>
-#include <deque>
 #include <mutex>
 #include <optional>
-#include <regex>
-#include <thread>
 
 namespace ck {
 namespace {
 
 constexpr const char* kTag = "HTTP";
-constexpr size_t kMaxResponseBytes = 1 << 20;
 
 std::mutex g_caMutex;
 std::string g_defaultCaBundle;
-
-std::string defaultCaBundle() {
-    std::lock_guard lock(g_caMutex);
-    return g_defaultCaBundle;
-}
-
-long milliseconds(double seconds) {
-    if (!(seconds > 0)) return 0; // curl's own default
-    if (seconds > 1e6) seconds = 1e6;
-    return std::max(1L, std::lround(seconds * 1000));
-}
-
-/// The libcurl client: one worker thread owned by the client drives every transfer through a
-/// curl multi handle, so requests run side by side and the thread is joined at exit.
-class CurlHttpClient final : public HttpClient {
-public:
-    CurlHttpClient() {
-        // The worker logs and traces: make sure those singletons outlive this one.
-        Trace::instance();
-        MainThreadQueue::instance();
-        static std::once_flag once;
-        std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-        m_multi = curl_multi_init();
-    }
-
-    ~CurlHttpClient() override {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        if (m_multi) curl_multi_wakeup(m_multi);
-        if (m_worker.joinable()) m_worker.join();
-        // Requests that never reached the worker.
-        for (size_t i = 0; i < m_incoming.size(); ++i)
-            MainThreadQueue::instance().endBackgroundJob();
-        m_incoming.clear();
-        if (m_multi) curl_multi_cleanup(m_multi);
-    }
-
-    void send(const HttpRequest& request, Completion completion) override {
-        Trace::instance().event(
-            "http", {{"method", request.method}, {"url", request.url}, {"body", request.body}});
-        MainThreadQueue::instance().beginBackgroundJob();
-        auto transfer = std::make_unique<Transfer>();
-        transfer->request = request;
-        transfer->completion = std::move(completion);
-        {
-            std::lock_guard lock(m_mutex);
-            if (!m_multi || m_stop) {
-                transfer->response.error =
-                    m_multi ? "client is shutting down" : "curl_multi_init failed";
-                deliver(std::move(transfer));
-                return;
-            }
-            m_incoming.push_back(std::move(transfer));
-            if (!m_worker.joinable()) m_worker = std::thread([this] { run(); });
-        }
-        curl_multi_wakeup(m_multi);
-    }
-
-private:
-    struct Transfer {
-        HttpRequest request;
-        Completion completion;
-        HttpResponse response;
-        CURL* easy = nullptr;
-        curl_slist* headers = nullptr;
-        bool tooLarge = false;
-        char errorBuffer[CURL_ERROR_SIZE] = {};
-    };
-
-    static size_t onBody(char* data, size_t size, size_t count, void* user) {
-        auto* t = static_cast<Transfer*>(user);
-        size_t n = size * count;
-        if (t->response.body.size() + n > kMaxResponseBytes) {
-            t->tooLarge = true;
-            return 0; // aborts the transfer with CURLE_WRITE_ERROR
-        }
-        t->response.body.append(data, n);
-        return n;
-    }
-
-    /// Sets the easy handle up; false when curl refused an option (the error is in the transfer).
-    static bool configure(Transfer& t) {
-        const HttpRequest& r = t.request;
-        CURL* c = t.easy;
-        CURLcode rc = CURLE_OK;
-        auto set = [&](CURLoption option, auto value) {
-            if (rc == CURLE_OK) rc = curl_easy_setopt(c, option, value);
-        };
-        set(CURLOPT_URL, r.url.c_str());
-        set(CURLOPT_PROTOCOLS_STR, "http,https");
-        set(CURLOPT_NOSIGNAL, 1L);
-        set(CURLOPT_FOLLOWLOCATION, 0L);
-        set(CURLOPT_CONNECTTIMEOUT_MS, milliseconds(r.connectTimeoutSeconds));
-        set(CURLOPT_TIMEOUT_MS, milliseconds(r.totalTimeoutSeconds));
-        set(CURLOPT_SSL_VERIFYPEER, 1L);
-        set(CURLOPT_SSL_VERIFYHOST, 2L);
-        std::string bundle = r.caBundle;
-        if (bundle.empty() && r.caFile.empty()) bundle = defaultCaBundle();
-        if (!bundle.empty()) {
-            // Copied by curl: the bytes need not outlive this call.
-            curl_blob blob{bundle.data(), bundle.size(), CURL_BLOB_COPY};
-            set(CURLOPT_CAINFO_BLOB, &blob);
-        } else if (!r.caFile.empty()) {
-            set(CURLOPT_CAINFO, r.caFile.c_str());
-        }
-        set(CURLOPT_ERRORBUFFER, t.errorBuffer);
-        set(CURLOPT_WRITEFUNCTION, &CurlHttpClient::onBody);
-        set(CURLOPT_WRITEDATA, static_cast<void*>(&t));
-
-        if (r.method == "POST") {
-            set(CURLOPT_POST, 1L);
-        } else if (r.method == "HEAD") {
-            set(CURLOPT_NOBODY, 1L);
-        } else if (r.method != "GET") {
-            set(CURLOPT_CUSTOMREQUEST, r.method.c_str());
-        }
-        if (r.method == "POST" || (r.method != "GET" && r.method != "HEAD" && !r.body.empty())) {
-            set(CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(r.body.size()));
-            set(CURLOPT_POSTFIELDS, r.body.data());
-        }
-
-        for (const auto& [name, value] : r.headers) {
-            std::string line = value.empty() ? name + ";" : name + ": " + value;
-            t.headers = curl_slist_append(t.headers, line.c_str());
-        }
-        // No "Expect: 100-continue" round trip before a larger body.
-        if (!r.body.empty()) t.headers = curl_slist_append(t.headers, "Expect:");
-        if (t.headers) set(CURLOPT_HTTPHEADER, t.headers);
-
-        if (rc != CURLE_OK) {
-            t.response.error = std::string("bad request: ") + curl_easy_strerror(rc);
-            return false;
-        }
-        return true;
-    }
-
-    /// Posts the completion to the main thread, then ends the background job.
-    static void deliver(std::unique_ptr<Transfer> t) {
-        HttpResponse response = std::move(t->response);
-        if (!response.succeeded) {
-            response.status = 0;
-            response.body.clear();
-        }
-        MainThreadQueue::instance().post([response = std::move(response),
-                                          completion = std::move(t->completion),
-                                          url = t->request.url, method = t->request.method]() {
-            if (!response.succeeded)
-                logf(LogLevel::Error, kTag, "[%s] %s failed: %s", url.c_str(), method.c_str(),
-                     response.error.c_str());
-            Trace::instance().event("http_done", {{"status", response.status},
-                                                  {"bytes", response.body.size()},
-                                                  {"ok", response.succeeded}});
-            if (completion) completion(response);
-        });
-        MainThreadQueue::instance().endBackgroundJob();
-    }
-
-    void start(std::unique_ptr<Transfer> t) {
-        t->easy = curl_easy_init();
-        if (!t->easy) {
-            t->response.error = "curl_easy_init failed";
-            return deliver(std::move(t));
-        }
-        if (!configure(*t) || curl_multi_add_handle(m_multi, t->easy) != CURLM_OK) {
-            if (t->response.error.empty()) t->response.error = "curl_multi_add_handle failed";
-            release(*t);
-            return deliver(std::move(t));
-        }
-        m_active.push_back(std::move(t));
-    }
-
-    static void release(Transfer& t) {
-        if (t.easy) curl_easy_cleanup(t.easy);
-        t.easy = nullptr;
-        curl_slist_free_all(t.headers);
-        t.headers = nullptr;
-    }
-
-    void finish(CURL* easy, CURLcode result) {
-        auto it = std::find_if(m_active.begin(), m_active.end(),
-                               [easy](const auto& t) { return t->easy == easy; });
-        if (it == m_active.end()) return;
-        std::unique_ptr<Transfer> t = std::move(*it);
-        m_active.erase(it);
-        curl_multi_remove_handle(m_multi, easy);
-        if (result == CURLE_OK) {
-            t->response.succeeded = true;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &t->response.status);
-        } else if (t->tooLarge) {
-            t->response.error = "response body larger than 1 MiB";
-        } else {
-            t->response.error =
-                stableError(t->errorBuffer[0] ? t->errorBuffer : curl_easy_strerror(result));
-        }
-        release(*t);
-        deliver(std::move(t));
-    }
-
-    void run() {
-        for (;;) {
-            std::deque<std::unique_ptr<Transfer>> incoming;
-            {
-                std::lock_guard lock(m_mutex);
-                if (m_stop) break;
-                incoming.swap(m_incoming);
-            }
-            for (auto& t : incoming)
-                start(std::move(t));
-
-            int running = 0;
-            curl_multi_perform(m_multi, &running);
-            int left = 0;
-            while (CURLMsg* msg = curl_multi_info_read(m_multi, &left))
-                if (msg->msg == CURLMSG_DONE) finish(msg->easy_handle, msg->data.result);
-
-            curl_multi_poll(m_multi, nullptr, 0, 1000, nullptr);
-        }
-        // Shutting down (static destruction): drop what is in flight, keep the job count right.
-        for (auto& t : m_active) {
-            curl_multi_remove_handle(m_multi, t->easy);
-            release(*t);
-            MainThreadQueue::instance().endBackgroundJob();
-        }
-        m_active.clear();
-    }
-
-    /// curl's error text without the timings it carries ("after 200 ms", "with 0 bytes
-    /// received"), so that logs, and with them the trace, are the same on every run.
-    std::string stableError(const std::string& text) const {
-        return std::regex_replace(text, m_timing, "");
-    }
-
-    // A member, not a function-local static: the worker may use it until it is joined.
-    const std::regex m_timing{
-        " after [0-9]+ (ms|milliseconds)| with [0-9]+ (out of -?[0-9]+ )?bytes received"};
-    CURLM* m_multi = nullptr;
-    std::mutex m_mutex;
-    bool m_stop = false;
-    std::deque<std::unique_ptr<Transfer>> m_incoming; // guarded by m_mutex
-    std::vector<std::unique_ptr<Transfer>> m_active;  // worker thread only
-    std::thread m_worker;
-};
 
 std::mutex g_clientMutex;
 
@@ -278,15 +25,20 @@ std::unique_ptr<HttpClient>& replacement() {
 } // namespace
 
 HttpClient& HttpClient::instance() {
-    static CurlHttpClient curlClient;
+    static const std::unique_ptr<HttpClient> curlClient = makeCurlHttpClient();
     std::lock_guard lock(g_clientMutex);
     if (auto& r = replacement()) return *r;
-    return curlClient;
+    return *curlClient;
 }
 
 void HttpClient::setInstance(std::unique_ptr<HttpClient> client) {
     std::lock_guard lock(g_clientMutex);
     replacement() = std::move(client);
+}
+
+std::string HttpClient::defaultCaBundle() {
+    std::lock_guard lock(g_caMutex);
+    return g_defaultCaBundle;
 }
 
 void HttpClient::setDefaultCaBundle(std::string pem) {

@@ -27,9 +27,9 @@ struct HttpResponse {
     std::string error; // transport error text when !succeeded
 };
 
-/// HTTP client: the request runs on a worker thread (libcurl, TLS verified); the completion is
-/// delivered on the main thread through the MainThreadQueue. Every request and completion is
-/// traced (`http`, `http_done`).
+/// HTTP client: the request runs on a worker thread (libcurl, TLS verified, see
+/// CurlHttpClient); the completion is delivered on the main thread through the MainThreadQueue.
+/// Every request and completion is traced (`http`, `http_done`).
 class HttpClient {
 public:
     using Completion = std::function<void(const HttpResponse&)>;
@@ -44,6 +44,7 @@ public:
     /// empty: the system's store. Android has no CA file curl could find, so the app ships a
     /// bundle in its assets and sets it at start-up.
     static void setDefaultCaBundle(std::string pem);
+    static std::string defaultCaBundle();
     /// Reads the default bundle through the asset source; false, with a log line, when the
     /// asset is missing or holds no certificate (the default is then left as it was).
     static bool loadDefaultCaBundle(const std::string& assetPath);

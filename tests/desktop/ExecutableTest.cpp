@@ -151,6 +151,18 @@ TEST(Executable, WithoutASoundCardOneLineSaysTheSoundIsOff) {
     EXPECT_NE(r.err.find("AUDIO: [warning] no audio device"), std::string::npos) << r.err;
 }
 
+// The window opens without waiting for libcurl, SDL_mixer and the libraries they bring: the
+// HTTP worker loads libcurl for the first request, SDL_mixer loads while the window connects
+// to the display. The dynamic loader lists what the game starts with.
+TEST(Executable, StartsWithoutLoadingLibcurlOrSdlMixer) {
+    auto env = test::environmentWithout({}, {"LD_TRACE_LOADED_OBJECTS=1"});
+    auto r = runGame({"--version"}, &env);
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_NE(r.out.find("libSDL2-2.0.so"), std::string::npos) << r.out;
+    for (const char* library : {"libcurl", "libSDL2_mixer", "libfluidsynth"})
+        EXPECT_EQ(r.out.find(library), std::string::npos) << library << " in:\n" << r.out;
+}
+
 TEST(Executable, HelpPrintsTheUsageAndExitsZero) {
     auto r = runGame({"--help"});
     EXPECT_EQ(r.exitCode, 0);

@@ -1,5 +1,7 @@
 // The libcurl client against loopback cpp-httplib servers (127.0.0.1 only, port 0).
 #include "engine/net/HttpClient.h"
+#include "engine/net/CurlHttpClient.h"
+#include "engine/net/CurlLibrary.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
 #include "platform/TestSupport.h"
@@ -11,6 +13,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
+#include <link.h>
 #include <netinet/in.h>
 #include <optional>
 #include <set>
@@ -55,9 +58,9 @@ struct Outcome {
 };
 
 /// Sends and runs the main-thread queue here until the completion ran (or 15 s pass).
-Outcome sendAndWait(const HttpRequest& request) {
+Outcome sendAndWait(const HttpRequest& request, HttpClient& client = HttpClient::instance()) {
     Outcome outcome;
-    HttpClient::instance().send(request, [&outcome](const HttpResponse& r) {
+    client.send(request, [&outcome](const HttpResponse& r) {
         outcome.done = true;
         outcome.response = r;
         outcome.thread = std::this_thread::get_id();
@@ -325,6 +328,90 @@ TEST_F(HttpClientTest, TimeoutIsReportedAsAFailure) {
     auto done = events("http_done");
     ASSERT_EQ(done.size(), 1u);
     EXPECT_EQ(done[0]["status"], 0);
+}
+
+/// Whether a library of this name is loaded in the test's process.
+bool loaded(const std::string& name) {
+    struct Search {
+        std::string name;
+        bool found = false;
+    } search{name};
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void* data) {
+            auto* s = static_cast<Search*>(data);
+            std::string path = info->dlpi_name ? info->dlpi_name : "";
+            if (path.size() >= s->name.size() &&
+                path.compare(path.size() - s->name.size(), s->name.size(), s->name) == 0)
+                s->found = true;
+            return 0;
+        },
+        &search);
+    return search.found;
+}
+
+TEST_F(HttpClientTest, AClientOfItsOwnLoadsLibcurlForItsFirstRequest) {
+    std::unique_ptr<HttpClient> client = makeCurlHttpClient();
+    HttpRequest request;
+    request.url = url("/teapot");
+    Outcome outcome = sendAndWait(request, *client);
+    ASSERT_TRUE(outcome.done);
+    EXPECT_TRUE(outcome.response.succeeded) << outcome.response.error;
+    EXPECT_EQ(outcome.response.status, 418);
+    EXPECT_EQ(outcome.response.body, "short and stout");
+    EXPECT_TRUE(loaded(kCurlLibraryFile));
+}
+
+TEST(CurlLibrary, LoadingSaysWhatIsMissing) {
+    struct Case {
+        std::string file;
+        bool ok;
+        std::string errorPart;
+    };
+    const std::vector<Case> cases = {
+        {kCurlLibraryFile, true, ""},
+        {"libcurl-not-installed.so.4", false, "libcurl-not-installed.so.4"},
+        // A library that is not curl's.
+        {"libz.so.1", false, "has no curl_global_init"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        std::optional<CurlLibrary> curl = loadCurlLibrary(c.file, error);
+        EXPECT_EQ(curl.has_value(), c.ok) << c.file << ": " << error;
+        EXPECT_NE(error.find(c.errorPart), std::string::npos) << c.file << ": " << error;
+        if (curl) {
+            EXPECT_NE(curl->multi_wakeup, nullptr);
+        }
+    }
+}
+
+TEST(HttpClientFailure, WithoutLibcurlEveryRequestFailsAndOneLineSaysWhy) {
+    Trace::instance().setCollecting(true);
+    Trace::instance().clearEvents();
+    LogRecorder log;
+    std::unique_ptr<HttpClient> client = makeCurlHttpClient("libcurl-not-installed.so.4");
+    HttpRequest request;
+    request.url = "http://127.0.0.1:9/"; // never reached
+    // The first request waits for the library, the second finds it missing at once.
+    for (int i = 0; i < 2; ++i) {
+        Outcome outcome = sendAndWait(request, *client);
+        ASSERT_TRUE(outcome.done);
+        EXPECT_EQ(outcome.thread, std::this_thread::get_id());
+        EXPECT_FALSE(outcome.response.succeeded);
+        EXPECT_EQ(outcome.response.status, 0);
+        EXPECT_NE(outcome.response.error.find("libcurl-not-installed.so.4"), std::string::npos)
+            << outcome.response.error;
+    }
+    EXPECT_EQ(log.count(LogLevel::Error, "HTTP", "cannot load libcurl-not-installed.so.4"), 1);
+    EXPECT_EQ(log.count(LogLevel::Error, "HTTP", request.url + "] GET failed"), 2);
+    int done = 0;
+    for (const auto& e : Trace::instance().events())
+        if (e["ev"] == "http_done") {
+            ++done;
+            EXPECT_EQ(e["ok"], false);
+        }
+    EXPECT_EQ(done, 2);
+    Trace::instance().setCollecting(false);
+    Trace::instance().clearEvents();
 }
 
 TEST(HttpClientFailure, RefusedConnectionIsReportedAsAFailure) {
