@@ -120,6 +120,30 @@ std::string tempFile(const char* name) {
     return (std::filesystem::temp_directory_path() / name).string();
 }
 
+struct Pacing {
+    double framesPerSecond = 0, presentsPerSecond = 0, late = 0;
+};
+
+// The window's last line about its frames: "N frames in T s (F a second), P presented (Q a
+// second), L late".
+Pacing pacingFromLog(const std::string& path) {
+    std::ifstream in(path);
+    Pacing p;
+    for (std::string line; std::getline(in, line);) {
+        size_t at = line.find(" frames in ");
+        if (at == std::string::npos) continue;
+        unsigned long long frames = 0, presents = 0, late = 0;
+        double seconds = 0;
+        if (std::sscanf(line.c_str() + at,
+                        " frames in %lf s (%*f a second), %llu presented "
+                        "(%*f a second), %llu late",
+                        &seconds, &presents, &late) == 3 &&
+            std::sscanf(line.c_str() + line.find("] ") + 2, "%llu", &frames) == 1 && seconds > 0)
+            p = {double(frames) / seconds, double(presents) / seconds, double(late)};
+    }
+    return p;
+}
+
 void BM_Idle(benchmark::State& state, const char* scene, const char* present) {
     if (server().display().empty()) {
         state.SkipWithError("no Xvfb");
@@ -148,6 +172,12 @@ void BM_Idle(benchmark::State& state, const char* scene, const char* present) {
         state.SetIterationTime(wall);
         state.counters["cores"] = cpu / wall;
         state.counters["peak_MB"] = peak;
+        // The game's own count over its whole run: frames stepped and presented a second,
+        // and frames that came more than 1.5 frames after the one before.
+        Pacing p = pacingFromLog(log);
+        state.counters["frames_per_s"] = p.framesPerSecond;
+        state.counters["presents_per_s"] = p.presentsPerSecond;
+        state.counters["late_frames"] = p.late;
     }
     std::filesystem::remove_all(data);
 }

@@ -233,6 +233,7 @@ void WindowRunner::present() {
         m_rects.push_back({b.x0, b.y0, b.x1 - b.x0, b.y1 - b.y0});
     // Exposed (or never shown): all of it.
     m_presenter->present(d.framebuffer().texture(), m_rects, whole || m_presented == 0);
+    m_pacing.presented();
     if (!m_shownOnce)
         logf(LogLevel::Info, kTag, "first frame presented (%s path)", m_presenter->pathName());
     m_shownOnce = true;
@@ -248,6 +249,7 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
         SDL_Event e;
         // Nothing to step while the game is in the background: sleep until something happens.
         if (!d.isAnimating()) {
+            m_pacing.pause();
             if (SDL_WaitEventTimeout(&e, 100) && !handle(e)) break;
             last = secondsNow();
         }
@@ -267,6 +269,7 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
         if (replay) status = replay->pump(d.time() + dt);
         if (status == ReplayDriver::Status::Failed) return {replay->exitCode(), replay->error()};
         d.step(dt);
+        m_pacing.stepped(now);
         if (replay) status = replay->afterFrame();
         if (status == ReplayDriver::Status::Failed) return {replay->exitCode(), replay->error()};
         present();
@@ -319,6 +322,7 @@ int WindowRunner::main(const Options& options) {
     {
         QuitOnSignals signals;
         outcome = runner.run(replay.driver(), options.quitAfter);
+        logf(LogLevel::Info, kTag, "%s", runner.m_pacing.summary(secondsNow()).c_str());
         if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
         boot.shutdown();
     }

@@ -1,4 +1,5 @@
 #pragma once
+#include "desktop/FramePacing.h"
 #include "desktop/PresentMode.h"
 #include "desktop/RunOutcome.h"
 #include "desktop/WindowPresenter.h"
@@ -56,6 +57,7 @@ private:
     int m_pixelW = 1136, m_pixelH = 640;
     int m_pointW = 1136, m_pointH = 640;
     uint64_t m_presented = 0;
+    FramePacing m_pacing;
     bool m_shownOnce = false;
     bool m_mouseDown = false;
     bool m_background = false;
