@@ -31,8 +31,9 @@ struct Blocks {
 struct RowConstants {
     const uint32_t* bits;
     int width;
-    __m256i widths, lastX, lastY;
+    __m256i widths, lastX, lastY, lastPairX, lastPairY;
     __m256i colour16, opacity16;
+    bool hasBlocks; // at least 2 x 2 texels, so a whole block can be read anywhere
 };
 
 CK_AVX2_INLINE int32_t stepped(int32_t start, int32_t step, int i) {
@@ -93,6 +94,58 @@ CK_AVX2_INLINE Blocks blocksInside(const RowConstants& c, __m256i offsets) {
              blockAt(top, bottom, at[2], at[6]), blockAt(top, bottom, at[3], at[7])}};
 }
 
+// Four 8-lane vectors, one per texel of the 2 x 2 block, turned into the block registers' order:
+// a 4 x 4 transpose in each 128-bit lane.
+CK_AVX2_INLINE Blocks byPixel(__m256i tl, __m256i tr, __m256i bl, __m256i br) {
+    __m256i top01 = _mm256_unpacklo_epi32(tl, tr), bottom01 = _mm256_unpacklo_epi32(bl, br);
+    __m256i top23 = _mm256_unpackhi_epi32(tl, tr), bottom23 = _mm256_unpackhi_epi32(bl, br);
+    return {{_mm256_unpacklo_epi64(top01, bottom01), _mm256_unpackhi_epi64(top01, bottom01),
+             _mm256_unpacklo_epi64(top23, bottom23), _mm256_unpackhi_epi64(top23, bottom23)}};
+}
+
+// Which of a block's texels (0 .. 3: tl, tr, bl, br) texel (x, y) is, as byte indices for a
+// shuffle, or none (a zero texel) where `valid` is clear.
+CK_AVX2_INLINE __m256i texelPicks(__m256i column, __m256i row, __m256i valid) {
+    __m256i index = _mm256_add_epi32(column, _mm256_add_epi32(row, row));
+    __m256i bytes = _mm256_add_epi32(_mm256_mullo_epi32(index, _mm256_set1_epi32(0x04040404)),
+                                     _mm256_set1_epi32(0x03020100));
+    return _mm256_or_si256(bytes, _mm256_andnot_si256(valid, _mm256_set1_epi32(int(0x80808080))));
+}
+
+// Pixels at or past an edge, in images of at least 2 x 2 texels: the block nearest each sample
+// is read whole, as inside, and each texel picked from it or zeroed. Clamping a coordinate to
+// the image lands on the block's column or row next to the clamped block corner, so one
+// shuffle per block puts the edge rule's texels in place.
+template <bool Pad>
+CK_AVX2_INLINE Blocks blocksNearEdge(const RowConstants& c, __m256i ix, __m256i iy) {
+    const __m256i one = _mm256_set1_epi32(1), none = _mm256_cmpeq_epi32(one, one);
+    __m256i ix1 = _mm256_add_epi32(ix, one), iy1 = _mm256_add_epi32(iy, one);
+    __m256i bx = clampTo(ix, c.lastPairX), by = clampTo(iy, c.lastPairY);
+    Blocks b = blocksInside(c, _mm256_add_epi32(_mm256_mullo_epi32(by, c.widths), bx));
+    __m256i x0, x1, y0, y1, vx0 = none, vx1 = none, vy0 = none, vy1 = none;
+    if (Pad) {
+        x0 = _mm256_sub_epi32(clampTo(ix, c.lastX), bx);
+        x1 = _mm256_sub_epi32(clampTo(ix1, c.lastX), bx);
+        y0 = _mm256_sub_epi32(clampTo(iy, c.lastY), by);
+        y1 = _mm256_sub_epi32(clampTo(iy1, c.lastY), by);
+    } else {
+        // Texels outside are zero; inside, the coordinate is already one of the block's.
+        vx0 = atMost(ix, c.lastX), vx1 = atMost(ix1, c.lastX);
+        vy0 = atMost(iy, c.lastY), vy1 = atMost(iy1, c.lastY);
+        x0 = _mm256_and_si256(_mm256_sub_epi32(ix, bx), one);
+        x1 = _mm256_and_si256(_mm256_sub_epi32(ix1, bx), one);
+        y0 = _mm256_and_si256(_mm256_sub_epi32(iy, by), one);
+        y1 = _mm256_and_si256(_mm256_sub_epi32(iy1, by), one);
+    }
+    Blocks picks = byPixel(texelPicks(x0, y0, _mm256_and_si256(vx0, vy0)),
+                           texelPicks(x1, y0, _mm256_and_si256(vx1, vy0)),
+                           texelPicks(x0, y1, _mm256_and_si256(vx0, vy1)),
+                           texelPicks(x1, y1, _mm256_and_si256(vx1, vy1)));
+    for (int k = 0; k < 4; ++k)
+        b.block[k] = _mm256_shuffle_epi8(b.block[k], picks.block[k]);
+    return b;
+}
+
 // Pixels at or past an edge: each texel on its own, clamped to the edge (pad) or zero outside
 // the image, and zero in lanes past the row's end.
 template <bool Pad>
@@ -124,11 +177,7 @@ CK_AVX2_INLINE Blocks blocksAtEdge(const RowConstants& c, __m256i ix, __m256i iy
         br = _mm256_mask_i32gather_epi32(zero, bits, _mm256_add_epi32(below, one),
                                          _mm256_and_si256(x1, y1), 4);
     }
-    // A 4 x 4 transpose in each lane: pixel by pixel instead of texel by texel.
-    __m256i top01 = _mm256_unpacklo_epi32(tl, tr), bottom01 = _mm256_unpacklo_epi32(bl, br);
-    __m256i top23 = _mm256_unpackhi_epi32(tl, tr), bottom23 = _mm256_unpackhi_epi32(bl, br);
-    return {{_mm256_unpacklo_epi64(top01, bottom01), _mm256_unpackhi_epi64(top01, bottom01),
-             _mm256_unpacklo_epi64(top23, bottom23), _mm256_unpackhi_epi64(top23, bottom23)}};
+    return byPixel(tl, tr, bl, br);
 }
 
 // The bilinear sum of pixel K of each lane, exactly pixman's: per channel
@@ -235,6 +284,9 @@ public:
         c.widths = _mm256_set1_epi32(s.width);
         c.lastX = _mm256_set1_epi32(s.width - 1);
         c.lastY = _mm256_set1_epi32(s.height - 1);
+        c.lastPairX = _mm256_set1_epi32(s.width - 2);
+        c.lastPairY = _mm256_set1_epi32(s.height - 2);
+        c.hasBlocks = s.width >= 2 && s.height >= 2;
         c.colour16 =
             _mm256_unpacklo_epi8(_mm256_set1_epi32(int(how.color)), _mm256_setzero_si256());
         c.opacity16 = _mm256_set1_epi16(how.opacity);
@@ -246,9 +298,10 @@ public:
 
     CK_AVX2 void draw(int count, int insideFirst, int insideLast) {
         int i = 0;
-        // Up to the run inside, then the run eight pixels a step, then the rest.
-        for (; i < insideFirst; i += std::min(8, insideFirst - i))
-            drawAtEdge(i, std::min(8, insideFirst - i));
+        // Blocks of eight from the row's start: those before the run inside follow the edge
+        // rule, those within it need none, and only the row's last block may be short.
+        for (; i < insideFirst; i += 8)
+            drawAtEdge(i, std::min(8, count - i));
         __m256i vx = lanesFrom(m_x0, m_dx, i), vy = lanesFrom(m_y0, m_dy, i);
         const __m256i stepX = _mm256_set1_epi32(stepped(0, m_dx, 8)),
                       stepY = _mm256_set1_epi32(stepped(0, m_dy, 8));
@@ -280,11 +333,13 @@ private:
     }
 
     // Pixels [i, i + n), n at most 8, any of them at or past an edge.
-    CK_AVX2 void drawAtEdge(int i, int n) {
+    CK_AVX2_INLINE void drawAtEdge(int i, int n) {
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256i vx = lanesFrom(m_x0, m_dx, i), vy = lanesFrom(m_y0, m_dy, i);
         __m256i ix = _mm256_srai_epi32(vx, 16), iy = _mm256_srai_epi32(vy, 16);
-        Blocks b = blocksAtEdge<Pad>(c, ix, iy, _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
+        Blocks b = c.hasBlocks ? blocksNearEdge<Pad>(c, ix, iy)
+                               : blocksAtEdge<Pad>(c, ix, iy,
+                                                   _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
         store(i, n, bilinear(b, weightsOf(vx, vy)));
     }
 
