@@ -68,6 +68,14 @@ long long redrawnArea(const PixelBox& box, const std::vector<PixelBox>& clips) {
     return area;
 }
 
+// An untransformed copy of a fully opaque texture drawn normally leaves exactly the texture's
+// pixels, so pixman can copy them instead of blending (three times faster for a background).
+void copyWhenOpaque(Op& op) {
+    if (!op.transformed && op.op == PIXMAN_OP_OVER && !op.hasMask && !op.colorize &&
+        op.sampler == Sampler::Pixman && op.texture->isOpaque())
+        op.op = PIXMAN_OP_SRC;
+}
+
 // Rows [y0, y1) of the target, columns [x0, x1): the part of a quad drawn in one call.
 struct Span {
     int y0, y1, x0, x1;
@@ -674,6 +682,7 @@ void Compositor::prepare(const DrawList& list, Texture& dst) {
         }
         op.spanCount = uint32_t(pool.spans.size()) - op.firstSpan;
         if (op.spanCount > 0) {
+            copyWhenOpaque(op);
             pool.ops.push_back(op);
             pool.boxes[index] = {op.x0, op.y0, op.x1, op.y1};
         }
@@ -697,6 +706,7 @@ void Compositor::usePrescaled(const DrawList& list, const std::vector<PixelBox>&
         op.transformed = false;
         op.offsetX = op.x0;
         op.offsetY = op.y0;
+        copyWhenOpaque(op);
     }
 }
 
