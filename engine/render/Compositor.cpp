@@ -94,7 +94,10 @@ bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, dou
         int j = (i + 1) % 4;
         if (qy[i] >= yTop && qy[i] <= yBottom)
             xMin = std::min(xMin, qx[i]), xMax = std::max(xMax, qx[i]);
-        for (double line : {yTop, yBottom}) {
+        // One-row strips meet the edges on one line: the same crossing need not be found twice.
+        const int lines = yTop == yBottom ? 1 : 2;
+        for (int k = 0; k < lines; ++k) {
+            const double line = k == 0 ? yTop : yBottom;
             if ((qy[i] - line) * (qy[j] - line) < 0) {
                 double x = qx[i] + (qx[j] - qx[i]) * (line - qy[i]) / (qy[j] - qy[i]);
                 xMin = std::min(xMin, x), xMax = std::max(xMax, x);

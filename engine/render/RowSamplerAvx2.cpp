@@ -220,19 +220,30 @@ CK_AVX2_INLINE __m256i scaled(__m256i px, __m256i lo, __m256i hi) {
                                mul16(_mm256_unpackhi_epi8(px, zero), hi));
 }
 
-// The samples colorized, faded and blended into eight target pixels, as the plain C path does.
-template <RowBlend Blend, bool Colorize, bool Faded>
-CK_AVX2_INLINE __m256i blended(__m256i s, __m256i target, const RowConstants& c) {
-    const __m256i zero = _mm256_setzero_si256();
+// The samples colorized and faded, as the plain C path does before blending.
+template <bool Colorize, bool Faded>
+CK_AVX2_INLINE __m256i source(__m256i s, const RowConstants& c) {
     if (Colorize)
         s = _mm256_packus_epi16(mul16(c.colour16, alphas16<false>(s)),
                                 mul16(c.colour16, alphas16<true>(s)));
     if (Faded) s = scaled(s, c.opacity16, c.opacity16);
+    return s;
+}
+
+// The source blended into eight target pixels.
+template <RowBlend Blend> CK_AVX2_INLINE __m256i blended(__m256i s, __m256i target) {
     if (Blend == RowBlend::Over) {
-        __m256i inverse = _mm256_xor_si256(s, _mm256_cmpeq_epi32(zero, zero)); // 255 - alpha
+        __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi32(-1)); // 255 - alpha
         target = scaled(target, alphas16<false>(inverse), alphas16<true>(inverse));
     }
     return _mm256_adds_epu8(s, target);
+}
+
+// Whether every pixel's alpha is 255: drawn over anything, such pixels are themselves (the
+// target times 255 - 255 is exactly 0).
+CK_AVX2_INLINE bool allOpaque(__m256i s) {
+    __m256i alpha = _mm256_or_si256(s, _mm256_set1_epi32(0x00ffffff));
+    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(alpha, _mm256_set1_epi32(-1))) == -1;
 }
 
 // Pixel i of the row wholly inside the image, with the wrapping 16.16 sums the vector lanes do.
@@ -345,18 +356,22 @@ private:
 
     CK_AVX2_INLINE void store(int i, int n, __m256i samples) {
         uint32_t* out = m_target + i;
+        __m256i s = source<Colorize, Faded>(samples, c);
+        // Most of a sprite is clear around it and opaque inside: zero bytes leave the target as
+        // it is (OVER keeps it whole, ADD adds nothing), opaque ones replace it.
+        if (_mm256_testz_si256(s, s)) return;
+        const bool replaces = Blend == RowBlend::Over && allOpaque(s);
         if (n == 8) {
-            __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(out));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(out),
-                                blended<Blend, Colorize, Faded>(samples, d, c));
+            auto* at = reinterpret_cast<__m256i*>(out);
+            _mm256_storeu_si256(at, replaces ? s : blended<Blend>(s, _mm256_loadu_si256(at)));
             return;
         }
         // The row's last few pixels: masked, so nothing past them is read or written.
         const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
         __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
         int* at = reinterpret_cast<int*>(out);
-        __m256i d = _mm256_maskload_epi32(at, mask);
-        _mm256_maskstore_epi32(at, mask, blended<Blend, Colorize, Faded>(samples, d, c));
+        _mm256_maskstore_epi32(at, mask,
+                               replaces ? s : blended<Blend>(s, _mm256_maskload_epi32(at, mask)));
     }
 
     RowConstants c;

@@ -47,7 +47,8 @@ TEST(RowSampler, VectorPathGivesThePlainCBytes) {
 
 // Rows picked for what tends to go wrong in vector code: blocks that straddle an edge, rows
 // that start or end outside, counts that leave a few pixels over, textures too small for a
-// whole 2 x 2 block, steps that wrap the fixed-point sums, every blend and source rule.
+// whole 2 x 2 block, steps that wrap the fixed-point sums, runs of opaque and of clear samples,
+// every blend and source rule.
 TEST(RowSampler, EveryVectorUnitGivesThePlainCBytesOnAwkwardRows) {
     struct Row {
         const char* what;
@@ -80,6 +81,11 @@ TEST(RowSampler, EveryVectorUnitGivesThePlainCBytesOnAwkwardRows) {
         {"3 x 3 texture", 3, 3, -1, 3.9, 0.13, -0.17, 45},
         {"tiny steps", 40, 30, 10.01, 10.02, 1.0 / 65536, 3.0 / 65536, 70},
         {"wrapping sums", 40, 30, 32767.2, 5.5, 1000.3, 0.25, 40},
+        {"along an opaque texel row", 40, 30, 0.7, 7.5, 0.9, 0, 40},
+        {"along a clear texel row", 40, 30, 0.7, 11.5, 0.9, 0, 40},
+        {"from clear to opaque", 40, 30, 3.1, 10.9, 0.45, -0.09, 40},
+        // 16 x 16 is opaque but for one texel in 13, whose alpha is 254.
+        {"almost opaque", 16, 16, 0.2, 0.6, 0.37, 0.23, 50},
     };
     for (auto [degrees, scale] : {std::pair{30.0, 1.0}, std::pair{45.0, 2.5}, std::pair{91.0, 0.4},
                                   std::pair{170.0, 1.7}, std::pair{-63.0, 0.9}}) {
@@ -103,6 +109,9 @@ TEST(RowSampler, EveryVectorUnitGivesThePlainCBytesOnAwkwardRows) {
     for (const Row& r : rows) {
         auto& texels = textures[{r.width, r.height}];
         if (texels.empty()) texels = test::samplerTexels(random, r.width, r.height);
+        if (r.width == 16 && r.height == 16)
+            for (size_t k = 0; k < texels.size(); ++k)
+                texels[k] = (k % 13 == 5 ? 0xfe000000u : 0xff000000u) | (texels[k] & 0x00ffffffu);
         for (const How& how : hows) {
             test::SamplerCase c{r.width, r.height, {}, {}, how.blend, {}};
             c.span = {texels.data(),
