@@ -146,8 +146,9 @@ CK_AVX2_INLINE Blocks blocksNearEdge(const RowConstants& c, __m256i ix, __m256i 
     return b;
 }
 
-// Pixels at or past an edge: each texel on its own, clamped to the edge (pad) or zero outside
-// the image, and zero in lanes past the row's end.
+// Pixels at or past an edge of an image narrower or shorter than 2 texels, where no whole block
+// exists: each texel gathered on its own, clamped to the edge (pad) or zero outside the image,
+// and zero in lanes past the row's end.
 template <bool Pad>
 CK_AVX2_INLINE Blocks blocksAtEdge(const RowConstants& c, __m256i ix, __m256i iy, __m256i inRow) {
     const int* bits = reinterpret_cast<const int*>(c.bits);
