@@ -2,6 +2,7 @@
 // scaled) drawn by our pixman compositor and by SDL2's software renderer, for comparison, at the
 // design size 1136 × 640 and scaled up to 1920 × 1080 as a full-HD window draws it.
 #include "engine/render/Compositor.h"
+#include "engine/render/RowSampler.h"
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
@@ -273,6 +274,8 @@ int main(int argc, char** argv) {
     std::printf("\nbackground + %d sprites of %d x %d (half rotated and scaled), laid out at "
                 "%d x %d\n",
                 kSprites, kSpriteW, kSpriteH, kWidth, kHeight);
+    std::printf("  (rotated rows sampled by %s; CK_SAMPLER=plain-c or sse2 chooses another)\n",
+                ck::samplerPath() == ck::SamplerPath::PlainC ? "plain C" : ck::vectorSamplerName());
     std::printf("  %-12s %12s %12s %12s %9s %9s\n", "frame", "1 thread", "2 threads", "SDL soft",
                 "SDL/1", "SDL/2");
     for (size_t i = 0; i < std::size(kFrames); ++i) {

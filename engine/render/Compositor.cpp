@@ -68,6 +68,14 @@ long long redrawnArea(const PixelBox& box, const std::vector<PixelBox>& clips) {
     return area;
 }
 
+// An untransformed copy of a fully opaque texture drawn normally leaves exactly the texture's
+// pixels, so pixman can copy them instead of blending (three times faster for a background).
+void copyWhenOpaque(Op& op) {
+    if (!op.transformed && op.op == PIXMAN_OP_OVER && !op.hasMask && !op.colorize &&
+        op.sampler == Sampler::Pixman && op.texture->isOpaque())
+        op.op = PIXMAN_OP_SRC;
+}
+
 // Rows [y0, y1) of the target, columns [x0, x1): the part of a quad drawn in one call.
 struct Span {
     int y0, y1, x0, x1;
@@ -86,7 +94,10 @@ bool stripColumns(const double (&qx)[4], const double (&qy)[4], double yTop, dou
         int j = (i + 1) % 4;
         if (qy[i] >= yTop && qy[i] <= yBottom)
             xMin = std::min(xMin, qx[i]), xMax = std::max(xMax, qx[i]);
-        for (double line : {yTop, yBottom}) {
+        // One-row strips meet the edges on one line: the same crossing need not be found twice.
+        const int lines = yTop == yBottom ? 1 : 2;
+        for (int k = 0; k < lines; ++k) {
+            const double line = k == 0 ? yTop : yBottom;
             if ((qy[i] - line) * (qy[j] - line) < 0) {
                 double x = qx[i] + (qx[j] - qx[i]) * (line - qy[i]) / (qy[j] - qy[i]);
                 xMin = std::min(xMin, x), xMax = std::max(xMax, x);
@@ -674,6 +685,7 @@ void Compositor::prepare(const DrawList& list, Texture& dst) {
         }
         op.spanCount = uint32_t(pool.spans.size()) - op.firstSpan;
         if (op.spanCount > 0) {
+            copyWhenOpaque(op);
             pool.ops.push_back(op);
             pool.boxes[index] = {op.x0, op.y0, op.x1, op.y1};
         }
@@ -697,6 +709,7 @@ void Compositor::usePrescaled(const DrawList& list, const std::vector<PixelBox>&
         op.transformed = false;
         op.offsetX = op.x0;
         op.offsetY = op.y0;
+        copyWhenOpaque(op);
     }
 }
 

@@ -1,7 +1,10 @@
 #include "engine/render/RowSampler.h"
 
+#include "engine/render/RowSamplerAvx2.h"
+
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -23,18 +26,73 @@ constexpr int32_t kHalf = 0x8000;
 // buffer is still in the first-level cache.
 constexpr int kChunk = 64;
 
-bool plainCFromEnvironment() {
-    const char* v = std::getenv("CK_SAMPLER");
-    return v && std::strcmp(v, "plain-c") == 0;
-}
-
 #if defined(CK_SAMPLER_SSE2) || defined(CK_SAMPLER_NEON)
 constexpr bool kHasVector = true;
 #else
 constexpr bool kHasVector = false;
 #endif
 
-std::atomic<bool> g_plainC{!kHasVector || plainCFromEnvironment()};
+bool cpuHasAvx2() {
+#if defined(CK_SAMPLER_AVX2)
+    __builtin_cpu_init(); // this may run before the library's own detection has
+    return __builtin_cpu_supports("avx2");
+#else
+    return false;
+#endif
+}
+
+bool unitAvailable(VectorUnit unit) {
+    switch (unit) {
+    case VectorUnit::Avx2:
+        return cpuHasAvx2();
+#if defined(CK_SAMPLER_SSE2)
+    case VectorUnit::Sse2:
+        return true;
+#elif defined(CK_SAMPLER_NEON)
+    case VectorUnit::Neon:
+        return true;
+#endif
+    case VectorUnit::None:
+        return true;
+    default:
+        return false;
+    }
+}
+
+VectorUnit bestUnit() {
+    for (VectorUnit unit : {VectorUnit::Avx2, VectorUnit::Sse2, VectorUnit::Neon})
+        if (unitAvailable(unit)) return unit;
+    return VectorUnit::None;
+}
+
+// CK_SAMPLER: "plain-c" draws in plain C, "sse2" on the SSE2 code even where AVX2 would run;
+// anything else is reported and the best path is used.
+struct StartingPath {
+    bool plainC = !kHasVector;
+    VectorUnit unit = bestUnit();
+};
+
+StartingPath startingPath() {
+    StartingPath path;
+    const char* v = std::getenv("CK_SAMPLER");
+    if (!v || !*v) return path;
+    if (std::strcmp(v, "plain-c") == 0) {
+        path.plainC = true;
+    } else if (std::strcmp(v, "sse2") == 0 && unitAvailable(VectorUnit::Sse2)) {
+        path.unit = VectorUnit::Sse2;
+    } else {
+        std::fprintf(stderr,
+                     "RENDER: [warning] CK_SAMPLER=%s is not a sampler here (plain-c%s); "
+                     "using %s\n",
+                     v, unitAvailable(VectorUnit::Sse2) ? " or sse2" : "",
+                     path.plainC ? "plain C" : vectorUnitName(path.unit));
+    }
+    return path;
+}
+
+const StartingPath g_start = startingPath();
+std::atomic<bool> g_plainC{g_start.plainC};
+std::atomic<VectorUnit> g_unit{g_start.unit};
 
 // --- Plain C: pixman's arithmetic written out ---------------------------------------------
 
@@ -337,20 +395,48 @@ void setSamplerPath(SamplerPath path) {
     g_plainC.store(path == SamplerPath::PlainC || !kHasVector, std::memory_order_relaxed);
 }
 
-const char* vectorSamplerName() {
-#if defined(CK_SAMPLER_SSE2)
-    return "SSE2";
-#elif defined(CK_SAMPLER_NEON)
-    return "NEON";
-#else
+VectorUnit vectorUnit() {
+    return g_unit.load(std::memory_order_relaxed);
+}
+
+bool vectorUnitAvailable(VectorUnit unit) {
+    return unitAvailable(unit);
+}
+
+bool setVectorUnit(VectorUnit unit) {
+    if (!unitAvailable(unit)) return false;
+    g_unit.store(unit, std::memory_order_relaxed);
+    return true;
+}
+
+const char* vectorUnitName(VectorUnit unit) {
+    switch (unit) {
+    case VectorUnit::Avx2:
+        return "AVX2";
+    case VectorUnit::Sse2:
+        return "SSE2";
+    case VectorUnit::Neon:
+        return "NEON";
+    case VectorUnit::None:
+        break;
+    }
     return "plain C";
-#endif
+}
+
+const char* vectorSamplerName() {
+    return vectorUnitName(vectorUnit());
 }
 
 void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
                    uint32_t* target) {
     if (span.count <= 0 || !span.bits || span.width <= 0 || span.height <= 0) return;
-    const bool vector = !g_plainC.load(std::memory_order_relaxed);
+    const bool plain = g_plainC.load(std::memory_order_relaxed);
+    const VectorUnit unit = g_unit.load(std::memory_order_relaxed);
+#if defined(CK_SAMPLER_AVX2)
+    if (!plain && unit == VectorUnit::Avx2)
+        return detail::sampleRowAvx2(span, sampling, blend, target);
+#endif
+    const bool vector = !plain && unit != VectorUnit::None;
     alignas(16) uint32_t chunk[kChunk];
     for (int first = 0; first < span.count; first += kChunk) {
         int n = std::min(kChunk, span.count - first);

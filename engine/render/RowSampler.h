@@ -3,17 +3,30 @@
 
 namespace ck {
 
-/// The code that samples transformed rows: the vector unit's (SSE2 on x86-64, NEON on ARM) or
-/// plain C. Every path gives the same bytes; the plain one exists for machines without either
-/// and so that tests can hold the vector paths to it.
+/// The code that samples transformed rows: the vector unit's or plain C. Every path gives the
+/// same bytes; the plain one exists for machines without a vector unit and so that tests can
+/// hold the vector paths to it.
 enum class SamplerPath { Vector, PlainC };
+
+/// The vector code `Vector` runs: on x86-64 AVX2 where the CPU has it, else SSE2; NEON on ARM.
+enum class VectorUnit { Avx2, Sse2, Neon, None };
 
 /// The path in use. Starts as `Vector` where the build has one, or `PlainC` when the
 /// environment variable CK_SAMPLER is "plain-c" (or the build has no vector path).
 SamplerPath samplerPath();
 /// Forces a path (tests, benchmarks); `Vector` falls back to plain C where the build has none.
 void setSamplerPath(SamplerPath path);
-/// "SSE2", "NEON" or "plain C": what `Vector` runs in this build.
+
+/// The unit `Vector` runs. Starts as the best this machine has, or SSE2 when CK_SAMPLER is
+/// "sse2" (so tests can hold the SSE2 code to plain C on an AVX2 machine).
+VectorUnit vectorUnit();
+/// Whether this build on this machine can run `unit` (`None` always can).
+bool vectorUnitAvailable(VectorUnit unit);
+/// Makes `Vector` run `unit`; false (and nothing changed) when it is not available.
+bool setVectorUnit(VectorUnit unit);
+/// "AVX2", "SSE2", "NEON" or "plain C".
+const char* vectorUnitName(VectorUnit unit);
+/// The name of what `Vector` runs now.
 const char* vectorSamplerName();
 
 /// How sampled pixels meet the target row.

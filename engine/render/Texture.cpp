@@ -10,6 +10,7 @@
 #include <SDL_image.h>
 #include <pixman.h>
 
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -226,6 +227,26 @@ bool Texture::savePng(const std::string& path, PngSpeed speed) const {
     // Written whole: a full disk or a kill never leaves half a PNG, and nothing at the file's
     // name is ever written through.
     return AtomicFile::write(path, png, "RENDER");
+}
+
+bool Texture::isOpaque() const {
+    const uint64_t seen = m_revision + 1;
+    if (m_opaqueSeen.load(std::memory_order_acquire) == seen)
+        return m_opaque.load(std::memory_order_relaxed);
+    bool opaque = !isEmpty();
+    const uint32_t* p = pixels();
+    const size_t count = opaque ? size_t(m_width) * m_height : 0;
+    // In runs the compiler can vectorize, stopping at the first run with a see-through pixel.
+    constexpr size_t kRun = 1024;
+    for (size_t i = 0; i < count && opaque; i += kRun) {
+        uint32_t all = 0xffffffffu;
+        for (size_t j = i, end = std::min(count, i + kRun); j < end; ++j)
+            all &= p[j];
+        opaque = all >> 24 == 0xff;
+    }
+    m_opaque.store(opaque, std::memory_order_relaxed);
+    m_opaqueSeen.store(seen, std::memory_order_release);
+    return opaque;
 }
 
 } // namespace ck

@@ -2,6 +2,7 @@
 #include "engine/base/Math.h"
 #include "engine/render/PngFile.h"
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -66,6 +67,10 @@ public:
     uint64_t revision() const { return m_revision; }
     void markChanged() { ++m_revision; }
 
+    /// Whether every pixel has full alpha, so drawing the texture over anything is a plain copy.
+    /// Looked at once per revision: whoever writes the pixels marks them changed.
+    bool isOpaque() const;
+
     /// The decode of a file's bytes (`path` names it in log lines); null when refused or
     /// broken. Exposed for fuzzing.
     static std::shared_ptr<Texture> decodeBytes(std::string_view bytes, const std::string& path,
@@ -79,6 +84,8 @@ private:
     pixman_image_t* m_image = nullptr;
     std::string m_path;
     uint64_t m_revision = 0;
+    mutable std::atomic<uint64_t> m_opaqueSeen{0}; // the revision + 1 `m_opaque` was found at
+    mutable std::atomic<bool> m_opaque{false};
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };

@@ -367,6 +367,56 @@ INSTANTIATE_TEST_SUITE_P(Compositor, Colorize,
                                          AT::translation(8, 8) * AT::rotation(0.001) *
                                              AT::translation(-8, -8)));
 
+// An opaque texture drawn upright is copied rather than blended: the bytes must be pixman OVER's,
+// for opaque textures, one that is opaque but for one pixel, and one made opaque later.
+TEST(Compositor, OpaqueUprightTexturesLeaveTheBytesOfABlend) {
+    const int w = 23, h = 17, tw = 9, th = 7;
+    std::vector<uint32_t> opaque = *test::patternTexture(tw, th, 4)->sharedPixels();
+    for (uint32_t& p : opaque)
+        p |= 0xff000000u; // full alpha: any colour is a valid premultiplied one
+    std::vector<uint32_t> almost = opaque;
+    almost[size_t(tw) * th / 2] = 0xfe7f4020u;
+    auto later = std::make_shared<Texture>(tw, th, almost);
+    struct Case {
+        const char* what;
+        std::shared_ptr<Texture> texture;
+    };
+    const Case cases[] = {{"opaque", std::make_shared<Texture>(tw, th, opaque)},
+                          {"one pixel see-through", std::make_shared<Texture>(tw, th, almost)},
+                          {"made opaque after a draw", later}};
+    for (const Case& c : cases) {
+        for (auto [x, y] : {std::pair{3, 4}, std::pair{-4, -2}, std::pair{18, 12}}) {
+            Framebuffer fb(w, h);
+            std::vector<uint32_t> background = *test::patternTexture(w, h, 9)->sharedPixels();
+            std::copy(background.begin(), background.end(), fb.texture().pixels());
+            fb.texture().markChanged();
+            Compositor compositor(1);
+            compositor.draw({command(c.texture, AT::translation(x, y))}, fb);
+            if (c.texture == later && x == 3) {
+                // Opaque now: the next draw may copy it, and must still blend as pixman does.
+                std::copy(opaque.begin(), opaque.end(), later->pixels());
+                later->markChanged();
+                std::copy(background.begin(), background.end(), fb.texture().pixels());
+                fb.texture().markChanged();
+                compositor.draw({command(c.texture, AT::translation(x, y))}, fb);
+            }
+            std::vector<uint32_t> expected = background;
+            pixman_image_t* src =
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, tw, th, c.texture->pixels(), tw * 4);
+            pixman_image_t* dst =
+                pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+            pixman_image_composite32(PIXMAN_OP_OVER, src, nullptr, dst, std::max(0, -x),
+                                     std::max(0, -y), 0, 0, std::max(0, x), std::max(0, y),
+                                     tw - std::max(0, -x), th - std::max(0, -y));
+            pixman_image_unref(src);
+            pixman_image_unref(dst);
+            const uint32_t* px = fb.texture().pixels();
+            ASSERT_EQ(std::vector<uint32_t>(px, px + size_t(w) * h), expected)
+                << c.what << " at " << x << "," << y;
+        }
+    }
+}
+
 TEST(Compositor, LaterCommandsDrawOnTop) {
     auto red = test::solidTexture(4, 4, {255, 0, 0, 255});
     auto blue = test::solidTexture(4, 4, {0, 0, 255, 255});

@@ -65,38 +65,58 @@ samplerCases(std::mt19937& random, const std::vector<uint32_t>& texels, int w, i
     return cases;
 }
 
-/// The target after sampling `c` along `path`.
-inline std::vector<uint32_t> sampledWith(SamplerPath path, const SamplerCase& c) {
+/// The vector units this machine runs, best first (none where the build has no vector path).
+inline std::vector<VectorUnit> vectorUnits() {
+    std::vector<VectorUnit> units;
+    for (VectorUnit unit : {VectorUnit::Avx2, VectorUnit::Sse2, VectorUnit::Neon})
+        if (vectorUnitAvailable(unit)) units.push_back(unit);
+    return units;
+}
+
+/// The target after sampling `c` along `path`, on `unit` when that is the vector path.
+inline std::vector<uint32_t> sampledWith(SamplerPath path, const SamplerCase& c,
+                                         VectorUnit unit = vectorUnit()) {
     SamplerPath before = samplerPath();
+    VectorUnit unitBefore = vectorUnit();
     setSamplerPath(path);
+    setVectorUnit(unit);
     std::vector<uint32_t> out = c.target;
     sampleRowInto(c.span, c.sampling, c.blend, out.data());
     setSamplerPath(before);
+    setVectorUnit(unitBefore);
     return out;
 }
 
-/// Compares the vector path with plain C over many rows; the first difference described in
-/// `failure`. True when every byte agrees.
+/// Where `vector` first differs from `plain`, described; empty when they agree.
+inline std::string firstDifference(const SamplerCase& c, const std::vector<uint32_t>& plain,
+                                   const std::vector<uint32_t>& vector, VectorUnit unit) {
+    for (size_t i = 0; i < plain.size(); ++i) {
+        if (plain[i] == vector[i]) continue;
+        char line[320];
+        std::snprintf(line, sizeof line,
+                      "%d x %d texture, row of %d from (%d, %d) step (%d, %d), pad %d, "
+                      "colorize %d, opacity %d, %s: pixel %zu is %08x in plain C, %08x in %s",
+                      c.width, c.height, c.span.count, c.span.fx, c.span.fy, c.span.dx, c.span.dy,
+                      c.sampling.pad, c.sampling.colorize, c.sampling.opacity,
+                      c.blend == RowBlend::Add ? "add" : "over", i, plain[i], vector[i],
+                      vectorUnitName(unit));
+        return line;
+    }
+    return {};
+}
+
+/// Compares every vector unit of this machine with plain C over many rows; the first difference
+/// described in `failure`. True when every byte agrees.
 inline bool vectorMatchesPlainC(unsigned seed, int rows, std::string& failure) {
     std::mt19937 random(seed);
     for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 5}, std::pair{2, 2}, std::pair{256, 9}}) {
         std::vector<uint32_t> texels = samplerTexels(random, w, h);
         for (const SamplerCase& c : samplerCases(random, texels, w, h, rows)) {
             auto plain = sampledWith(SamplerPath::PlainC, c);
-            auto vector = sampledWith(SamplerPath::Vector, c);
-            for (size_t i = 0; i < plain.size(); ++i) {
-                if (plain[i] == vector[i]) continue;
-                char line[256];
-                std::snprintf(line, sizeof line,
-                              "%d x %d texture, row from (%d, %d) step (%d, %d), pad %d, "
-                              "colorize %d, opacity %d, %s: pixel %zu is %08x in plain C, %08x "
-                              "in %s",
-                              w, h, c.span.fx, c.span.fy, c.span.dx, c.span.dy, c.sampling.pad,
-                              c.sampling.colorize, c.sampling.opacity,
-                              c.blend == RowBlend::Add ? "add" : "over", i, plain[i], vector[i],
-                              vectorSamplerName());
-                failure = line;
-                return false;
+            for (VectorUnit unit : vectorUnits()) {
+                failure =
+                    firstDifference(c, plain, sampledWith(SamplerPath::Vector, c, unit), unit);
+                if (!failure.empty()) return false;
             }
         }
     }

@@ -49,6 +49,20 @@ TEST(Texture, TintMultipliesColourKeepsAlphaAndIsCached) {
     EXPECT_NE(t->tinted({128, 255, 1}), tinted);
 }
 
+TEST(Texture, OpacityFollowsTheChangesMarked) {
+    std::vector<uint32_t> px(3000, 0xff102030u); // past one run of the scan
+    auto t = std::make_shared<Texture>(60, 50, px);
+    EXPECT_TRUE(t->isOpaque());
+    t->pixels()[2999] = 0xfe102030u;
+    t->markChanged();
+    EXPECT_FALSE(t->isOpaque());
+    t->pixels()[2999] = 0xff000000u;
+    t->markChanged();
+    EXPECT_TRUE(t->isOpaque());
+    EXPECT_FALSE(Texture().isOpaque());
+    EXPECT_FALSE(Texture(4, 4).isOpaque()); // transparent
+}
+
 TEST(Texture, TintCacheIsSharedAcrossThreads) {
     auto t = test::patternTexture(16, 16);
     std::vector<std::shared_ptr<Texture>> got(8);
