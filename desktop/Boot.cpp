@@ -14,6 +14,7 @@
 #include "engine/core/Random.h"
 #include "engine/core/Scene.h"
 #include "engine/core/SceneRegistry.h"
+#include "engine/net/HttpClient.h"
 #include "engine/net/OfflineHttpClient.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/AtomicFile.h"
@@ -281,6 +282,7 @@ void Boot::shutdown() {
              queue.backgroundJobs());
     // Completions run while their scene still exists, never in a later run.
     if (m_gameStarted) queue.runPending();
+    HttpClient::instance().stop();
 
     SettingsStore& settings = SettingsStore::instance();
     if (m_settingsOpen) settings.flush();

@@ -72,6 +72,29 @@ public:
         if (multi) m_curl->multi_wakeup(multi);
     }
 
+    void stop() override {
+        std::thread worker;
+        CURLM* multi = nullptr;
+        {
+            std::lock_guard lock(m_mutex);
+            if (!m_worker.joinable()) return;
+            m_stop = true;
+            multi = m_multi;
+            worker = std::move(m_worker);
+        }
+        // A worker still loading curl sees the stop once it has.
+        if (multi) m_curl->multi_wakeup(multi);
+        worker.join();
+        std::lock_guard lock(m_mutex);
+        // Requests that never reached the worker, as when the client goes.
+        for (size_t i = 0; i < m_incoming.size(); ++i)
+            MainThreadQueue::instance().endBackgroundJob();
+        m_incoming.clear();
+        if (m_multi) m_curl->multi_cleanup(m_multi);
+        m_multi = nullptr;
+        m_stop = false;
+    }
+
 private:
     struct Transfer {
         HttpRequest request;

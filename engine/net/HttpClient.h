@@ -35,6 +35,11 @@ public:
     using Completion = std::function<void(const HttpResponse&)>;
     virtual ~HttpClient() = default;
     virtual void send(const HttpRequest& request, Completion completion) = 0;
+    /// Ends the client's worker thread, if it has one (requests still in flight are dropped);
+    /// the next request starts it again. The game calls it when it shuts down: no worker may
+    /// outlive that into the exit handlers, where the TLS library behind libcurl tidies up and
+    /// a worker ending after it would leave its per-thread state behind.
+    virtual void stop() {}
 
     static HttpClient& instance();
     /// Tests may swap in a scripted client; nullptr restores the libcurl one.

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+
 #include <filesystem>
 #include <regex>
 
@@ -155,6 +157,15 @@ TEST(Executable, WithoutASoundCardOneLineSaysTheSoundIsOff) {
 // HTTP worker loads libcurl for the first request, SDL_mixer loads while the window connects
 // to the display. The dynamic loader lists what the game starts with.
 TEST(Executable, StartsWithoutLoadingLibcurlOrSdlMixer) {
+    // Under user emulation the environment reaches the emulator, which lists its own libraries.
+    auto machine = [](const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        char header[20] = {};
+        in.read(header, sizeof header);
+        return std::string(header + 18, 2); // e_machine
+    };
+    if (machine(std::string(CK_BINARY_DIR) + "/cupcake-kitchen") != machine("/proc/self/exe"))
+        GTEST_SKIP() << "the game runs under an emulator here: its loader cannot be asked";
     auto env = test::environmentWithout({}, {"LD_TRACE_LOADED_OBJECTS=1"});
     auto r = runGame({"--version"}, &env);
     EXPECT_EQ(r.exitCode, 0) << r.err;

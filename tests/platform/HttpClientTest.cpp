@@ -361,6 +361,22 @@ TEST_F(HttpClientTest, AClientOfItsOwnLoadsLibcurlForItsFirstRequest) {
     EXPECT_TRUE(loaded(kCurlLibraryFile));
 }
 
+// The game stops the worker at every shutdown; a later game in the same process sends again.
+TEST_F(HttpClientTest, AStoppedClientStartsItsWorkerAgainForTheNextRequest) {
+    std::unique_ptr<HttpClient> client = makeCurlHttpClient();
+    client->stop(); // no worker yet: nothing to do
+    HttpRequest request;
+    request.url = url("/teapot");
+    for (int round = 0; round < 3; ++round) {
+        Outcome outcome = sendAndWait(request, *client);
+        ASSERT_TRUE(outcome.done) << round;
+        EXPECT_TRUE(outcome.response.succeeded) << round << ": " << outcome.response.error;
+        EXPECT_EQ(outcome.response.status, 418) << round;
+        client->stop();
+        EXPECT_EQ(MainThreadQueue::instance().backgroundJobs(), 0) << round;
+    }
+}
+
 TEST(CurlLibrary, LoadingSaysWhatIsMissing) {
     struct Case {
         std::string file;
