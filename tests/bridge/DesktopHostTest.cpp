@@ -8,6 +8,7 @@
 #include "engine/platform/RunControl.h"
 #include "engine/platform/Trace.h"
 #include "support/Files.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -26,27 +27,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-/// Sets an environment variable (or unsets it, for nullopt) until the end of the scope.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, std::optional<std::string> value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using testsupport::ScopedEnv;
 
 using testsupport::readFile;
 

@@ -1,6 +1,7 @@
 #include "desktop/SessionBus.h"
 
 #include "desktop/DesktopTestSupport.h"
+#include "support/ScopedEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -52,27 +53,7 @@ TEST(SessionBus, ABusIsExpectedFromAnAddressOrTheUsersRuntimeSocket) {
     }
 }
 
-/// Sets or unsets an environment variable for one test, and puts it back after.
-class ScopedEnv {
-public:
-    ScopedEnv(const char* name, const char* value) : m_name(name) {
-        if (const char* old = std::getenv(name)) m_old = old;
-        if (value)
-            ::setenv(name, value, 1);
-        else
-            ::unsetenv(name);
-    }
-    ~ScopedEnv() {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using testsupport::ScopedEnv;
 
 std::optional<std::string> env(const char* name) {
     const char* v = std::getenv(name);
