@@ -1,6 +1,6 @@
 #include "engine/audio/MixerLibrary.h"
 
-#include <dlfcn.h>
+#include "engine/platform/SharedLibrary.h"
 
 #include <future>
 #include <mutex>
@@ -10,13 +10,6 @@ namespace ck {
 const char* const kMixerLibraryFile = CK_MIXER_LIBRARY_FILE;
 
 namespace {
-
-template <typename Function>
-bool find(void* handle, const char* name, Function& function, std::string& error) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    if (!function) error = std::string("has no ") + name + " (SDL_mixer older than 2.6?)";
-    return function != nullptr;
-}
 
 struct Loaded {
     std::optional<MixerLibrary> library;
@@ -41,37 +34,25 @@ std::shared_future<Loaded> loading(std::launch how) {
 } // namespace
 
 std::optional<MixerLibrary> loadMixerLibrary(const std::string& file, std::string& error) {
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : "cannot be loaded";
-        return std::nullopt;
-    }
+    void* handle = openSharedLibrary(file, error);
+    if (!handle) return std::nullopt;
+    auto find = [&](const char* name, auto& function) {
+        return findFunction(handle, name, function, error, "SDL_mixer older than 2.6?");
+    };
     std::optional<MixerLibrary> mix{std::in_place};
-    if (!find(handle, "Mix_Init", mix->Init, error) ||
-        !find(handle, "Mix_Quit", mix->Quit, error) ||
-        !find(handle, "Mix_OpenAudioDevice", mix->OpenAudioDevice, error) ||
-        !find(handle, "Mix_QuerySpec", mix->QuerySpec, error) ||
-        !find(handle, "Mix_CloseAudio", mix->CloseAudio, error) ||
-        !find(handle, "Mix_AllocateChannels", mix->AllocateChannels, error) ||
-        !find(handle, "Mix_SetPostMix", mix->SetPostMix, error) ||
-        !find(handle, "Mix_LoadWAV_RW", mix->LoadWAV_RW, error) ||
-        !find(handle, "Mix_FreeChunk", mix->FreeChunk, error) ||
-        !find(handle, "Mix_PlayChannel", mix->PlayChannel, error) ||
-        !find(handle, "Mix_Playing", mix->Playing, error) ||
-        !find(handle, "Mix_HaltChannel", mix->HaltChannel, error) ||
-        !find(handle, "Mix_Pause", mix->Pause, error) ||
-        !find(handle, "Mix_Resume", mix->Resume, error) ||
-        !find(handle, "Mix_Volume", mix->Volume, error) ||
-        !find(handle, "Mix_SetPanning", mix->SetPanning, error) ||
-        !find(handle, "Mix_LoadMUS_RW", mix->LoadMUS_RW, error) ||
-        !find(handle, "Mix_FreeMusic", mix->FreeMusic, error) ||
-        !find(handle, "Mix_MusicDuration", mix->MusicDuration, error) ||
-        !find(handle, "Mix_PlayMusic", mix->PlayMusic, error) ||
-        !find(handle, "Mix_HaltMusic", mix->HaltMusic, error) ||
-        !find(handle, "Mix_PauseMusic", mix->PauseMusic, error) ||
-        !find(handle, "Mix_ResumeMusic", mix->ResumeMusic, error) ||
-        !find(handle, "Mix_VolumeMusic", mix->VolumeMusic, error))
+    if (!find("Mix_Init", mix->Init) || !find("Mix_Quit", mix->Quit) ||
+        !find("Mix_OpenAudioDevice", mix->OpenAudioDevice) ||
+        !find("Mix_QuerySpec", mix->QuerySpec) || !find("Mix_CloseAudio", mix->CloseAudio) ||
+        !find("Mix_AllocateChannels", mix->AllocateChannels) ||
+        !find("Mix_SetPostMix", mix->SetPostMix) || !find("Mix_LoadWAV_RW", mix->LoadWAV_RW) ||
+        !find("Mix_FreeChunk", mix->FreeChunk) || !find("Mix_PlayChannel", mix->PlayChannel) ||
+        !find("Mix_Playing", mix->Playing) || !find("Mix_HaltChannel", mix->HaltChannel) ||
+        !find("Mix_Pause", mix->Pause) || !find("Mix_Resume", mix->Resume) ||
+        !find("Mix_Volume", mix->Volume) || !find("Mix_SetPanning", mix->SetPanning) ||
+        !find("Mix_LoadMUS_RW", mix->LoadMUS_RW) || !find("Mix_FreeMusic", mix->FreeMusic) ||
+        !find("Mix_MusicDuration", mix->MusicDuration) || !find("Mix_PlayMusic", mix->PlayMusic) ||
+        !find("Mix_HaltMusic", mix->HaltMusic) || !find("Mix_PauseMusic", mix->PauseMusic) ||
+        !find("Mix_ResumeMusic", mix->ResumeMusic) || !find("Mix_VolumeMusic", mix->VolumeMusic))
         return std::nullopt;
     return mix;
 }

@@ -1,47 +1,33 @@
 #include "engine/net/CurlLibrary.h"
 
-#include <dlfcn.h>
+#include "engine/platform/SharedLibrary.h"
 
 namespace ck {
 
 const char* const kCurlLibraryFile = CK_CURL_LIBRARY_FILE;
 
-namespace {
-
-template <typename Function>
-bool find(void* handle, const char* name, Function& function, std::string& error) {
-    function = reinterpret_cast<Function>(dlsym(handle, name));
-    if (!function) error = std::string("has no ") + name + " (libcurl older than 7.85?)";
-    return function != nullptr;
-}
-
-} // namespace
-
 std::optional<CurlLibrary> loadCurlLibrary(const std::string& file, std::string& error) {
-    // Global: libcurl's own dependencies resolve as if it had been linked.
-    void* handle = dlopen(file.c_str(), RTLD_NOW | RTLD_GLOBAL);
-    if (!handle) {
-        const char* why = dlerror();
-        error = why ? why : "cannot be loaded";
-        return std::nullopt;
-    }
+    void* handle = openSharedLibrary(file, error);
+    if (!handle) return std::nullopt;
+    auto find = [&](const char* name, auto& function) {
+        return findFunction(handle, name, function, error, "libcurl older than 7.85?");
+    };
     std::optional<CurlLibrary> curl{std::in_place};
-    if (!find(handle, "curl_global_init", curl->global_init, error) ||
-        !find(handle, "curl_easy_init", curl->easy_init, error) ||
-        !find(handle, "curl_easy_setopt", curl->easy_setopt, error) ||
-        !find(handle, "curl_easy_getinfo", curl->easy_getinfo, error) ||
-        !find(handle, "curl_easy_strerror", curl->easy_strerror, error) ||
-        !find(handle, "curl_easy_cleanup", curl->easy_cleanup, error) ||
-        !find(handle, "curl_slist_append", curl->slist_append, error) ||
-        !find(handle, "curl_slist_free_all", curl->slist_free_all, error) ||
-        !find(handle, "curl_multi_init", curl->multi_init, error) ||
-        !find(handle, "curl_multi_add_handle", curl->multi_add_handle, error) ||
-        !find(handle, "curl_multi_remove_handle", curl->multi_remove_handle, error) ||
-        !find(handle, "curl_multi_perform", curl->multi_perform, error) ||
-        !find(handle, "curl_multi_info_read", curl->multi_info_read, error) ||
-        !find(handle, "curl_multi_poll", curl->multi_poll, error) ||
-        !find(handle, "curl_multi_wakeup", curl->multi_wakeup, error) ||
-        !find(handle, "curl_multi_cleanup", curl->multi_cleanup, error))
+    if (!find("curl_global_init", curl->global_init) || !find("curl_easy_init", curl->easy_init) ||
+        !find("curl_easy_setopt", curl->easy_setopt) ||
+        !find("curl_easy_getinfo", curl->easy_getinfo) ||
+        !find("curl_easy_strerror", curl->easy_strerror) ||
+        !find("curl_easy_cleanup", curl->easy_cleanup) ||
+        !find("curl_slist_append", curl->slist_append) ||
+        !find("curl_slist_free_all", curl->slist_free_all) ||
+        !find("curl_multi_init", curl->multi_init) ||
+        !find("curl_multi_add_handle", curl->multi_add_handle) ||
+        !find("curl_multi_remove_handle", curl->multi_remove_handle) ||
+        !find("curl_multi_perform", curl->multi_perform) ||
+        !find("curl_multi_info_read", curl->multi_info_read) ||
+        !find("curl_multi_poll", curl->multi_poll) ||
+        !find("curl_multi_wakeup", curl->multi_wakeup) ||
+        !find("curl_multi_cleanup", curl->multi_cleanup))
         return std::nullopt;
     // Counted by curl, and safe from any thread since 7.84.
     if (CURLcode rc = curl->global_init(CURL_GLOBAL_DEFAULT); rc != CURLE_OK) {
