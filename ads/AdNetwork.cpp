@@ -230,7 +230,7 @@ std::string AdNetwork::adConfigUrl() {
     std::string host = build::kAdConfigHost;
     if (host.empty()) {
         // A development build has no service to ask; it plays on the stored configuration.
-        logMessage(LogLevel::Info, kTag,
+        logMessage(LogLevel::Debug, kTag,
                    "this build names no ad-configuration host: nothing asked");
         return {};
     }
@@ -294,9 +294,14 @@ void AdNetwork::failedRequest() {
 void AdNetwork::onHttpRequestCompleted(HttpClient*, const HttpResponse& response) {
     // Only the status decides; the client's own success flag is not consulted.
     if (response.status != 200) {
-        logf(LogLevel::Info, kTag,
-             "[%s] ad configuration not refreshed (status %ld): keeping what is stored",
-             forLog(m_requestUrl).c_str(), response.status);
+        if (m_requestUrl.empty())
+            logMessage(LogLevel::Info, kTag,
+                       "no ad-configuration host named: ad configuration not refreshed, "
+                       "keeping what is stored");
+        else
+            logf(LogLevel::Info, kTag,
+                 "[%s] ad configuration not refreshed (status %ld): keeping what is stored",
+                 forLog(m_requestUrl).c_str(), response.status);
         failedRequest();
         return;
     }

@@ -3,6 +3,7 @@
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/HostActivity.h"
+#include "bridge/LinkNotOpened.h"
 #include "bridge/RatePopup.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
@@ -131,14 +132,15 @@ void CommanBridge::showReviewPopUp() {
 }
 
 void CommanBridge::giveRate() {
-    if (!Platform::instance().openURL(appPageLink())) return;
+    if (!LinkNotOpened::open(appPageLink())) return;
     removePrompt();
     rememberReviewed();
 }
 
 void CommanBridge::contactUs() {
-    if (!Platform::instance().openURL(reviewMailLink()) &&
-        !Platform::instance().openURL(appPageLink()))
+    // The store page stands in for a missing mail program; only when neither opens is the
+    // parent told.
+    if (!Platform::instance().openURL(reviewMailLink()) && !LinkNotOpened::open(appPageLink()))
         return;
     removePrompt();
     rememberReviewed();

@@ -27,6 +27,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Trace.h"
 #include "engine/platform/WallClock.h"
+#include "engine/platform/WritableFolder.h"
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>
@@ -180,6 +181,10 @@ BootResult Boot::start(const BootConfig& config) {
         if (locked != FolderLock::Result::Locked)
             return fail("cannot use the data folder '" + m_dataDir + "': " + why, 1);
     }
+    if (std::string why = folderWriteProblem(m_dataDir); !why.empty())
+        return fail("cannot write into the data folder '" + m_dataDir + "' (" + why +
+                        "): nothing could be saved; this game does not start",
+                    1);
     // Held by this run alone now: what a killed run's writes left behind can go.
     if (int left = AtomicFile::removeLeftovers(m_dataDir))
         logf(LogLevel::Info, kTag, "[%s] removed %d temporary files of writes cut short",

@@ -8,6 +8,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/RunControl.h"
+#include "engine/platform/Trace.h"
 
 #include <cstdio>
 
@@ -50,13 +51,15 @@ RunOutcome HeadlessRunner::run(ReplayDriver* replay, std::optional<double> quitA
         if (status == ReplayDriver::Status::Finished) break;
         if (quitRequested()) break;
     }
-    return {};
+    return endedRun();
 }
 
 int HeadlessRunner::main(const Options& options) {
     RunReplay replay;
     if (!replay.read(options.replayPath)) return RunReplay::kBadScript;
 
+    for (const std::string& line : optionsWithoutEffect(options))
+        logMessage(LogLevel::Warning, kTag, line);
     BootConfig config = bootConfigFrom(options);
     config.headless = true;
     config.drawEveryFrame = options.draw;
@@ -76,6 +79,7 @@ int HeadlessRunner::main(const Options& options) {
         boot.shutdown();
     }
     outcome = QuitOnSignals::withSignal(outcome);
+    outcome = withTraceFailure(outcome, Trace::instance().writeError());
     outcome = withWriteFailures(outcome, boot.writeFailures());
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;

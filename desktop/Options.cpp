@@ -201,10 +201,27 @@ std::string usageText() {
         text += left + s.help + "\n";
     }
     text += "\nExit codes: 0 a clean end; 1 a failure while running (no display, a file that "
-            "cannot be written,\na data folder that cannot be made or is in use by another "
-            "game); 2 bad input (option,\nreplay script, scene name); 3 a replay's until-scene "
-            "timed out.\n";
+            "cannot be written,\na data folder that cannot be made, written or is in use by "
+            "another game); 2 bad input\n(option, replay script, scene name); 3 a replay's "
+            "until-scene timed out, or the autoplayer\ngave up.\n";
     return text;
+}
+
+std::vector<std::string> optionsWithoutEffect(const Options& o) {
+    std::vector<std::string> lines;
+    auto note = [&](const char* option, const char* why) {
+        lines.push_back(std::string(option) + " does nothing " +
+                        (o.headless ? "headless" : "in a window") + ": " + why);
+    };
+    if (o.headless) {
+        if (o.present) note("--present", "there is no window to show frames in");
+        if (o.fullscreen) note("--fullscreen", "there is no window");
+    } else {
+        if (o.launch.count("host-online"))
+            note("--host-online", "the window's host reports the real network and opens links");
+        if (o.draw) note("--draw", "the window draws every frame anyway");
+    }
+    return lines;
 }
 
 std::string versionText() {

@@ -51,6 +51,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 /// The usage text `--help` prints.
 std::string usageText();
 
+/// One log line for each option given that does nothing in the mode the options choose
+/// (`--present` headless, `--host-online` in a window, ...), so it is not ignored in silence.
+std::vector<std::string> optionsWithoutEffect(const Options& options);
+
 /// The line `--version` prints: the program's name and version.
 std::string versionText();
 

@@ -11,10 +11,12 @@
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/SdlPlatform.h"
 #include "engine/platform/SettingsStore.h"
+#include "engine/platform/Trace.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -280,7 +282,7 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
         double spent = secondsNow() - frameStart;
         if (spent < kFrameSeconds) SDL_Delay(Uint32((kFrameSeconds - spent) * 1000));
     }
-    return {};
+    return endedRun();
 }
 
 int WindowRunner::main(const Options& options) {
@@ -294,7 +296,7 @@ int WindowRunner::main(const Options& options) {
         if (!parsePresentMode(env, present))
             logf(LogLevel::Warning, kTag,
                  "CK_PRESENT='%s' is not auto, software or accelerated; choosing automatically",
-                 env);
+                 clipForLog(env).c_str());
     }
     WindowRunner runner;
     std::string error;
@@ -303,6 +305,8 @@ int WindowRunner::main(const Options& options) {
         return 1;
     }
 
+    for (const std::string& line : optionsWithoutEffect(options))
+        logMessage(LogLevel::Warning, kTag, line);
     BootConfig config = bootConfigFrom(options);
     config.headless = false;
     config.frameSize = Size(float(runner.m_pixelW), float(runner.m_pixelH));
@@ -327,6 +331,7 @@ int WindowRunner::main(const Options& options) {
         boot.shutdown();
     }
     outcome = QuitOnSignals::withSignal(outcome);
+    outcome = withTraceFailure(outcome, Trace::instance().writeError());
     outcome = withWriteFailures(outcome, boot.writeFailures());
     if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
     return outcome.exitCode;

@@ -6,10 +6,13 @@
 #include "app/PhotoFile.h"
 #include "app/SceneFactory.h"
 #include "bridge/CommanBridge.h"
+#include "bridge/LinkNotOpened.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
 #include "engine/platform/Platform.h"
+#include "engine/platform/RunControl.h"
 #include "engine/render/TextureCache.h"
 #include "scenes/Main_Screen.h"
 #include "scenes/ParentalGate.h"
@@ -57,9 +60,10 @@ bool Game_Over_Scean::init() {
     // Level 5 emptied the cache before writing the photo, so this is the new file, decoded in
     // the background since it was written (or here and now if that has not finished).
     auto photo = Sprite::createWithTexture(TextureCache::instance().get(path), path);
-    if (photo->getTexture()->isEmpty())
+    // Once a run: a photo that cannot be written fails the same way in every game.
+    if (photo->getTexture()->isEmpty() && firstReportThisRun(path + "\nempty frame"))
         logf(LogLevel::Error, "GAMEOVER",
-             "[%s] photo missing or unreadable: showing an empty frame", path.c_str());
+             "[%s] photo missing or unreadable: showing an empty frame", pathForLog(path).c_str());
     photo->setPosition(designPoint(939, 410));
     photo->setScale(0.6f);
     picture = addChild(std::move(photo), 0, "picture");
@@ -87,8 +91,8 @@ void Game_Over_Scean::onTouchBegan(Vec2 p) {
                                                                          0.5);
                            })));
     } else if (moreAppsButton->getBoundingBox().containsPoint(p)) {
-        ParentalGate::guard(
-            "moreApps", [] { Platform::instance().openURL(CommanBridge::developerPageLink()); });
+        ParentalGate::guard("moreApps",
+                            [] { LinkNotOpened::open(CommanBridge::developerPageLink()); });
     }
 }
 

@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/RunControl.h"
 
 #include <cstdlib>
 #include <memory>
@@ -30,7 +31,9 @@ void Autoplay::install(const Settings& settings) {
     Director::instance().setFrameHook([] {
         if (g_autoplay) g_autoplay->frame();
     });
-    logf(LogLevel::Info, kTag, "playing %d game(s)", s.games);
+    // A run that cannot go on (screenshots or a trace that cannot be written) ends with its
+    // one line.
+    if (!quitRequested()) logf(LogLevel::Info, kTag, "playing %d game(s)", s.games);
 }
 
 void Autoplay::installIfAsked() {

@@ -8,7 +8,8 @@ namespace ck::autoplay {
 /// Pictures of the first game, one for each label, numbered in the order they were taken.
 class Screenshots {
 public:
-    /// Makes `dir` (empty: no screenshots); when it cannot be made, none are taken.
+    /// Makes `dir` (empty: no screenshots); when it cannot be made or written, none are taken
+    /// and the run ends at once with exit 1 and that one line.
     explicit Screenshots(std::string dir);
 
     /// Draws the frame and saves it as "NN-LABEL.png", once a label and only in the first game.

@@ -1,5 +1,7 @@
 #include "desktop/autoplay/Watchdog.h"
 
+#include "desktop/RunOutcome.h"
+
 #include "engine/core/Director.h"
 #include "engine/core/Node.h"
 #include "engine/core/Scene.h"
@@ -9,6 +11,7 @@
 #include "levels/LevelBase.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace ck::autoplay {
@@ -86,10 +89,15 @@ void Watchdog::watch(double now, const std::string& scene, const std::string& wa
              scene.c_str(), idle, waitingFor.c_str());
     }
     // A run nobody watches (headless) must not go on for ever.
+    // It ends as a failure: a game the autoplayer cannot finish is what a QA run must see.
     if (idle >= kGiveUpSeconds && !quitRequested()) {
-        logf(LogLevel::Error, kTag, "[%s] giving up after %.0f s without progress", scene.c_str(),
+        // The runner prints the one line; the trace keeps when it happened.
+        logf(LogLevel::Debug, kTag, "[%s] giving up after %.0f s without progress", scene.c_str(),
              idle);
-        requestQuit();
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.0f", idle);
+        failRun(kExitTimedOut, "the autoplayer gave up in " + scene + " after " + seconds +
+                                   " s without progress (waiting for " + waitingFor + ")");
     }
 }
 

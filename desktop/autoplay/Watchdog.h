@@ -6,7 +6,8 @@ namespace ck::autoplay {
 
 /// Notices a game that stopped answering: a few times a second it takes a coarse digest of
 /// the scene; after 30 s without change it logs what the autoplayer was waiting for, and after
-/// 120 s it ends the run (nobody watches a headless run).
+/// 120 s it ends the run as a failure, exit code 3 as for a replay's `until-scene` that timed
+/// out (nobody watches a headless run).
 class Watchdog {
 public:
     /// A new scene counts as progress.

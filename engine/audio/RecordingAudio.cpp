@@ -4,6 +4,7 @@
 #include "engine/audio/AudioTrace.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -125,8 +126,13 @@ void RecordingAudio::checkFile(const std::string& file) {
     std::filesystem::path path = std::filesystem::path(m_assetRoot) / file;
     if (AssetSource::instance().exists(path.string())) return;
     m_reported.insert(file);
-    logf(LogLevel::Error, "AUDIO", "[%s] missing: %s is not a file", file.c_str(),
-         path.string().c_str());
+    const std::string why = AssetSource::instance().whyNotThere(path.string());
+    if (why == "missing")
+        logf(LogLevel::Error, "AUDIO", "[%s] missing: %s is not a file", clipForLog(file).c_str(),
+             pathForLog(path.string()).c_str());
+    else
+        logf(LogLevel::Error, "AUDIO", "[%s] %s (%s)", clipForLog(file).c_str(), why.c_str(),
+             pathForLog(path.string()).c_str());
 }
 
 } // namespace ck

@@ -8,6 +8,7 @@
 #include "engine/audio/MixerLibrary.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
 
 #include <SDL.h>
 #include <SDL_mixer.h>
@@ -34,6 +35,25 @@ SdlMixerAudio::~SdlMixerAudio() {
     shutdown();
 }
 
+namespace {
+
+/// The library's reason, or what SDL tried when it gave none (an empty reason says nothing).
+std::string deviceFailure(const char* error) {
+    if (error && *error) return clipForLog(error);
+    const char* driver = SDL_GetCurrentAudioDriver();
+    const char* asked = SDL_getenv("SDL_AUDIODRIVER");
+    std::string text = "SDL gave no reason";
+    if (driver)
+        text += std::string(" (driver ") + driver + ")";
+    else if (asked && *asked)
+        text += " (SDL_AUDIODRIVER=" + clipForLog(asked) + ")";
+    else
+        text += " (no audio driver could start)";
+    return text;
+}
+
+} // namespace
+
 void SdlMixerAudio::open() {
     std::string why;
     m_mix = mixerLibrary(&why);
@@ -46,7 +66,8 @@ void SdlMixerAudio::open() {
     // the host initialised it, and end() gives it back.
     routeAlsaMessagesToLog();
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
-        logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", SDL_GetError());
+        logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent",
+             deviceFailure(SDL_GetError()).c_str());
         return;
     }
     m_sdlAudio = true;
@@ -54,7 +75,8 @@ void SdlMixerAudio::open() {
     // No format changes allowed: SDL converts to the device, so the mix is always float.
     if (m_mix->OpenAudioDevice(MixFormat::kRate, MixFormat::kFormat, MixFormat::kChannels,
                                MixFormat::kBufferFrames, nullptr, 0) != 0) {
-        logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent", Mix_GetError());
+        logf(LogLevel::Warning, "AUDIO", "no audio device: %s; playing silent",
+             deviceFailure(Mix_GetError()).c_str());
         m_mix->Quit();
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         m_sdlAudio = false;
@@ -94,14 +116,25 @@ std::string SdlMixerAudio::pathFor(const std::string& file) const {
     return (std::filesystem::path(m_assetRoot) / name).string();
 }
 
+namespace {
+
+/// Why a sound is not there: missing, or there and not readable by us (not "missing").
+std::string absenceText(const std::string& path) {
+    const std::string why = AssetSource::instance().whyNotThere(path);
+    if (why == "missing") return "missing: " + pathForLog(path) + " is not a file";
+    return why + " (" + pathForLog(path) + ")";
+}
+
+} // namespace
+
 void SdlMixerAudio::reportOnce(const std::string& file, const std::string& text) {
     if (!m_reported.insert(file).second) return;
-    logf(LogLevel::Error, "AUDIO", "[%s] %s", file.c_str(), text.c_str());
+    logf(LogLevel::Error, "AUDIO", "[%s] %s", clipForLog(file).c_str(), text.c_str());
 }
 
 bool SdlMixerAudio::exists(const std::string& file, const std::string& path) {
     if (AssetSource::instance().exists(path)) return true;
-    reportOnce(file, "missing: " + path + " is not a file");
+    reportOnce(file, absenceText(path));
     return false;
 }
 

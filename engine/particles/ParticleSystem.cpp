@@ -3,6 +3,8 @@
 #include "engine/core/Random.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
+#include "engine/platform/RunControl.h"
 #include "engine/render/Texture.h"
 #include "engine/render/TextureCache.h"
 
@@ -107,15 +109,21 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
     ps->m_fileName = plistName;
     const std::string path = TextureCache::instance().fullPath(plistName);
     std::optional<std::string> text = AssetSource::instance().readAll(path);
+    // Every burst reads its file again: a bad one is logged for the first only.
     if (!text) {
-        logf(LogLevel::Error, "PARTICLES", "[%s] cannot read %s", plistName.c_str(), path.c_str());
+        if (firstReportThisRun(path + "\ncannot read"))
+            logf(LogLevel::Error, "PARTICLES", "[%s] cannot read %s (%s)",
+                 clipForLog(plistName).c_str(), pathForLog(path).c_str(),
+                 AssetSource::instance().whyNotThere(path).c_str());
         ps->m_valid = false;
         return ps;
     }
     ParticleConfig cfg;
     std::string error;
     if (!parsePlist(*text, cfg, error)) {
-        logf(LogLevel::Error, "PARTICLES", "[%s] %s", plistName.c_str(), error.c_str());
+        if (firstReportThisRun(path + '\n' + error))
+            logf(LogLevel::Error, "PARTICLES", "[%s] %s", clipForLog(plistName).c_str(),
+                 clipForLog(error, kMaxLogLine / 2).c_str());
         ps->m_valid = false;
         return ps;
     }
@@ -152,11 +160,11 @@ void ParticleSystem::setConfig(const ParticleConfig& config) {
         auto image = TextureCache::instance().get(m_config.textureFileName);
         if (image && !image->isEmpty()) {
             m_texture = std::move(image);
-        } else {
+        } else if (firstReportThisRun(m_fileName + "\n" + m_config.textureFileName)) {
             logf(LogLevel::Error, "PARTICLES",
                  "[%s] textureFileName '%s' did not load; drawing the built-in shape",
-                 m_fileName.empty() ? "(built in)" : m_fileName.c_str(),
-                 m_config.textureFileName.c_str());
+                 m_fileName.empty() ? "(built in)" : clipForLog(m_fileName).c_str(),
+                 clipForLog(m_config.textureFileName).c_str());
         }
     }
 }

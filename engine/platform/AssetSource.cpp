@@ -1,8 +1,12 @@
 #include "engine/platform/AssetSource.h"
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <mutex>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace ck {
 
@@ -25,6 +29,10 @@ AssetSource& AssetSource::instance() {
 void AssetSource::setInstance(std::unique_ptr<AssetSource> source) {
     std::lock_guard lock(g_mutex);
     g_source = std::move(source);
+}
+
+std::string AssetSource::whyNotThere(const std::string&) {
+    return "missing";
 }
 
 bool AssetSource::exists(const std::string& path) {
@@ -100,7 +108,24 @@ SDL_RWops* SdlFileAssetSource::open(const std::string& path) {
 RegularFileRead SdlFileAssetSource::read(const std::string& path, size_t maxBytes) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) == 0) return readRegularFile(path, maxBytes);
+    // A folder on the way that may not be searched: the file may be there, only not for us.
+    if (errno == EACCES || errno == EPERM) {
+        RegularFileRead denied;
+        denied.status = RegularFileRead::Status::Error;
+        denied.error = errno;
+        return denied;
+    }
     return AssetSource::read(path, maxBytes);
+}
+
+std::string SdlFileAssetSource::whyNotThere(const std::string& path) {
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::close(fd);
+        return AssetSource::whyNotThere(path);
+    }
+    if (errno == ENOENT || errno == ENOTDIR) return "missing";
+    return std::string("cannot be read: ") + std::strerror(errno);
 }
 
 std::optional<AssetStamp> SdlFileAssetSource::stamp(const std::string& path) {

@@ -39,6 +39,9 @@ public:
     virtual SDL_RWops* open(const std::string& path) = 0;
     /// Whether the asset is there, to tell "missing" from "cannot be decoded" in a log line.
     virtual bool exists(const std::string& path);
+    /// Why an asset that did not open is not there, for a log line: "missing", or (a file or
+    /// folder this program may not read) "cannot be read: Permission denied".
+    virtual std::string whyNotThere(const std::string& path);
     /// Whether `dir` can serve as an asset root.
     virtual bool hasFolder(const std::string& dir) = 0;
     /// The asset's stamp, or nothing when it cannot be opened. By default its size.
@@ -61,6 +64,7 @@ public:
     /// A file on disk is read only if it is a regular file (a FIFO or a device at an asset's
     /// name would block or stream for ever); a path SDL serves from elsewhere (an APK) as usual.
     RegularFileRead read(const std::string& path, size_t maxBytes) override;
+    std::string whyNotThere(const std::string& path) override;
 };
 
 } // namespace ck

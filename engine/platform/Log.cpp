@@ -29,10 +29,9 @@ const char* logLevelName(LogLevel level) {
 }
 
 void logMessage(LogLevel level, const char* tag, const std::string& fullText) {
-    // Lines quote outside input; whatever a caller let through, one line stays one line.
-    const std::string clipped =
-        fullText.size() > kMaxLogLine ? clipForLog(fullText, kMaxLogLine) : std::string();
-    const std::string& text = clipped.empty() ? fullText : clipped;
+    // Lines quote outside input; whatever a caller let through, one line stays one line (and
+    // stays short): a newline in a value cannot start a forged line of its own.
+    const std::string text = clipForLog(fullText, kMaxLogLine);
     LogSink sink;
     {
         std::lock_guard lock(g_logMutex);

@@ -162,13 +162,23 @@ void SettingsStore::open(const std::string& path) {
     std::string why;
     RegularFileRead file = readRegularFile(path, kMaxFileBytes);
     if (file.status == RegularFileRead::Status::Missing) {
-        logf(LogLevel::Debug, kTag, "[%s] no settings file yet: starting empty", path.c_str());
+        logf(LogLevel::Debug, kTag, "[%s] no settings file yet: starting empty",
+             pathForLog(path).c_str());
         return;
     } else if (!file.ok()) {
         why = file.why(kMaxFileBytes);
     } else if (parse(file.bytes, m_values, &why)) {
-        logf(LogLevel::Debug, kTag, "[%s] loaded %zu settings", path.c_str(), m_values.size());
-        return;
+        // Read only what can be written back: a store the game could never save again would
+        // lose every later change, run after run.
+        const size_t written = serialize(m_values).size();
+        if (written <= kMaxFileBytes) {
+            logf(LogLevel::Debug, kTag, "[%s] loaded %zu settings", pathForLog(path).c_str(),
+                 m_values.size());
+            return;
+        }
+        m_values.clear();
+        why = "it would be " + std::to_string(written) + " bytes once written back, more than " +
+              "the " + std::to_string(kMaxFileBytes) + " a settings file may hold";
     }
     why = clipForLog(why, kMaxQuotedReason);
 
@@ -179,12 +189,12 @@ void SettingsStore::open(const std::string& path) {
         aside = path + ".corrupt-" + std::to_string(std::time(nullptr)) + "-" + std::to_string(n);
     if (::rename(path.c_str(), aside.c_str()) == 0)
         logf(LogLevel::Error, kTag,
-             "[%s] unreadable settings file (%s): kept as %s, starting empty", path.c_str(),
-             why.c_str(), aside.c_str());
+             "[%s] unreadable settings file (%s): kept as %s, starting empty",
+             pathForLog(path).c_str(), why.c_str(), pathForLog(aside).c_str());
     else
         logf(LogLevel::Error, kTag,
              "[%s] unreadable settings file (%s), cannot move it aside (%s): starting empty",
-             path.c_str(), why.c_str(), errnoText().c_str());
+             pathForLog(path).c_str(), why.c_str(), errnoText().c_str());
 }
 
 bool SettingsStore::getBool(const std::string& key) const {
@@ -260,7 +270,7 @@ bool SettingsStore::writeFile(const std::string& path, const std::string& text, 
         logf(LogLevel::Error, kTag,
              "[%s] not written: the store is %zu bytes, more than the %zu a settings file may "
              "hold; the file keeps its last state",
-             path.c_str(), text.size(), kMaxFileBytes);
+             pathForLog(path).c_str(), text.size(), kMaxFileBytes);
         return false;
     }
     return AtomicFile::write(path, text, kTag, sync);
@@ -300,7 +310,12 @@ std::string SettingsStore::serialize(const std::map<std::string, Value>& values)
     for (const auto& [key, value] : values)
         doc[key] = {{"type", typeName(value)}, {"value", valueToJson(value)}};
     // Text that is not UTF-8 cannot be JSON: it is stored with replacement characters.
-    return doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    std::string text = doc.dump(2, ' ', false, json::error_handler_t::replace) + "\n";
+    if (text.size() <= kMaxFileBytes) return text;
+    // Indented for a person to read while it is small; a big store (a long ad configuration,
+    // read from a compact file) is written compact, the way it may have come, so what could be
+    // read can be written back.
+    return doc.dump(-1, ' ', false, json::error_handler_t::replace) + "\n";
 }
 
 } // namespace ck

@@ -13,7 +13,8 @@ class SettingsWriter;
 /// `flush()` writes the whole store atomically (temp file, fsync, rename, fsync of the folder).
 /// A corrupt or unreadable file is moved aside with a log line and the store starts empty; so
 /// is anything at the file's name that is not a regular file (a link to a device, a FIFO) and
-/// a file larger than `kMaxFileBytes`. A store that would serialise larger is not written.
+/// a file larger than `kMaxFileBytes`, or one whose written form would be (what is read can
+/// always be written back). A store that would serialise larger is not written.
 /// Every set writes a `setting` trace event.
 
 class SettingsStore {
@@ -83,6 +84,7 @@ public:
     /// The same, telling why the content is malformed (`error` may be null).
     static bool parse(const std::string& text, std::map<std::string, Value>& out,
                       std::string* error);
+    /// Indented JSON; compact when the indented form would pass `kMaxFileBytes`.
     static std::string serialize(const std::map<std::string, Value>& values);
 
 private:

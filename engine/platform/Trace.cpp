@@ -1,5 +1,11 @@
 #include "engine/platform/Trace.h"
 
+#include "engine/platform/LogText.h"
+#include "engine/platform/RunControl.h"
+
+#include <cerrno>
+#include <cstring>
+
 namespace ck {
 
 Trace& Trace::instance() {
@@ -11,13 +17,21 @@ bool Trace::open(const std::string& path) {
     std::lock_guard lock(m_mutex);
     if (m_file) std::fclose(m_file);
     m_file = std::fopen(path.c_str(), "w");
+    m_path = path;
+    m_writeError.clear();
     return m_file != nullptr;
 }
 
 void Trace::close() {
     std::lock_guard lock(m_mutex);
-    if (m_file) std::fclose(m_file);
+    if (m_file && std::fclose(m_file) != 0 && m_writeError.empty())
+        m_writeError = "cannot write '" + pathForLog(m_path) + "': " + std::strerror(errno);
     m_file = nullptr;
+}
+
+std::string Trace::writeError() const {
+    std::lock_guard lock(m_mutex);
+    return m_writeError;
 }
 
 void Trace::setCollecting(bool on) {
@@ -41,9 +55,15 @@ void Trace::event(const std::string& ev, nlohmann::json fields) {
             line[k] = v;
     if (m_file) {
         std::string text = line.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-        std::fputs(text.c_str(), m_file);
-        std::fputc('\n', m_file);
-        std::fflush(m_file);
+        text += '\n';
+        // A full disk or a device that takes nothing (/dev/full) fails here, not at the open.
+        if (std::fwrite(text.data(), 1, text.size(), m_file) != text.size() ||
+            std::fflush(m_file) != 0) {
+            m_writeError = "cannot write '" + pathForLog(m_path) + "': " + std::strerror(errno);
+            std::fclose(m_file);
+            m_file = nullptr;
+            requestQuit();
+        }
     }
     if (m_collecting) m_events.push_back(std::move(line));
 }

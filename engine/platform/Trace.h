@@ -16,6 +16,11 @@ public:
 
     bool open(const std::string& path);
     void close();
+    /// Empty while every line reached the file; else why one did not ("cannot write
+    /// '/dev/full': No space left on device"). The first failed line ends the run (nothing
+    /// more is written: a trace with a hole would mislead) and the runner ends with exit 1.
+    /// Kept after `close`, until the next `open`.
+    std::string writeError() const;
     /// Keep every event in memory as well (tests read them back with `events()`).
     void setCollecting(bool on);
     bool enabled() const { return m_file != nullptr || m_collecting; }
@@ -33,6 +38,8 @@ private:
     Trace() = default;
     mutable std::mutex m_mutex;
     std::FILE* m_file = nullptr;
+    std::string m_path;
+    std::string m_writeError;
     bool m_collecting = false;
     std::function<double()> m_clock;
     std::vector<nlohmann::json> m_events;

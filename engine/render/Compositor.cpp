@@ -498,6 +498,7 @@ struct Compositor::Pool {
 };
 
 Compositor::Compositor(int threads) {
+    reportSamplerChoice();
     setThreads(threads);
 }
 

@@ -2,11 +2,15 @@
 
 #include "engine/render/RowSamplerAvx2.h"
 
+#include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
+
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -66,10 +70,12 @@ VectorUnit bestUnit() {
 }
 
 // CK_SAMPLER: "plain-c" draws in plain C, "sse2" on the SSE2 code even where AVX2 would run;
-// anything else is reported and the best path is used.
+// anything else is reported (by `reportSamplerChoice`, once something draws) and the best
+// path is used.
 struct StartingPath {
     bool plainC = !kHasVector;
     VectorUnit unit = bestUnit();
+    bool unknown = false; // CK_SAMPLER named no sampler of this machine
 };
 
 StartingPath startingPath() {
@@ -81,11 +87,7 @@ StartingPath startingPath() {
     } else if (std::strcmp(v, "sse2") == 0 && unitAvailable(VectorUnit::Sse2)) {
         path.unit = VectorUnit::Sse2;
     } else {
-        std::fprintf(stderr,
-                     "RENDER: [warning] CK_SAMPLER=%s is not a sampler here (plain-c%s); "
-                     "using %s\n",
-                     v, unitAvailable(VectorUnit::Sse2) ? " or sse2" : "",
-                     path.plainC ? "plain C" : vectorUnitName(path.unit));
+        path.unknown = true;
     }
     return path;
 }
@@ -386,6 +388,18 @@ void blendChunk(bool vector, const uint32_t* src, int n, uint8_t opacity, RowBle
 }
 
 } // namespace
+
+void reportSamplerChoice() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        if (!g_start.unknown) return;
+        const char* v = std::getenv("CK_SAMPLER");
+        logf(LogLevel::Warning, "RENDER",
+             "CK_SAMPLER='%s' is not a sampler here (plain-c%s); using %s",
+             clipForLog(v ? v : "").c_str(), unitAvailable(VectorUnit::Sse2) ? " or sse2" : "",
+             g_start.plainC ? "plain C" : vectorUnitName(g_start.unit));
+    });
+}
 
 SamplerPath samplerPath() {
     return g_plainC.load(std::memory_order_relaxed) ? SamplerPath::PlainC : SamplerPath::Vector;

@@ -28,6 +28,9 @@ bool setVectorUnit(VectorUnit unit);
 const char* vectorUnitName(VectorUnit unit);
 /// The name of what `Vector` runs now.
 const char* vectorSamplerName();
+/// Logs once, as a warning, a CK_SAMPLER that names no sampler of this machine (the
+/// compositor calls it when it is made: a program that draws nothing says nothing).
+void reportSamplerChoice();
 
 /// How sampled pixels meet the target row.
 enum class RowBlend {

@@ -3,7 +3,9 @@
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/AtomicFile.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
 #include "engine/platform/RegularFile.h"
+#include "engine/platform/RunControl.h"
 #include "engine/render/ImageHeader.h"
 
 #include <SDL.h>
@@ -19,6 +21,13 @@ namespace {
 
 // Keeps width * 4 within pixman's int stride and the pixel count within reason.
 constexpr int kMaxSide = 16384;
+
+/// One line per bad image a run, however often it is asked for again (the cache is emptied
+/// after every photo); the same file found bad in a new way is news and is logged again.
+void reportBadImage(const std::string& path, const std::string& what) {
+    if (!firstReportThisRun(path + '\n' + what)) return;
+    logf(LogLevel::Error, "ASSETS", "[%s] %s", pathForLog(path).c_str(), what.c_str());
+}
 
 uint32_t premultiply(uint8_t r, uint8_t g, uint8_t b, uint8_t a) {
     auto mul = [a](uint8_t c) { return (uint32_t(c) * a + 127) / 255; };
@@ -90,11 +99,13 @@ std::shared_ptr<Texture> Texture::loadFileQuietly(const std::string& path) {
 std::shared_ptr<Texture> Texture::decode(const std::string& path, bool logging) {
     RegularFileRead file = AssetSource::instance().read(path, kMaxImageFileBytes);
     if (!file.ok()) {
+        // A file that is there but may not be read is not "missing".
         if (logging && file.status == RegularFileRead::Status::Missing)
-            logf(LogLevel::Error, "ASSETS", "[%s] missing", path.c_str());
+            reportBadImage(path, "missing");
+        else if (logging && file.status == RegularFileRead::Status::Error)
+            reportBadImage(path, "cannot be read: " + file.why(kMaxImageFileBytes));
         else if (logging)
-            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
-                 file.why(kMaxImageFileBytes).c_str());
+            reportBadImage(path, "cannot be decoded: " + file.why(kMaxImageFileBytes));
         return nullptr;
     }
     return decodeBytes(file.bytes, path, logging);
@@ -107,9 +118,7 @@ std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std:
     std::optional<ImageHeader> header = peekImageHeader(bytes, why);
     if (header) why = imageSizeRefusal(header->width, header->height);
     if (!header || !why.empty()) {
-        if (logging)
-            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
-                 why.c_str());
+        if (logging) reportBadImage(path, "cannot be decoded: " + why);
         return nullptr;
     }
     SDL_RWops* rw = SDL_RWFromConstMem(bytes.data(), int(bytes.size()));
@@ -122,23 +131,20 @@ std::shared_ptr<Texture> Texture::decodeBytes(std::string_view bytes, const std:
         SDL_RWclose(rw);
     }
     if (!loaded) {
-        if (logging)
-            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(),
-                 IMG_GetError());
+        if (logging) reportBadImage(path, std::string("cannot be decoded: ") + IMG_GetError());
         return nullptr;
     }
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
     if (!argb) {
-        if (!logging) return nullptr;
-        logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %s", path.c_str(), SDL_GetError());
+        if (logging) reportBadImage(path, std::string("cannot be decoded: ") + SDL_GetError());
         return nullptr;
     }
     int w = argb->w, h = argb->h;
     if (!validSize(w, h)) {
         if (logging)
-            logf(LogLevel::Error, "ASSETS", "[%s] cannot be decoded: %d x %d is too large",
-                 path.c_str(), w, h);
+            reportBadImage(path, "cannot be decoded: " + std::to_string(w) + " x " +
+                                     std::to_string(h) + " is too large");
         SDL_FreeSurface(argb);
         return nullptr;
     }

@@ -487,6 +487,15 @@ TEST(AdConfigUrl, PlainHttpOnlyToThisMachine) {
     ck::LaunchOptions::instance().clear();
 }
 
+TEST_F(AdConfigTest, WithoutAHostTheLogSaysNoneIsNamedNotAnEmptyPair) {
+    if (*ck::build::kAdConfigHost) GTEST_SKIP() << "this build names an ad-configuration host";
+    ck::LaunchOptions::instance().clear();
+    EXPECT_EQ(start(), "Failed\n") << "the failure path's own output stays";
+    EXPECT_TRUE(logs.contains("no ad-configuration host named: ad configuration not refreshed"));
+    EXPECT_FALSE(logs.contains("[]"));
+    EXPECT_FALSE(logs.contains("status 0"));
+}
+
 TEST_F(AdConfigTest, PasswordsInTheUrlStayOutOfTheLog) {
     ck::LaunchOptions::instance().set("ad-config-url",
                                       "http://ads:s3cret@example.org/advertisement/ads/list");

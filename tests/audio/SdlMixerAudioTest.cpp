@@ -193,6 +193,9 @@ TEST(SdlMixerAudioWithoutDevice, LogsOneLineAndStaysSilentButTraced) {
     test::useDummyAudioDriver();
     EXPECT_EQ(log.count("no audio device"), 1);
     EXPECT_EQ(log.count("playing silent"), 1);
+    // The library's reason, never an empty one ("no audio device: ; playing silent").
+    EXPECT_EQ(log.count("no audio device: ;"), 0);
+    EXPECT_EQ(log.count("ck_no_such_driver"), 1);
     EXPECT_EQ(trace.events("sound").size(), 1u);
     EXPECT_EQ(trace.events("music").size(), 1u);
     EXPECT_EQ(trace.events("audio").size(), 2u);

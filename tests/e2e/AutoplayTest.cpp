@@ -118,9 +118,16 @@ TEST(AutoplayWatchdog, AStalledSceneIsLoggedByNameAndTheRunEnds) {
     isReviewRunning = false;
 
     EXPECT_TRUE(ck::quitRequested());
+    // Given up is a failure of the run (exit code 3 and the runner's one line), not a log line.
+    const ck::RunFailure failure = ck::runFailure();
+    EXPECT_EQ(failure.exitCode, 3);
+    EXPECT_EQ(failure.why.rfind("the autoplayer gave up in level_1 after 120 s", 0), 0u)
+        << failure.why;
     std::vector<std::pair<double, std::string>> errors;
     for (const auto& e : h.events("log"))
-        if (e.value("level", "") == "error" && e.value("tag", "") == "AUTOPLAY")
+        if ((e.value("level", "") == "error" ||
+             e.value("text", "").find("giving up") != std::string::npos) &&
+            e.value("tag", "") == "AUTOPLAY")
             errors.emplace_back(e.value("t", 0.0), e.value("text", ""));
     ASSERT_EQ(errors.size(), 2u);
     EXPECT_EQ(errors[0].second.rfind(

@@ -183,6 +183,44 @@ TEST_F(Installed, TheMetainfoScreenshotsAreInDocsScreens) {
     EXPECT_GT(named, 0);
 }
 
+// The manual and the menu entry name the prefix given to `cmake --install --prefix`, not the
+// one the build was configured with.
+TEST_F(Installed, TheManualAndTheMenuEntryNameTheInstalledPrefix) {
+    Ran manual = run({"gzip", "-dc", (prefix() / "share/man/man6/cupcake-kitchen.6.gz").string()},
+                     root_->path());
+    ASSERT_EQ(manual.exitCode, 0) << manual.out;
+    EXPECT_NE(manual.out.find(".I " + prefix().string() + "/share/cupcake-kitchen/\n"),
+              std::string::npos)
+        << manual.out;
+    EXPECT_EQ(manual.out.find("@CK_INSTALLED_PREFIX@"), std::string::npos);
+    std::string appId = packagingFile(".desktop").stem().string();
+    std::string desktop =
+        readFile((prefix() / "share/applications" / (appId + ".desktop")).string());
+    EXPECT_NE(desktop.find("\nExec=" + prefix().string() + "/games/cupcake-kitchen\n"),
+              std::string::npos)
+        << desktop;
+}
+
+// `./dev play` builds the program alone: the install needs nothing else of the build (the
+// manual and the changelog are compressed while installing).
+TEST_F(Installed, NeedsNothingBuiltButTheProgram) {
+    const fs::path hidden = root_->file("hidden");
+    fs::create_directories(hidden);
+    std::vector<fs::path> moved;
+    for (const auto& e : fs::directory_iterator(kPackagingOut))
+        if (e.path().extension() == ".gz") moved.push_back(e.path());
+    for (const fs::path& p : moved)
+        fs::rename(p, hidden / p.filename());
+    Ran r = run({CK_CMAKE_COMMAND, "--install", CK_BINARY_DIR, "--prefix", root_->file("bare")},
+                root_->path());
+    for (const fs::path& p : moved)
+        fs::rename(hidden / p.filename(), p);
+    EXPECT_EQ(r.exitCode, 0) << r.out;
+    EXPECT_TRUE(fs::is_regular_file(root_->file("bare") + "/share/man/man6/cupcake-kitchen.6.gz"));
+    EXPECT_TRUE(
+        fs::is_regular_file(root_->file("bare") + "/share/doc/cupcake-kitchen/changelog.gz"));
+}
+
 // A new option not written into the manual shows here.
 TEST_F(Installed, TheManualNamesEveryOption) {
     std::string manual = readFile((kSourceDir / "packaging/cupcake-kitchen.6.in").string());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -138,6 +139,70 @@ TEST(HostileSettingsFileText, AStoreTooBigToReadBackIsNotWrittenAndTheFileKeepsI
         EXPECT_EQ(AtomicFile::failures(), 1) << "the run does not end as a clean one";
         EXPECT_EQ(test::readFile(path), before);
     }
+}
+
+/// A store of string entries whose compact JSON form is about `bytes` long: the way an ad
+/// configuration service or another tool may write it (no spaces, no line breaks).
+std::string compactStore(size_t bytes) {
+    std::string text = "{";
+    for (int i = 0; text.size() + 80 < bytes; ++i)
+        text += std::string(i ? "," : "") + "\"entry_" + std::to_string(i) +
+                "\":{\"type\":\"string\",\"value\":\"ADMOB\"}";
+    return text + "}";
+}
+
+TEST(HostileSettingsFileText, ACompactFileUnderTheCapIsWrittenBackAndReadAgain) {
+    TempDir dir;
+    const std::string path = dir.file("settings.json");
+    const std::string compact = compactStore(SettingsStore::kMaxFileBytes - 100);
+    ASSERT_LE(compact.size(), SettingsStore::kMaxFileBytes);
+    test::writeFile(path, compact);
+
+    AtomicFile::resetFailures();
+    SettingsStore store;
+    store.open(path);
+    const auto read = store.values();
+    ASSERT_GT(read.size(), 20'000u);
+    ASSERT_GT(SettingsStore::serialize(read).size(), 0u);
+    store.setBool("isMusicOn", true);
+    ASSERT_TRUE(store.flush()) << "what could be read can be written back";
+    EXPECT_EQ(AtomicFile::failures(), 0);
+    EXPECT_LE(fs::file_size(path), SettingsStore::kMaxFileBytes);
+
+    SettingsStore again;
+    again.open(path);
+    auto expected = read;
+    expected["isMusicOn"] = true;
+    EXPECT_EQ(again.values(), expected);
+}
+
+TEST(HostileSettingsFileText, ASmallStoreIsStillWrittenIndentedForAPersonToRead) {
+    std::map<std::string, SettingsStore::Value> values{{"isMusicOn", true}};
+    EXPECT_NE(SettingsStore::serialize(values).find("\n  \"isMusicOn\""), std::string::npos);
+}
+
+TEST(HostileSettingsFileText, AFileWhoseWrittenFormWouldPassTheCapIsNotReadAsIfItCouldBeSaved) {
+    // "1e38" is written back as the float's shortest form, "1e+38": a byte more each time.
+    TempDir dir;
+    const std::string path = dir.file("settings.json");
+    std::string text = "{";
+    for (int i = 0; text.size() + 60 < SettingsStore::kMaxFileBytes; ++i)
+        text += std::string(i ? "," : "") + "\"f" + std::to_string(i) +
+                "\":{\"type\":\"float\",\"value\":1e38}";
+    text += "}";
+    ASSERT_LE(text.size(), SettingsStore::kMaxFileBytes);
+    test::writeFile(path, text);
+
+    LogRecorder log;
+    SettingsStore store;
+    store.open(path);
+    EXPECT_TRUE(store.values().empty());
+    EXPECT_EQ(
+        log.count(LogLevel::Error, "SETTINGS", "bytes once written back, more than the 1048576"),
+        1);
+    EXPECT_FALSE(fs::exists(path)) << "kept aside, as any file the game cannot use";
+    store.setBool("isMusicOn", true);
+    EXPECT_TRUE(store.flush());
 }
 
 TEST(LogLines, AnyLineIsClippedToTheLongestLineWithItsSize) {

@@ -89,7 +89,8 @@ TEST_F(EndScene, ComesUpWithoutAPhotoAndSaysWhy) {
 }
 
 // The photo is read from the data folder, where anything may lie: it goes through the same
-// header check as every image, and the scene comes up with its empty frame.
+// header check as every image, and the scene comes up with its empty frame. Each fault is
+// logged once a run: the link to a device is "not a regular file" as the FIFO was.
 TEST_F(EndScene, AHostilePhotoGivesTheEmptyFrameAndALogLine) {
     const std::string photo = game->dataDir() + "Cake_Decoration_Photo.png"; // ends with /
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
@@ -110,7 +111,7 @@ TEST_F(EndScene, AHostilePhotoGivesTheEmptyFrameAndALogLine) {
             if (e.value("text", "").find(why) != std::string::npos &&
                 e.value("text", "").find(photo) != std::string::npos)
                 ++lines;
-        EXPECT_GE(lines, 1) << why;
+        EXPECT_EQ(lines, 1) << why;
     }
 }
 

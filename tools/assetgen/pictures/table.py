@@ -11,6 +11,7 @@ import gate as Q
 import glass as G
 import ingredients as I
 import layout as L
+import notices as N
 import ui as U
 
 FULL = (L.DESIGN_W, L.DESIGN_H)
@@ -162,6 +163,7 @@ def _rows():
     add('exit_leave.png', 150, 150, Q.exit_leave)
     add('exit_stay.png', 150, 150, Q.exit_stay)
     add('share_saved.png', 200, 180, Q.share_saved)
+    add('link_not_opened.png', 200, 180, N.link_not_opened)
     return r
 
 
