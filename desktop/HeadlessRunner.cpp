@@ -66,7 +66,7 @@ int HeadlessRunner::main(const Options& options) {
     Boot boot;
     BootResult booted = boot.start(config);
     if (!booted.ok()) {
-        std::fprintf(stderr, "cupcake-kitchen: %s\n", booted.error.c_str());
+        printEndLine("cupcake-kitchen: " + booted.error);
         return booted.exitCode;
     }
     if (!replay.checkScenes(boot)) return RunReplay::kBadScript;
@@ -81,7 +81,7 @@ int HeadlessRunner::main(const Options& options) {
     outcome = QuitOnSignals::withSignal(outcome);
     outcome = withTraceFailure(outcome, Trace::instance().writeError());
     outcome = withWriteFailures(outcome, boot.writeFailures());
-    if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
+    if (!outcome.ok()) printEndLine(outcome.error);
     return outcome.exitCode;
 }
 

@@ -1,6 +1,8 @@
 #pragma once
+#include "engine/platform/LogText.h"
 #include "engine/platform/RunControl.h"
 
+#include <cstdio>
 #include <string>
 
 namespace ck {
@@ -9,6 +11,12 @@ namespace ck {
 constexpr int kExitFailure = 1;  // a failure while running, a file that cannot be written
 constexpr int kExitBadInput = 2; // an option, a replay script, a scene name
 constexpr int kExitTimedOut = 3; // a replay's until-scene, or the autoplayer, waited in vain
+
+/// Prints the one line a run ends with. It quotes what it was given (a scene name, a path, an
+/// option): escaped and clipped like a log line, so it stays one line.
+inline void printEndLine(const std::string& line) {
+    std::fprintf(stderr, "%s\n", clipForLog(line, kMaxLogLine).c_str());
+}
 
 /// How a run ended: exit code 0 and no error on a clean end, else one line saying why.
 struct RunOutcome {

@@ -1,6 +1,7 @@
 #include "desktop/RunReplay.h"
 
 #include "desktop/Boot.h"
+#include "desktop/RunOutcome.h"
 
 #include <cstdio>
 
@@ -11,7 +12,7 @@ bool RunReplay::read(const std::string& path) {
     std::string error;
     m_driver = ReplayDriver::fromFile(path, error);
     if (m_driver) return true;
-    std::fprintf(stderr, "%s\n", error.c_str());
+    printEndLine(error);
     return false;
 }
 
@@ -20,7 +21,7 @@ bool RunReplay::checkScenes(Boot& boot) {
     std::string bad = m_driver->checkSceneNames();
     if (bad.empty()) return true;
     boot.shutdown();
-    std::fprintf(stderr, "%s\n", bad.c_str());
+    printEndLine(bad);
     return false;
 }
 

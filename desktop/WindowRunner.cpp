@@ -301,7 +301,7 @@ int WindowRunner::main(const Options& options) {
     WindowRunner runner;
     std::string error;
     if (!runner.open(options.fullscreen, present, error)) {
-        std::fprintf(stderr, "cupcake-kitchen: %s\n", error.c_str());
+        printEndLine("cupcake-kitchen: " + error);
         return 1;
     }
 
@@ -314,7 +314,7 @@ int WindowRunner::main(const Options& options) {
     Boot boot;
     BootResult booted = boot.start(config);
     if (!booted.ok()) {
-        std::fprintf(stderr, "cupcake-kitchen: %s\n", booted.error.c_str());
+        printEndLine("cupcake-kitchen: " + booted.error);
         return booted.exitCode;
     }
     if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance()))
@@ -333,7 +333,7 @@ int WindowRunner::main(const Options& options) {
     outcome = QuitOnSignals::withSignal(outcome);
     outcome = withTraceFailure(outcome, Trace::instance().writeError());
     outcome = withWriteFailures(outcome, boot.writeFailures());
-    if (!outcome.ok()) std::fprintf(stderr, "%s\n", outcome.error.c_str());
+    if (!outcome.ok()) printEndLine(outcome.error);
     return outcome.exitCode;
 }
 

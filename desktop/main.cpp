@@ -1,6 +1,7 @@
 #include "desktop/Boot.h"
 #include "desktop/HeadlessRunner.h"
 #include "desktop/Options.h"
+#include "desktop/RunOutcome.h"
 #include "desktop/SessionBus.h"
 #include "desktop/WindowRunner.h"
 #include "engine/audio/MixerLibrary.h"
@@ -34,7 +35,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     ck::OptionsResult parsed = ck::parseOptions(args);
     if (!parsed.ok) {
-        std::fprintf(stderr, "%s\n", parsed.error.c_str());
+        ck::printEndLine(parsed.error);
         return parsed.exitCode;
     }
     const ck::Options& options = parsed.options;

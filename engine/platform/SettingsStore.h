@@ -13,8 +13,9 @@ class SettingsWriter;
 /// `flush()` writes the whole store atomically (temp file, fsync, rename, fsync of the folder).
 /// A corrupt or unreadable file is moved aside with a log line and the store starts empty; so
 /// is anything at the file's name that is not a regular file (a link to a device, a FIFO) and
-/// a file larger than `kMaxFileBytes`, or one whose written form would be (what is read can
-/// always be written back). A store that would serialise larger is not written.
+/// a file larger than `kMaxFileBytes`, or one whose written form would be: the read and the
+/// write are held to the same cap on the same form, so what was read can be written back. A
+/// store that grew past it during a run is not written (the file keeps its last state).
 /// Every set writes a `setting` trace event.
 
 class SettingsStore {

@@ -4,6 +4,7 @@
 
 #include "desktop/Options.h"
 #include "desktop/RunOutcome.h"
+#include "engine/platform/SettingsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,63 @@ TEST(HostileExitCodes, TheReadmeTableAgreesWithTheProgram) {
     EXPECT_NE(usage.find("3 a replay's until-scene timed out, or the autoplayer"),
               std::string::npos)
         << usage;
+}
+
+// --- Settings -----------------------------------------------------------------------------------
+
+// A compact file under the read cap, with the game's own keys in it as any file the game
+// wrote has, is written back at the end of the run: the run ends cleanly (it ended with exit
+// 1 and nothing saved when the file came back 1.5 times larger, indented).
+TEST(HostileSettings, ACompactStoreUnderTheCapIsSavedAndTheRunEndsCleanly) {
+    TempDir dir;
+    fs::create_directory(dir.file("data"));
+    const std::string path = dir.file("data/settings.json");
+    {
+        // The keys a first run writes, then the file rewritten compact and filled up.
+        auto first = runGame({"--headless", "--quit-after", "1", "--data-dir", dir.file("data")});
+        ASSERT_EQ(first.exitCode, 0) << first.err;
+    }
+    std::string own = test::readFile(path);
+    own.erase(std::remove_if(own.begin(), own.end(), [](char c) { return c == '\n' || c == ' '; }),
+              own.end());
+    ASSERT_EQ(own.back(), '}');
+    own.pop_back();
+    int entries = 0;
+    while (own.size() + 200 < SettingsStore::kMaxFileBytes)
+        own += ",\"entry_" + std::to_string(entries++) +
+               "\":{\"type\":\"string\",\"value\":\"ADMOB\"}";
+    test::writeFile(path, own + "}");
+
+    auto r = runGame({"--headless", "--quit-after", "1", "--data-dir", dir.file("data")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(r.err.find("not written"), std::string::npos) << r.err;
+    EXPECT_LE(fs::file_size(path), SettingsStore::kMaxFileBytes);
+    SettingsStore reread;
+    reread.open(path);
+    EXPECT_EQ(reread.getString("entry_" + std::to_string(entries - 1)), "ADMOB");
+    EXPECT_TRUE(reread.getBool("isGameLaunchFirstTime"));
+}
+
+// A file under the read cap whose written form would pass it (floats written "1e38" come
+// back as "1e+38") could never be saved again: it is kept aside with one line, and the run
+// saves its defaults and ends cleanly.
+TEST(HostileSettings, AStoreThatCouldNotBeWrittenBackIsKeptAsideAndTheRunSavesItsOwn) {
+    TempDir dir;
+    fs::create_directory(dir.file("data"));
+    const std::string path = dir.file("data/settings.json");
+    std::string text = "{";
+    for (int i = 0; text.size() + 60 < SettingsStore::kMaxFileBytes; ++i)
+        text += std::string(i ? "," : "") + "\"f" + std::to_string(i) +
+                "\":{\"type\":\"float\",\"value\":1e38}";
+    test::writeFile(path, text + "}");
+    auto r = runGame({"--headless", "--quit-after", "1", "--data-dir", dir.file("data")});
+    EXPECT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(lineCount(r.err.substr(0, r.err.find("ADS:"))), 1u) << r.err;
+    EXPECT_NE(r.err.find("bytes once written back, more than the 1048576"), std::string::npos)
+        << r.err;
+    SettingsStore reread;
+    reread.open(path);
+    EXPECT_TRUE(reread.getBool("isGameLaunchFirstTime"));
 }
 
 // --- Start-up -----------------------------------------------------------------------------------

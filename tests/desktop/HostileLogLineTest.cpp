@@ -70,6 +70,21 @@ TEST(HostileLogLines, APresentVariableWithANewlineCannotForgeALine) {
         EXPECT_NE(line.rfind(kForged, 0), 0u) << r.err;
 }
 
+// The line a run ends with quotes what it was given: it stays one line.
+TEST(HostileLogLines, TheEndLineQuotingAHostileArgumentIsOneLine) {
+    const std::vector<std::vector<std::string>> cases = {
+        {"--headless", "--quit-after", "1", "--start-scene", "x\nFORGED: [error] yes"},
+        {"--headless", "--quit-after", "1", "--bad\nFORGED: [error] yes"},
+        {"--headless", "--replay", "/nonexistent\nFORGED: [error] yes"},
+    };
+    for (const auto& args : cases) {
+        auto r = runGame(args);
+        EXPECT_EQ(r.exitCode, 2) << r.err;
+        EXPECT_EQ(linesOf(r.err).size(), 1u) << r.err;
+        EXPECT_EQ(linesWith(r.err, "\\nFORGED: [error] yes"), 1) << r.err;
+    }
+}
+
 // An option that does nothing in the mode the others chose says so, once.
 TEST(HostileLogLines, AnOptionWithoutEffectInThisModeSaysSoOnce) {
     TempDir dir;
