@@ -2,6 +2,7 @@
 
 #include "bridge/DesktopHost.h"
 #include "bridge/RecordingHost.h"
+#include "desktop/DataFolderCheck.h"
 #include "desktop/DemoScene.h"
 #include "desktop/InstalledAssets.h"
 #include "desktop/Options.h"
@@ -27,7 +28,6 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Trace.h"
 #include "engine/platform/WallClock.h"
-#include "engine/platform/WritableFolder.h"
 #include "engine/render/TextureCache.h"
 
 #include <algorithm>
@@ -181,10 +181,8 @@ BootResult Boot::start(const BootConfig& config) {
         if (locked != FolderLock::Result::Locked)
             return fail("cannot use the data folder '" + m_dataDir + "': " + why, 1);
     }
-    if (std::string why = folderWriteProblem(m_dataDir); !why.empty())
-        return fail("cannot write into the data folder '" + m_dataDir + "' (" + why +
-                        "): nothing could be saved; this game does not start",
-                    1);
+    if (std::string refused = dataFolderRefusal(m_dataDir); !refused.empty())
+        return fail(refused, 1);
     // Held by this run alone now: what a killed run's writes left behind can go.
     if (int left = AtomicFile::removeLeftovers(m_dataDir))
         logf(LogLevel::Info, kTag, "[%s] removed %d temporary files of writes cut short",
