@@ -209,10 +209,16 @@ std::string usageText() {
 
 std::vector<std::string> optionsWithoutEffect(const Options& o) {
     std::vector<std::string> lines;
-    auto note = [&](const char* option, const char* why) {
-        lines.push_back(std::string(option) + " does nothing " +
-                        (o.headless ? "headless" : "in a window") + ": " + why);
+    const char* mode = o.headless ? "headless" : "in a window";
+    auto note = [&](const char* option, const char* why, const char* when = nullptr) {
+        lines.push_back(std::string(option) + " does nothing " + (when ? when : mode) + ": " + why);
     };
+    if (!o.autoplay()) {
+        if (o.launch.count("games"))
+            note("--games", "it counts autoplayed games", "without --autoplay");
+        if (o.launch.count("shots-dir"))
+            note("--shots-dir", "the autoplayer takes the screenshots", "without --autoplay");
+    }
     if (o.headless) {
         if (o.present) note("--present", "there is no window to show frames in");
         if (o.fullscreen) note("--fullscreen", "there is no window");

@@ -92,6 +92,9 @@ TEST(HostileLogLines, AnOptionWithoutEffectInThisModeSaysSoOnce) {
                              "--data-dir", dir.file("a")});
     EXPECT_EQ(headless.exitCode, 0) << headless.err;
     EXPECT_EQ(linesWith(headless.err, "--present does nothing headless"), 1) << headless.err;
+    auto games =
+        runGame({"--headless", "--games", "2", "--quit-after", "0.5", "--data-dir", dir.file("c")});
+    EXPECT_EQ(linesWith(games.err, "--games does nothing without --autoplay"), 1) << games.err;
 
     const auto env = test::environmentWithout(
         {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER", "SDL_AUDIODRIVER"},

@@ -141,5 +141,31 @@ TEST(Options, UsageListsEveryOption) {
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 
+// An option that does nothing in the mode the others chose is named in one line of its own.
+TEST(Options, OptionsWithoutEffectInTheirModeAreNamed) {
+    const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+        {{"--headless", "--quit-after", "1"}, {}},
+        {{"--headless", "--quit-after", "1", "--present", "software"},
+         {"--present does nothing headless"}},
+        {{"--headless", "--quit-after", "1", "--fullscreen"},
+         {"--fullscreen does nothing headless"}},
+        {{"--host-online"}, {"--host-online does nothing in a window"}},
+        {{"--headless", "--host-online", "--quit-after", "1"}, {}},
+        {{"--draw"}, {"--draw does nothing in a window"}},
+        {{"--headless", "--quit-after", "1", "--games", "2", "--shots-dir", "s"},
+         {"--games does nothing without --autoplay",
+          "--shots-dir does nothing without --autoplay"}},
+        {{"--headless", "--autoplay", "--games", "2", "--shots-dir", "s"}, {}},
+    };
+    for (const auto& [args, expected] : cases) {
+        OptionsResult parsed = parseOptions(args);
+        ASSERT_TRUE(parsed.ok) << parsed.error;
+        const std::vector<std::string> lines = optionsWithoutEffect(parsed.options);
+        ASSERT_EQ(lines.size(), expected.size()) << args.back();
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].rfind(expected[i], 0), 0u) << lines[i];
+    }
+}
+
 } // namespace
 } // namespace ck
