@@ -156,7 +156,12 @@ def _rows():
     for d in range(10):
         add('gate_digit_%d.png' % d, 64, 96, Q.gate_digit, digit=d)
     add('gate_times.png', 72, 72, Q.gate_times)
-    add('gate_answer.png', 180, 120, Q.gate_answer)
+    add('gate_equals.png', 72, 72, Q.gate_equals)
+    add('gate_entry.png', 230, 110, Q.gate_entry)
+    add('gate_key.png', 92, 92, Q.gate_key)
+    add('gate_erase.png', 92, 92, Q.gate_erase)
+    add('gate_enter.png', 92, 92, Q.gate_enter)
+    add('gate_rest.png', 600, 210, Q.gate_rest)
     add('gate_close.png', 80, 80, Q.gate_close)
     add('exit_panel.png', 520, 380, Q.exit_panel)
     add('exit_leave.png', 150, 150, Q.exit_leave)
