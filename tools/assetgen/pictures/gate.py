@@ -190,17 +190,24 @@ def exit_stay(ctx, w, h):
 
 # ---- picture saved ---------------------------------------------------------------------------------
 
+# The photo's window in the badge (picture coordinates before the frame's tilt): the game lays
+# the saved picture itself over it, at the same tilt (scenes/SavedNotice.cpp).
+SAVED_WINDOW = (30, 28, 120, 68)
+SAVED_TILT = -0.08
+
+
 def share_saved(ctx, w, h):
-    """A little photo of a cupcake with a green tick badge: the picture is kept."""
+    """A little instant photo with a green tick badge: the picture is kept. The game shows the
+    saved picture in its window; the window's sky shows when the picture cannot be read."""
     shadow(ctx, w / 2, h - 10, w * 0.36, 8, 0.15)
     fx, fy, fw, fh = 16, 14, w - 52, h - 44
+    wx, wy, ww, wh = SAVED_WINDOW
     ctx.save()
     ctx.translate(w / 2, h / 2)
-    ctx.rotate(-0.08)
+    ctx.rotate(SAVED_TILT)
     ctx.translate(-w / 2, -h / 2)
     shape(ctx, lambda c: rrect(c, fx, fy, fw, fh, 14), WHITE, hi=False)
-    shape(ctx, lambda c: rrect(c, fx + 14, fy + 14, fw - 28, fh - 44, 8), SKY, hi=False, shade=False, lw=3)
-    U.cupcake(ctx, fx + fw / 2, fy + fh - 38, (fh - 44) * 0.62, k=0.6)
+    shape(ctx, lambda c: rrect(c, wx, wy, ww, wh, 6), SKY, hi=False, shade=False, lw=3)
     ctx.restore()
     bx, by, br = w - 40, h - 42, 30
     shape(ctx, lambda c: circle(c, bx, by, br), MINT, shade=False)

@@ -77,6 +77,7 @@ def _rows():
     add('MIxer1.png', 150, 300, D.mixer_frame, frame=1)
     add('ovan_body.png', 220, 320, D.oven_body)
     add('ovan_Door.png', 200, 210, D.oven_door)
+    add('ovan_Door_On.png', 200, 210, D.oven_door, lit=True)
     add('ovan_hit.png', 96, 50, D.oven_lamp)
     add('ovan_scale.png', 56, 56, D.oven_dial)
     add('ovan_off.png', 170, 170, D.oven_switch, on=False)
