@@ -305,7 +305,8 @@ void level_3::pourSmallBowl() {
     heldItem = kNothing;
     smallBowl->setLocalZOrder(2);
 
-    smallBowl->runAction(pour({375, 426}, -50, 2.7, {1530, 426}));
+    // Tipped well over, its opening to the big bowl; the point keeps its lip on the stream.
+    smallBowl->runAction(pour({305, 462}, -70, 2.7, {1530, 426}));
     smallBowl->setOpacity(kDead);
 
     pourStream->stopAllActions();
@@ -451,7 +452,8 @@ void level_3::pourBigBowl() {
     hintCircle->setVisible(false);
     heldItem = kNothing;
 
-    bowlBack->runAction(pour({548, 446}, 50, 2.7, {-530, 446}));
+    // Tipped well over, its opening to the tin; the point keeps its lip on the stream.
+    bowlBack->runAction(pour({598, 485}, 70, 2.7, {-530, 446}));
     bowlBack->setOpacity(kDead);
 
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
