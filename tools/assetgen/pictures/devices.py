@@ -495,8 +495,8 @@ def cake(ctx, w, h, cuts=0):
         if seg is None:
             continue
         a, b = I(*seg[0]), I(*seg[1])
-        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), COCOA, 5)
-        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), lighter(SPONGE, 0.3), 2.2)
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), COCOA, 7)
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), lighter(SPONGE, 0.35), 3.2)
     ctx.restore()
 
 

@@ -445,8 +445,13 @@ def flour_heap(ctx, w, h, kind=1):
         ctx.fill()
     if kind == 3:
         # the spoon's track round the top, and sugar glinting in the flour
-        stroke_path(ctx, lambda c: c.arc(cx, top + 34, bw * 0.42, math.pi * 1.1, math.pi * 1.9),
-                    darker(col, 0.14), 3)
+        def track(c):
+            c.save()
+            c.translate(cx, top + 30)
+            c.scale(1, 0.3)
+            c.arc(0, 0, bw * 0.5, math.pi * 0.1, math.pi * 0.9)
+            c.restore()
+        stroke_path(ctx, track, darker(col, 0.14), 3)
         for i in range(10):
             x = cx + R.uni(-bw * 0.55, bw * 0.55)
             y = R.uni(top + 16, base - 4)
