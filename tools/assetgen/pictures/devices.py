@@ -366,7 +366,7 @@ def _tin_front(c):
 
 
 def tray(ctx, w, h):
-    """The muffin tin, a paper cup in each of its eight holes."""
+    """The muffin tin, eight cups pressed into it."""
     shadow(ctx, w / 2, h - 7, w * 0.44, 8)
     for x in (4, w - 22):
         shape(ctx, lambda c, x=x: rrect(c, x, 50, 18, 16, 7), darker(STEEL, 0.15), hi=False, shade=False, lw=4)
@@ -377,19 +377,15 @@ def tray(ctx, w, h):
                     darker(STEEL, 0.3), 3)
     shape(ctx, lambda c: poly(c, TIN_RIM), STEEL, shade=False)
     for (x, y, rx, ry) in TIN_HOLES:
-        shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx, ry), darker(STEEL, 0.35),
+        shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx, ry), darker(STEEL, 0.3),
               hi=False, shade=False, lw=3)
-        # the paper cup: its pleated wall inside the hole, the far side in the light
+        # the cup's round floor deep down, its far wall in the light
         ctx.save()
         ctx.new_path()
         ellipse(ctx, x, y, rx - 2.5, ry - 2)
         ctx.clip()
-        flat(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y + ry * 0.55, rx * 0.78, ry * 0.7), darker(LINER, 0.2))
-        flat(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y - ry * 0.1, rx - 2, ry * 0.75), LINER)
-        for i in range(-3, 4):
-            stroke_path(ctx, lambda c, x=x, y=y, rx=rx, ry=ry, i=i: (c.move_to(x + i * rx * 0.28, y - ry),
-                                                                   c.line_to(x + i * rx * 0.2, y + ry * 0.4)),
-                        darker(LINER, 0.18), 1.6)
+        flat(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y + ry * 0.5, rx * 0.72, ry * 0.7), darker(STEEL, 0.48))
+        flat(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y - ry * 0.75, rx * 0.9, ry * 0.5), lighter(STEEL, 0.2), 0.7)
         ctx.restore()
     gloss(ctx, 70, 36, 30, 2.5, 0.5, rot=0)
 
@@ -415,14 +411,23 @@ def _draw_dome(ctx, x, y, rx, ry, rise, seed):
 
 def tray_batter(ctx, w, h, baked=False):
     if not baked:
-        # batter poured into each cup, glossy, a little under the tin's top
+        # a pink paper cup in each of the tin's cups, batter poured in, glossy, under the rim;
+        # the cupcakes take the paper cups with them, so the tin is bare again once served
         for (x, y, rx, ry) in TIN_HOLES:
-            shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y + 1.5, rx - 4, ry - 3), BATTER,
+            shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx - 1, ry - 0.5), LINER,
                   hi=False, shade=False, lw=2.5)
-            gloss(ctx, x - rx * 0.3, y, rx * 0.3, 1.6, 0.45, rot=0)
+            for i in range(-3, 4):
+                stroke_path(ctx, lambda c, x=x, y=y, rx=rx, ry=ry, i=i: (c.move_to(x + i * rx * 0.27, y - ry + 1),
+                                                                       c.line_to(x + i * rx * 0.3, y - ry * 0.45)),
+                            darker(LINER, 0.1), 1.2)
+            shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y + 1.5, rx - 5, ry - 3.2), BATTER,
+                  hi=False, shade=False, lw=2.5)
+            gloss(ctx, x - rx * 0.3, y + 0.5, rx * 0.3, 1.6, 0.45, rot=0)
         return
     # baked: each cupcake has risen into a golden dome over its cup
     for n, (x, y, rx, ry) in enumerate(TIN_HOLES):
+        shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx - 1, ry - 0.5), LINER,
+              hi=False, shade=False, lw=2.5)
         _draw_dome(ctx, x, y, rx - 1, ry, 18 if n < 4 else 22, 40 + n)
 
 
