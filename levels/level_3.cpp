@@ -106,7 +106,8 @@ void level_3::addBigBowl() {
     bowlBack->setOpacity(kDead);
     Size bowl = bowlBack->getContentSize();
 
-    flourHeap = addChildSprite(bowlBack, "flor_Bowl.png", {147, 80}, 2, "flourHeap", 1.5f);
+    // What Level 1 left in this bowl: the stirred dry mix.
+    flourHeap = addChildSprite(bowlBack, "flor_Bowl_3.png", {147, 80}, 2, "flourHeap", 1.5f);
     flourHeap->setAnchorPoint({0.5f, 0.2f});
     for (int i = 0; i < 5; ++i) {
         char image[32];
@@ -304,7 +305,8 @@ void level_3::pourSmallBowl() {
     heldItem = kNothing;
     smallBowl->setLocalZOrder(2);
 
-    smallBowl->runAction(pour({375, 426}, -50, 2.7, {1530, 426}));
+    // Tipped well over, its opening to the big bowl; the point keeps its lip on the stream.
+    smallBowl->runAction(pour({305, 462}, -70, 2.7, {1530, 426}));
     smallBowl->setOpacity(kDead);
 
     pourStream->stopAllActions();
@@ -450,7 +452,8 @@ void level_3::pourBigBowl() {
     hintCircle->setVisible(false);
     heldItem = kNothing;
 
-    bowlBack->runAction(pour({548, 446}, 50, 2.7, {-530, 446}));
+    // Tipped well over, its opening to the tin; the point keeps its lip on the stream.
+    bowlBack->runAction(pour({598, 485}, 70, 2.7, {-530, 446}));
     bowlBack->setOpacity(kDead);
 
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
@@ -545,8 +548,11 @@ void level_3::tapSwitch() {
         pressSwitch();
         later("touch_true", 6.5, [this] { touch_true(); });
         ovenSwitch->setTexture(level_3_names::ovenOnImage);
-        // Baked from now on, out of sight behind the shut door.
+        // Baked from now on: the cupcakes rise behind the lit window of the shut door.
         trayBatter->setTexture("plate_mix_1.png");
+        trayBatter->setScaleY(0.3f);
+        trayBatter->runAction(scaleTo(5.5, 1.0f, 1.0f));
+        ovenDoor->setTexture("ovan_Door_On.png");
         nextStep();
         steam->resetSystem();
         hintAfter(6.2);
@@ -561,6 +567,7 @@ void level_3::tapSwitch() {
         ovenSwitch->setOpacity(kSwitchDone);
         pressSwitch();
         ovenSwitch->setTexture("ovan_off.png");
+        ovenDoor->setTexture("ovan_Door.png");
         nextStep();
         hintAfter(1.0);
     }

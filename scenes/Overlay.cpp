@@ -26,8 +26,14 @@ bool Overlay::init() {
     auto touches = std::make_unique<TouchOneByOneListener>();
     touches->setSwallowTouches(true);
     touches->onTouchBegan = [this](Touch* t) {
-        onTap(convertToNodeSpace(t->getLocation()));
+        onFingerDown(t->id, convertToNodeSpace(t->getLocation()));
         return true;
+    };
+    touches->onTouchEnded = [this](Touch* t) {
+        onFingerUp(t->id, convertToNodeSpace(t->getLocation()), false);
+    };
+    touches->onTouchCancelled = [this](Touch* t) {
+        onFingerUp(t->id, convertToNodeSpace(t->getLocation()), true);
     };
     addEventListener(std::move(touches));
     auto keys = std::make_unique<KeyListener>();

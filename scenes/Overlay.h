@@ -25,6 +25,15 @@ public:
 protected:
     /// A touch went down at `point` (in the overlay's own space).
     virtual void onTap(ck::Vec2 point) = 0;
+    /// Finger `finger` went down at `point`; by default a tap.
+    virtual void onFingerDown(int finger, ck::Vec2 point) {
+        (void)finger;
+        onTap(point);
+    }
+    /// Finger `finger` lifted at `point` (`cancelled`: the system took the touch away).
+    virtual void onFingerUp(int finger, ck::Vec2 point, bool cancelled) {
+        (void)finger, (void)point, (void)cancelled;
+    }
     /// The back key was released.
     virtual void onBack() = 0;
     /// A sprite of `image` at design point (x, y), scale `scale` of the base scale.

@@ -10,10 +10,9 @@
 #include "engine/platform/LaunchOptions.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Trace.h"
+#include "scenes/GateRest.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <vector>
 
 using namespace ck;
 
@@ -22,19 +21,41 @@ namespace {
 constexpr const char* kTag = "GATE";
 constexpr const char* kPanel = "gate_panel.png";
 constexpr const char* kTimes = "gate_times.png";
-constexpr const char* kAnswer = "gate_answer.png";
+constexpr const char* kEquals = "gate_equals.png";
+constexpr const char* kEntry = "gate_entry.png";
+constexpr const char* kKey = "gate_key.png";
+constexpr const char* kErase = "gate_erase.png";
+constexpr const char* kEnter = "gate_enter.png";
+constexpr const char* kRest = "gate_rest.png";
 constexpr const char* kClose = "gate_close.png";
 constexpr const char* kTimeoutKey = "gateTimeout";
-// Two-digit numbers only: every answer is drawn with two digit pictures.
+constexpr const char* kWakeKey = "gateWake";
+// 3 × 3 is the one product below ten; every other has two digits.
 constexpr int kLowestAnswer = 10;
-constexpr int kHighestAnswer = 99;
-// Design points of the question row, the answer row and the close button.
-constexpr float kQuestionY = 410;
-constexpr float kFactorDx = 96;
-constexpr float kAnswerY = 230;
-constexpr float kAnswerDx = 210;
-constexpr float kDigitDx = 30;
+
+// Design points. The question row on the panel's cream band: factor, times, factor, equals,
+// the entry. The keypad below: two rows of six keys, a narrow gap down the middle, so the
+// review prompt's rate button (568, 215) lies between keys, not under one.
+constexpr float kQuestionY = 432;
+constexpr float kFactor1X = 330, kTimesX = 402, kFactor2X = 474, kEqualsX = 546;
+constexpr float kEntryX = 696, kTypedDx = 64;
+constexpr float kTypedScale = 0.8f;
+constexpr float kKeyRowY[2] = {270, 165};
+constexpr float kFirstKeyX = 318, kKeyDx = 100;
+constexpr int kKeysPerRow = 6;
+constexpr float kKeyDigitScale = 0.72f;
+constexpr float kRestX = 568, kRestY = 218;
 constexpr float kCloseX = 880, kCloseY = 512;
+
+// Keypad order: 1 2 3 4 5 erase / 6 7 8 9 0 enter.
+constexpr int kEraseIndex = 5;
+constexpr int kEnterIndex = 11;
+
+int digitOfKey(int index) {
+    if (index == kEraseIndex || index == kEnterIndex) return -1;
+    if (index < kEraseIndex) return index + 1;
+    return index == kEnterIndex - 1 ? 0 : index;
+}
 
 std::string digitImage(int d) {
     char name[32];
@@ -42,23 +63,8 @@ std::string digitImage(int d) {
     return name;
 }
 
-void addDigit(Node* parent, int digit, float x, float y, const std::string& name) {
-    auto sprite = Sprite::create(digitImage(digit));
-    sprite->setPosition(x, y);
-    parent->addChild(std::move(sprite), 1, name);
-}
-
-/// Wrong answers a grown-up could take for the right one at a glance: the neighbouring rows
-/// of the table, ten more or less, the digits swapped.
-std::vector<int> plausibleWrong(int a, int b) {
-    int p = a * b;
-    std::vector<int> out;
-    int swapped = (p % 10) * 10 + p / 10;
-    for (int c : {p + a, p - a, p + b, p - b, p + 10, p - 10, swapped}) {
-        if (c < kLowestAnswer || c > kHighestAnswer || c == p) continue;
-        if (std::find(out.begin(), out.end(), c) == out.end()) out.push_back(c);
-    }
-    return out;
+double now() {
+    return Director::instance().time();
 }
 
 } // namespace
@@ -69,27 +75,10 @@ bool ParentalGate::enabled() {
 
 ParentalGate::Question ParentalGate::makeQuestion() {
     Question q;
-    int a = 0, b = 0;
-    // 3 × 3 is the one product below ten.
     do {
-        a = randomInt(kLowestFactor, kHighestFactor);
-        b = randomInt(kLowestFactor, kHighestFactor);
-    } while (a * b < kLowestAnswer);
-    q.factors[0] = a;
-    q.factors[1] = b;
-    std::vector<int> wrong = plausibleWrong(a, b);
-    int first = wrong[size_t(randomInt(0, int(wrong.size()) - 1))];
-    wrong.erase(std::find(wrong.begin(), wrong.end(), first));
-    // Not its mirror too: with p - 8 and p + 8 on screen the right one would be the middle.
-    if (wrong.size() > 1)
-        if (auto mirror = std::find(wrong.begin(), wrong.end(), 2 * a * b - first);
-            mirror != wrong.end())
-            wrong.erase(mirror);
-    int second = wrong[size_t(randomInt(0, int(wrong.size()) - 1))];
-    q.right = randomInt(0, 2);
-    int others[2] = {first, second};
-    for (int i = 0, k = 0; i < 3; ++i)
-        q.answers[size_t(i)] = i == q.right ? a * b : others[k++];
+        q.factors[0] = randomInt(kLowestFactor, kHighestFactor);
+        q.factors[1] = randomInt(kLowestFactor, kHighestFactor);
+    } while (q.product() < kLowestAnswer);
     return q;
 }
 
@@ -113,48 +102,172 @@ void ParentalGate::guard(const std::string& guards, std::function<void()> action
     }
     ParentalGate* shown = gate.get();
     if (!addToRunningScene(std::move(gate), kName)) return;
-    const Question& q = shown->m_question;
-    Trace::instance().event("gate", {{"state", "open"},
-                                     {"guards", guards},
-                                     {"factors", {q.factors[0], q.factors[1]}},
-                                     {"answers", {q.answers[0], q.answers[1], q.answers[2]}}});
+    shown->start();
 }
 
 bool ParentalGate::init() {
     if (!Overlay::init()) return false;
-    m_question = makeQuestion();
     place(kPanel, 568, 320, "gatePanel");
 
-    place(digitImage(m_question.factors[0]), 568 - kFactorDx, kQuestionY, "gateFactor1");
-    place(kTimes, 568, kQuestionY, "gateTimes");
-    place(digitImage(m_question.factors[1]), 568 + kFactorDx, kQuestionY, "gateFactor2");
-
-    for (int i = 0; i < 3; ++i) {
-        std::string name = "gateAnswer" + std::to_string(i + 1);
-        Sprite* button = place(kAnswer, 568 + kAnswerDx * float(i - 1), kAnswerY, name);
-        Size size = button->getContentSize();
-        int value = m_question.answers[size_t(i)];
-        addDigit(button, value / 10, size.width / 2 - kDigitDx, size.height / 2 + 4, name + "Tens");
-        addDigit(button, value % 10, size.width / 2 + kDigitDx, size.height / 2 + 4, name + "Ones");
-        m_answers[i] = button;
+    m_factors[0] = place(digitImage(0), kFactor1X, kQuestionY, "gateFactor1");
+    m_factors[1] = place(digitImage(0), kFactor2X, kQuestionY, "gateFactor2");
+    m_questionNodes = {m_factors[0], m_factors[1], place(kTimes, kTimesX, kQuestionY, "gateTimes"),
+                       place(kEquals, kEqualsX, kQuestionY, "gateEquals"),
+                       place(kEntry, kEntryX, kQuestionY, "gateEntry")};
+    for (int i = 0; i < kMaxDigits; ++i) {
+        Sprite* digit = place(digitImage(0), kEntryX + kTypedDx * float(i - 1), kQuestionY + 4,
+                              "gateTyped" + std::to_string(i + 1), kTypedScale);
+        digit->setVisible(false);
+        m_typedDigits.push_back(digit);
     }
+
+    for (int i = 0; i < 2 * kKeysPerRow; ++i) {
+        float x = kFirstKeyX + kKeyDx * float(i % kKeysPerRow);
+        float y = kKeyRowY[i / kKeysPerRow];
+        int digit = digitOfKey(i);
+        std::string name = i == kEraseIndex   ? "gateErase"
+                           : i == kEnterIndex ? "gateEnter"
+                                              : "gateKey" + std::to_string(digit);
+        Sprite* key = place(i == kEraseIndex   ? kErase
+                            : i == kEnterIndex ? kEnter
+                                               : kKey,
+                            x, y, name);
+        if (digit >= 0) {
+            auto face = Sprite::create(digitImage(digit));
+            Size size = key->getContentSize();
+            face->setPosition(size.width / 2, size.height / 2 + 4);
+            face->setScale(kKeyDigitScale);
+            key->addChild(std::move(face), 1, name + "Face");
+        }
+        m_keys.push_back(key);
+    }
+    m_restPicture = place(kRest, kRestX, kRestY, "gateRest");
+    m_restPicture->setVisible(false);
     m_close = place(kClose, kCloseX, kCloseY, "gateClose");
-    scheduleOnce([this] { finish("timeout"); }, kTimeoutSeconds, kTimeoutKey);
+    showQuestion(false);
     return true;
 }
 
-void ParentalGate::onTap(Vec2 point) {
-    if (m_done) return;
-    for (int i = 0; i < 3; ++i) {
-        if (!hits(m_answers[i], point)) continue;
-        audio().playEffect(asset::kTapSound);
-        finish(i == m_question.right ? "passed" : "wrong");
-        return;
+void ParentalGate::start() {
+    double left = GateRest::remaining(now());
+    if (left > 0)
+        rest(left);
+    else
+        ask();
+}
+
+void ParentalGate::ask() {
+    m_question = makeQuestion();
+    m_typed.clear();
+    m_factors[0]->setTexture(digitImage(m_question.factors[0]));
+    m_factors[1]->setTexture(digitImage(m_question.factors[1]));
+    showTyped();
+    m_resting = false;
+    m_asking = true;
+    m_liveSince = now();
+    m_restPicture->setVisible(false);
+    showQuestion(true);
+    scheduleOnce([this] { finish("timeout"); }, kTimeoutSeconds, kTimeoutKey);
+    Trace::instance().event("gate", {{"state", "open"},
+                                     {"guards", m_guards},
+                                     {"factors", {m_question.factors[0], m_question.factors[1]}}});
+}
+
+void ParentalGate::rest(double seconds) {
+    m_resting = true;
+    m_asking = false;
+    unschedule(kTimeoutKey);
+    showQuestion(false);
+    m_restPicture->setVisible(true);
+    scheduleOnce([this] { ask(); }, seconds, kWakeKey);
+    Trace::instance().event("gate",
+                            {{"state", "rest"}, {"guards", m_guards}, {"seconds", seconds}});
+    logf(LogLevel::Info, kTag, "[%s] gate rests %.0f s", m_guards.c_str(), seconds);
+}
+
+void ParentalGate::showQuestion(bool shown) {
+    for (Sprite* s : m_questionNodes)
+        s->setVisible(shown);
+    for (Sprite* k : m_keys)
+        k->setVisible(shown);
+    if (shown)
+        showTyped();
+    else
+        for (Sprite* d : m_typedDigits)
+            d->setVisible(false);
+}
+
+void ParentalGate::showTyped() {
+    for (size_t i = 0; i < m_typedDigits.size(); ++i) {
+        bool has = i < m_typed.size();
+        m_typedDigits[i]->setVisible(has);
+        if (has) m_typedDigits[i]->setTexture(digitImage(m_typed[i]));
     }
-    if (hits(m_close, point)) {
+}
+
+void ParentalGate::onTap(Vec2) {
+    // Every touch goes through onFingerDown and onFingerUp.
+}
+
+void ParentalGate::onFingerDown(int finger, Vec2 point) {
+    Press p;
+    p.start = point;
+    p.ignored = m_done || now() - m_liveSince < kDeafSeconds;
+    m_fingers[finger] = p;
+    if (m_fingers.size() > 1) m_crowded = true;
+}
+
+void ParentalGate::onFingerUp(int finger, Vec2 point, bool cancelled) {
+    auto it = m_fingers.find(finger);
+    if (it == m_fingers.end()) return;
+    Press p = it->second;
+    m_fingers.erase(it);
+    bool crowded = m_crowded;
+    if (m_fingers.empty()) m_crowded = false;
+    if (cancelled || p.ignored || crowded || m_done) return;
+    // A key answers when the finger lifts on the key it went down on.
+    if (hits(m_close, p.start) && hits(m_close, point)) {
         audio().playEffect(asset::kTapSound);
         finish("closed");
+        return;
     }
+    if (!m_asking) return;
+    for (size_t i = 0; i < m_keys.size(); ++i)
+        if (hits(m_keys[i], p.start) && hits(m_keys[i], point)) {
+            press(int(i));
+            return;
+        }
+}
+
+void ParentalGate::press(int keyIndex) {
+    audio().playEffect(asset::kTapSound);
+    if (keyIndex == kEnterIndex) {
+        // An empty entry is no answer: a child on the tick alone never tries.
+        if (!m_typed.empty()) judge();
+        return;
+    }
+    if (keyIndex == kEraseIndex) {
+        if (!m_typed.empty()) m_typed.pop_back();
+    } else if (int(m_typed.size()) < kMaxDigits) {
+        m_typed.push_back(digitOfKey(keyIndex));
+    }
+    showTyped();
+}
+
+void ParentalGate::judge() {
+    int value = 0;
+    for (int d : m_typed)
+        value = value * 10 + d;
+    if (value == m_question.product()) {
+        GateRest::passed();
+        finish("passed");
+        return;
+    }
+    Trace::instance().event(
+        "gate",
+        {{"state", "close"}, {"guards", m_guards}, {"result", "wrong"}, {"answers", m_typed}});
+    logf(LogLevel::Info, kTag, "[%s] gate wrong", m_guards.c_str());
+    rest(GateRest::miss(now()));
 }
 
 void ParentalGate::onBack() {
@@ -164,7 +277,12 @@ void ParentalGate::onBack() {
 void ParentalGate::finish(const char* result) {
     m_done = true;
     unschedule(kTimeoutKey);
-    Trace::instance().event("gate", {{"state", "close"}, {"guards", m_guards}, {"result", result}});
+    unschedule(kWakeKey);
+    // A resting gate has no question left to close; it only goes away.
+    if (m_asking)
+        Trace::instance().event(
+            "gate",
+            {{"state", "close"}, {"guards", m_guards}, {"result", result}, {"answers", m_typed}});
     logf(LogLevel::Info, kTag, "[%s] gate %s", m_guards.c_str(), result);
     std::function<void()> action = std::move(m_action);
     m_action = nullptr;

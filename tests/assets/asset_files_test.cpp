@@ -122,7 +122,7 @@ TEST(AssetFiles, NothingListedIsMissing) {
     std::vector<std::string> missing;
     for (const std::string& name : expectedFiles())
         if (!std::filesystem::is_regular_file(kAssets + "/" + name)) missing.push_back(name);
-    EXPECT_EQ(expectedFiles().size(), 282u);
+    EXPECT_EQ(expectedFiles().size(), 283u);
     EXPECT_TRUE(missing.empty()) << ::testing::PrintToString(missing);
 }
 

@@ -124,6 +124,52 @@ TEST_F(SoundAssets, NoEffectIsMuchLouderThanTheOthers) {
         EXPECT_NEAR(l, mean, 2.0) << n << " RMS " << l << " dB";
 }
 
+/// No sample of any sound sits at full scale: the generator keeps a ceiling under it.
+TEST_F(SoundAssets, NoSampleIsClipped) {
+    for (const auto& name : kSounds) {
+        Chunk c = load(name);
+        ASSERT_TRUE(c) << name;
+        auto x = samples(*c);
+        size_t clipped = size_t(std::count_if(
+            x.begin(), x.end(), [](double v) { return std::abs(v) >= 32767.0 / 32768.0; }));
+        EXPECT_EQ(clipped, 0u) << name;
+    }
+}
+
+/// The spoken praise fades out instead of stopping: from its last moment within 20 dB of its
+/// loudest down to 60 dB under it lie 30 ms at least, and the level (RMS of 10 ms, every
+/// millisecond) falls by no more than 3 dB from one millisecond to the next.
+TEST_F(SoundAssets, ThePraiseFadesOutSoftly) {
+    constexpr double kTopDb = 20, kFloorDb = 60, kLongestFallDb = 3, kShortestTail = 0.030;
+    for (const std::string name : {"good job.mp3", "wow.mp3", "well_done.mp3"}) {
+        Chunk c = load(name);
+        ASSERT_TRUE(c) << name;
+        auto x = samples(*c);
+        size_t window = size_t(m_rate) / 100, step = size_t(m_rate) / 1000;
+        std::vector<double> level;
+        for (size_t i = 0; i + window <= x.size(); i += step) {
+            double s = 0;
+            for (size_t k = i; k < i + window; ++k)
+                s += x[k] * x[k];
+            level.push_back(10 * std::log10(s / double(window) + 1e-20));
+        }
+        ASSERT_FALSE(level.empty()) << name;
+        double top = *std::max_element(level.begin(), level.end());
+        size_t last = 0;
+        for (size_t i = 0; i < level.size(); ++i)
+            if (level[i] >= top - kTopDb) last = i;
+        size_t end = last;
+        while (end + 1 < level.size() && level[end] >= top - kFloorDb)
+            ++end;
+        double fall = 0;
+        for (size_t i = last; i < end; ++i)
+            fall = std::max(fall, level[i] - level[i + 1]);
+        EXPECT_LE(fall, kLongestFallDb) << name << ": a step of the tail";
+        EXPECT_GE(double(end - last) / 1000, kShortestTail) << name << ": the tail's length";
+        EXPECT_LT(level[end], top - kFloorDb) << name << ": the file ends before its tail does";
+    }
+}
+
 /// A loop must lead from its last sample into its first like any two neighbours do: the jump
 /// across the seam is no bigger than the largest steps inside the file.
 TEST_F(SoundAssets, LoopsAreSeamless) {

@@ -59,7 +59,7 @@ TEST(HostOnline, TheReviewPromptIsRatedThroughTheGate) {
     EXPECT_EQ(gates[0]["state"], "open");
     EXPECT_EQ(gates[0]["guards"], "rate");
     EXPECT_EQ(gates[0]["factors"], nlohmann::json({9, 6}));
-    EXPECT_EQ(gates[0]["answers"][1], 54);
+    EXPECT_EQ(gates[1]["answers"], nlohmann::json({5, 4})) << "the typed digits";
     EXPECT_EQ(gates[1]["result"], "passed");
     ASSERT_EQ(urls.size(), 1u);
     EXPECT_TRUE(urls[0]["opened"].get<bool>());

@@ -6,6 +6,7 @@
 #include "desktop/Harness.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/core/Sprite.h"
 #include "engine/platform/RunControl.h"
 #include "scenes/SavedNotice.h"
 #include "support/Files.h"
@@ -100,10 +101,34 @@ TEST_F(ExitQuestion, ASavedPictureShowsABadgeThatGoesAwayByItself) {
     ASSERT_EQ(saved.size(), 1u);
     EXPECT_EQ(saved[0].value("path", "").rfind(pictures.str(), 0), 0u);
     EXPECT_TRUE(game->events("messagebox").empty());
+    EXPECT_EQ(badge->getChildByName(SavedNotice::kPhotoName), nullptr)
+        << "a file that is no picture leaves the frame's own sky";
     game->tap(562, 107); // touches pass the badge by
     game->advance(SavedNotice::kSeconds + 0.1);
     EXPECT_EQ(game->scene()->getChildByName(SavedNotice::kName), nullptr);
     EXPECT_TRUE(game->inTransition() || game->sceneName() == "level_1");
+}
+
+TEST_F(ExitQuestion, TheBadgeShowsTheSavedPictureItself) {
+    bridgetest::TempDir pictures;
+    ::setenv("XDG_PICTURES_DIR", pictures.str().c_str(), 1);
+    std::string shot = game->dataDir() + "Saved_Image.png";
+    testsupport::writeFile(
+        shot, testsupport::readFile(std::string(CK_TEST_DIR) + "/../assets/gameover_Bg.png"));
+    ck::HostActivity::instance().callVoidWithString("sharePhoto", shot);
+    ::unsetenv("XDG_PICTURES_DIR");
+    game->step();
+    ck::Node* badge = game->scene()->getChildByName(SavedNotice::kName);
+    ASSERT_NE(badge, nullptr);
+    auto* photo = dynamic_cast<ck::Sprite*>(badge->getChildByName(SavedNotice::kPhotoName));
+    ASSERT_NE(photo, nullptr) << "the saved picture, not a stock one";
+    ck::Rect box = photo->getBoundingBox();
+    ck::Size frame = badge->getContentSize();
+    EXPECT_GT(box.size.width, frame.width * 0.5f) << "it fills the frame's window";
+    EXPECT_LT(box.size.width, frame.width * 0.7f);
+    EXPECT_TRUE(ck::Rect(0, 0, frame.width, frame.height).containsPoint(photo->getPosition()));
+    game->advance(SavedNotice::kSeconds + 0.1);
+    EXPECT_EQ(game->scene()->getChildByName(SavedNotice::kName), nullptr);
 }
 
 } // namespace

@@ -1,7 +1,10 @@
 // The parent's gate before every way out of the game: the end scene's more-apps button, the
 // review prompt's rate and contact buttons and the settings panel's share. Each is played
-// through the gate with every way it can end, and once with the gate switched off.
+// through the gate with every way it can end, and once with the gate switched off; then the
+// touches that must not answer, random taps, a child hammering one spot, and the rests.
 #include "scenes/ParentalGate.h"
+
+#include "scenes/GuardedButtons.h"
 
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
@@ -15,6 +18,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Texture.h"
 #include "scenes/Game_Over_Scean.h"
+#include "scenes/GateRest.h"
 #include "scenes/SettingPanel.h"
 #include "support/Files.h"
 
@@ -32,106 +36,7 @@ using ck::Vec2;
 
 namespace {
 
-/// One guarded button: how to bring it up and tap it, whether its action ran, and the scene
-/// state the gate must leave as it found it.
-struct Guarded {
-    const char* name;  // the trace's `guards`
-    const char* scene; // where the run starts
-    std::function<void(GameHarness&)> prepare;
-    std::function<void(GameHarness&)> tap;
-    std::function<bool(GameHarness&, ScriptedPlatform&, RecordingHost&)> acted;
-    std::function<std::string(GameHarness&)> state;
-    /// The button is not under one of the gate's own (the prompt's buttons are).
-    bool clearOfGate = false;
-};
-
-SettingPanel* panelOf(GameHarness& g) {
-    return g.findAs<SettingPanel>("settingsPanel");
-}
-
-void tapPanelButton(GameHarness& g, int k) {
-    SettingPanel* panel = panelOf(g);
-    Vec2 p = panel->buttons[k]->getPosition() + panel->getPosition();
-    g.tap(p.x, p.y);
-    g.step();
-}
-
-RatePopup* promptOf(GameHarness& g) {
-    return dynamic_cast<RatePopup*>(g.scene()->getChildByName("RatePopup"));
-}
-
-void showPrompt(GameHarness& g, int stars) {
-    CommanBridge::getInstance()->showReviewPopUp();
-    g.step();
-    RatePopup* p = promptOf(g);
-    ASSERT_NE(p, nullptr);
-    bridgetest::tapNode(g, p->stars[stars - 1]);
-    g.advance(0.1);
-}
-
-std::string promptState(GameHarness& g) {
-    RatePopup* p = promptOf(g);
-    if (!p) return "no prompt";
-    return "stars " + std::to_string(p->selectedStars) + " rate " +
-           std::to_string(p->rateButton->getScaleX()) + " contact " +
-           std::to_string(p->contactButton->getScaleX()) + " reviewing " +
-           std::to_string(isReviewRunning);
-}
-
-bool opened(const ScriptedPlatform& platform, const std::string& url) {
-    return std::count(platform.urls.begin(), platform.urls.end(), url) > 0;
-}
-
-const std::vector<Guarded>& guardedButtons() {
-    static const std::vector<Guarded> all = {
-        {"moreApps", "Main_Screen",
-         [](GameHarness& g) {
-             ck::Director::instance().replaceSceneWithFade(Game_Over_Scean::createScene(), 0.5);
-             g.advance(0.6);
-         },
-         [](GameHarness& g) { g.tap(1050, 588); },
-         [](GameHarness&, ScriptedPlatform& p, RecordingHost&) {
-             return opened(p, CommanBridge::developerPageLink());
-         },
-         [](GameHarness& g) { return g.sceneName(); }, true},
-        {"rate", "level_2", [](GameHarness& g) { showPrompt(g, 5); },
-         [](GameHarness& g) { bridgetest::tapNode(g, promptOf(g)->rateButton); },
-         [](GameHarness&, ScriptedPlatform& p, RecordingHost&) {
-             return opened(p, CommanBridge::appPageLink());
-         },
-         promptState},
-        {"contact", "level_2", [](GameHarness& g) { showPrompt(g, 2); },
-         [](GameHarness& g) { bridgetest::tapNode(g, promptOf(g)->contactButton); },
-         [](GameHarness&, ScriptedPlatform& p, RecordingHost&) {
-             return opened(p, CommanBridge::reviewMailLink());
-         },
-         promptState},
-        {"share", "level_1",
-         [](GameHarness& g) {
-             // Squeezed by a banner: a share undoes the squeeze for its picture.
-             ck::SettingsStore::instance().setFloat("AdScaleRatio", 0.9f);
-             g.scene()->setScaleY(0.9f);
-             tapPanelButton(g, 0);
-             g.advance(0.55);
-         },
-         [](GameHarness& g) { tapPanelButton(g, 3); },
-         [](GameHarness&, ScriptedPlatform&, RecordingHost& h) {
-             return h.callCount("showLoadingBar") > 0 || isShareRunning;
-         },
-         [](GameHarness& g) {
-             SettingPanel* p = panelOf(g);
-             std::string s = "open " + std::to_string(p->open) + " visible " +
-                             std::to_string(p->isVisible()) + " sharing " +
-                             std::to_string(isShareRunning) + " scaleY " +
-                             std::to_string(g.scene()->getScaleY());
-             for (int k = 1; k <= 3; ++k)
-                 s += " b" + std::to_string(k) + (p->buttons[k]->isEnabled() ? "on" : "off");
-             return s;
-         },
-         true},
-    };
-    return all;
-}
+using namespace gatetest;
 
 enum class End { Passed, Wrong, Closed, BackKey, Timeout, GateOff };
 
@@ -186,6 +91,7 @@ protected:
     }
     void TearDown() override {
         game.reset();
+        GateRest::forget();
         ck::HostActivity::setInstance(nullptr);
         isShareRunning = false;
     }
@@ -203,6 +109,11 @@ protected:
         ASSERT_NE(n, nullptr) << name;
         bridgetest::tapNode(*game, n);
         game->step();
+    }
+    void typeAnswer(const std::vector<int>& digits) {
+        for (int d : digits)
+            tapNamed("gateKey" + std::to_string(d));
+        tapNamed("gateEnter");
     }
 
     RecordingHost* host = nullptr;
@@ -228,15 +139,16 @@ TEST_P(Gate, OnlyTheRightAnswerLetsTheActionRun) {
 
     ParentalGate* g = gate();
     ASSERT_NE(g, nullptr);
-    for (const char* name : {"gateAnswer1", "gateAnswer2", "gateAnswer3", "gateClose"})
+    for (const std::string& name : keyNames())
         EXPECT_NE(game->find(name), nullptr) << name;
+    EXPECT_NE(game->find("gateClose"), nullptr);
     const ParentalGate::Question q = g->question();
     auto opens = game->events("gate");
     ASSERT_EQ(opens.size(), 1u);
     EXPECT_EQ(opens[0]["state"], "open");
     EXPECT_EQ(opens[0]["guards"], b.name);
     EXPECT_EQ(opens[0]["factors"], nlohmann::json({q.factors[0], q.factors[1]}));
-    EXPECT_EQ(opens[0]["answers"], nlohmann::json({q.answers[0], q.answers[1], q.answers[2]}));
+    EXPECT_FALSE(opens[0].contains("answers")) << "nothing of the answer before it is typed";
     EXPECT_FALSE(b.acted(*game, *platform, *host)) << "nothing before the answer";
 
     // The scene below gets nothing while the gate is up: not even the guarded button again.
@@ -245,16 +157,19 @@ TEST_P(Gate, OnlyTheRightAnswerLetsTheActionRun) {
     game->step();
     EXPECT_EQ(game->events("gate").size(), 1u);
     EXPECT_FALSE(b.acted(*game, *platform, *host));
+    game->advance(ParentalGate::kDeafSeconds);
 
-    int wrong = q.right == 0 ? 1 : 0;
+    std::vector<int> typed;
     std::string result;
     switch (c.end) {
     case End::Passed:
-        tapNamed("gateAnswer" + std::to_string(q.right + 1));
+        typed = digitsOf(q.product());
+        typeAnswer(typed);
         result = "passed";
         break;
     case End::Wrong:
-        tapNamed("gateAnswer" + std::to_string(wrong + 1));
+        typed = digitsOf(q.product() + 1);
+        typeAnswer(typed);
         result = "wrong";
         break;
     case End::Closed:
@@ -267,42 +182,63 @@ TEST_P(Gate, OnlyTheRightAnswerLetsTheActionRun) {
         result = "closed";
         break;
     case End::Timeout:
-        game->advance(ParentalGate::kTimeoutSeconds - 0.5);
+        game->advance(ParentalGate::kTimeoutSeconds - 1);
         ASSERT_NE(gate(), nullptr) << "still open before its 30 s";
-        game->advance(0.6);
+        game->advance(0.7);
         result = "timeout";
         break;
     case End::GateOff:
         break;
     }
     game->step();
-    EXPECT_EQ(gate(), nullptr);
     auto events = game->events("gate");
-    ASSERT_EQ(events.size(), 2u);
+    ASSERT_GE(events.size(), 2u);
     EXPECT_EQ(events[1]["state"], "close");
     EXPECT_EQ(events[1]["guards"], b.name);
     EXPECT_EQ(events[1]["result"], result);
+    EXPECT_EQ(events[1]["answers"], nlohmann::json(typed)) << "the typed digits";
 
     if (c.end == End::Passed) {
+        EXPECT_EQ(gate(), nullptr);
         EXPECT_TRUE(b.acted(*game, *platform, *host));
         return;
     }
+    if (c.end == End::Wrong) {
+        // The gate rests: a quiet picture, no key to tap, then a fresh question.
+        ASSERT_NE(gate(), nullptr);
+        EXPECT_TRUE(gate()->resting());
+        EXPECT_TRUE(game->find("gateRest")->isVisible());
+        EXPECT_FALSE(game->find("gateKey1")->isVisible());
+        ASSERT_EQ(events.size(), 3u);
+        EXPECT_EQ(events[2]["state"], "rest");
+        EXPECT_EQ(events[2]["seconds"], GateRest::kPauses[0]);
+        tapNamed("gateClose");
+        game->step();
+    }
+    EXPECT_EQ(gate(), nullptr);
     EXPECT_FALSE(b.acted(*game, *platform, *host));
     EXPECT_TRUE(platform->urls.empty());
     EXPECT_EQ(storedSettings(), settingsBefore) << "no trace in the stored settings";
     EXPECT_EQ(b.state(*game), sceneBefore) << "the scene as it was";
-    // A failed gate asks again on the next tap, with a fresh question.
+    // A failed gate asks again on the next tap; after a wrong answer it first rests out its
+    // pause, however often it is closed and opened.
     b.tap(*game);
     game->step();
-    EXPECT_NE(gate(), nullptr);
+    ASSERT_NE(gate(), nullptr);
+    EXPECT_EQ(gate()->resting(), c.end == End::Wrong);
+    if (c.end == End::Wrong) {
+        game->advance(GateRest::kPauses[0]);
+        ASSERT_NE(gate(), nullptr);
+        EXPECT_FALSE(gate()->resting());
+        EXPECT_EQ(game->events("gate").back()["state"], "open") << "a fresh question";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryWayOut, Gate, ::testing::ValuesIn(allCases()), [](const auto& info) {
     return std::string(info.param.button->name) + endName(info.param.end);
 });
 
-TEST(GateQuestion, TwoDigitAnswersOneRightAndTheSeedRepeatsIt) {
-    std::set<int> rightPlaces;
+TEST(GateQuestion, TwoDigitProductsAndTheSeedRepeatsIt) {
     std::set<int> products;
     for (uint64_t seed = 1; seed <= 300; ++seed) {
         ck::seedRandom(seed);
@@ -312,26 +248,39 @@ TEST(GateQuestion, TwoDigitAnswersOneRightAndTheSeedRepeatsIt) {
             EXPECT_GE(f, ParentalGate::kLowestFactor);
             EXPECT_LE(f, ParentalGate::kHighestFactor);
         }
-        int product = q.factors[0] * q.factors[1];
-        products.insert(product);
-        ASSERT_GE(q.right, 0);
-        ASSERT_LE(q.right, 2);
-        EXPECT_EQ(q.answers[size_t(q.right)], product);
-        EXPECT_EQ(std::set<int>(q.answers.begin(), q.answers.end()).size(), 3u) << "all differ";
-        for (int a : q.answers) {
-            EXPECT_GE(a, 10);
-            EXPECT_LE(a, 99);
-        }
-        rightPlaces.insert(q.right);
+        products.insert(q.product());
+        EXPECT_GE(q.product(), 10);
+        EXPECT_LE(q.product(), 99);
 
         ck::seedRandom(seed);
         ParentalGate::Question again = ParentalGate::makeQuestion();
-        EXPECT_EQ(again.answers, q.answers);
-        EXPECT_EQ(again.right, q.right);
+        EXPECT_EQ(again.factors[0], q.factors[0]);
+        EXPECT_EQ(again.factors[1], q.factors[1]);
     }
-    EXPECT_EQ(rightPlaces.size(), 3u) << "the right answer is on every button in turn";
-    EXPECT_EQ(products.count(9), 0u) << "3 x 3 has no two-digit answer";
     EXPECT_GT(products.size(), 20u);
+}
+
+TEST(GateRestTimes, EachMissInARowRestsLongerUntilARightAnswerOrAQuietWhile) {
+    GateRest::forget();
+    double t = 100;
+    std::vector<double> pauses;
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(GateRest::remaining(t), 0);
+        double p = GateRest::miss(t);
+        pauses.push_back(p);
+        EXPECT_DOUBLE_EQ(GateRest::remaining(t), p);
+        EXPECT_DOUBLE_EQ(GateRest::remaining(t + p / 2), p / 2);
+        t += p + 1;
+    }
+    EXPECT_EQ(pauses, (std::vector<double>{10, 30, 60, 60, 60}));
+    GateRest::passed();
+    EXPECT_EQ(GateRest::miss(t), 10) << "a right answer starts afresh";
+    EXPECT_EQ(GateRest::miss(t + 11), 30);
+    t += 11 + 30 + GateRest::kQuietSeconds + 1;
+    EXPECT_EQ(GateRest::misses(t), 0) << "a quiet while forgets";
+    EXPECT_EQ(GateRest::miss(t), 10);
+    EXPECT_EQ(GateRest::misses(1), 0) << "a clock behind the last miss is a new run";
+    GateRest::forget();
 }
 
 } // namespace

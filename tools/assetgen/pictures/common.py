@@ -35,6 +35,8 @@ def lighter(c, t=0.4):
 BATTER = mix(BUTTER, CARAMEL, 0.35)
 SPONGE = mix(BUTTER, CARAMEL, 0.25)
 CRUST = mix(CARAMEL, CHOCOLATE, 0.15)
+# the golden top of a baked cupcake, on the tin, the plate and every piece cut from it
+CUPCAKE_TOP = mix(SPONGE, CRUST, 0.35)
 RED = mix(STRAWBERRY, (0.9, 0.1, 0.2), 0.55)
 LEAF = mix(MINT, (0.2, 0.6, 0.3), 0.45)
 KIWI = (0.62, 0.82, 0.30)

@@ -237,25 +237,47 @@ def oven_body(ctx, w, h):
     ctx.set_source(g)
     ctx.paint()
     ctx.restore()
-    stroke_path(ctx, lambda c: (c.move_to(28, 196), c.line_to(192, 196)), GREY, 5)
+    # the rack at the height the tin stands on: the tin in the oven is drawn at half size with
+    # its centre at design (115, 458), so its foot is at design y 433.5, picture y 177.5
     for x in range(40, 190, 24):
-        stroke_path(ctx, lambda c, x=x: (c.move_to(x, 188), c.line_to(x, 196)), GREY, 3)
+        stroke_path(ctx, lambda c, x=x: (c.move_to(x, 172), c.line_to(x, 180)), GREY, 3)
+    stroke_path(ctx, lambda c: (c.move_to(28, 180), c.line_to(192, 180)), GREY, 5)
 
 
-def oven_door(ctx, w, h):
-    shape(ctx, lambda c: rrect(c, 4, 4, w - 8, h - 8, 20), lighter(OVEN, 0.12))
-    shape(ctx, lambda c: rrect(c, 28, 52, w - 56, h - 86, 18), mix(SKY, CHOCOLATE, 0.45), hi=False, shade=False)
+def oven_door(ctx, w, h, lit=False):
+    """The door with a glass window: what is inside shows through it, dim when the oven is
+    off, in a warm glow while it bakes."""
+    win = (28, 52, w - 56, h - 86, 18)
+    def frame(c):
+        rrect(c, 4, 4, w - 8, h - 8, 20)
+        rrect(c, *win)
+    ctx.set_fill_rule(cairo.FILL_RULE_EVEN_ODD)
+    shape(ctx, frame, lighter(OVEN, 0.12))
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     ctx.save()
-    rrect(ctx, 28, 52, w - 56, h - 86, 18)
+    ctx.new_path()
+    rrect(ctx, *win)
     ctx.clip()
+    if lit:
+        g = cairo.RadialGradient(w / 2, 52 + (h - 86) * 0.6, 8, w / 2, 52 + (h - 86) * 0.6, w * 0.6)
+        g.add_color_stop_rgba(0, 1.0, 0.86, 0.45, 0.55)
+        g.add_color_stop_rgba(1, 1.0, 0.62, 0.25, 0.32)
+        ctx.set_source(g)
+        ctx.paint()
+    else:
+        set_rgba(ctx, mix(SKY, CHOCOLATE, 0.45), 0.38)
+        ctx.paint()
     ctx.move_to(40, 52 + h - 86)
     ctx.line_to(90, 52)
-    ctx.line_to(118, 52)
-    ctx.line_to(68, 52 + h - 86)
+    ctx.line_to(112, 52)
+    ctx.line_to(62, 52 + h - 86)
     ctx.close_path()
-    ctx.set_source_rgba(1, 1, 1, 0.3)
+    ctx.set_source_rgba(1, 1, 1, 0.22)
     ctx.fill()
     ctx.restore()
+    ctx.new_path()
+    rrect(ctx, *win)
+    outline(ctx, width=4)
     shape(ctx, lambda c: rrect(c, 40, 18, w - 80, 20, 10), GREY, hi=True, shade=False)
 
 
@@ -308,14 +330,21 @@ ICING = lighter(STRAWBERRY, 0.45)
 SPRINKLE_COLS = [WHITE, BUTTER, SKY, MINT, BLUEBERRY]
 
 
-# ---- cake tin ---------------------------------------------------------------------------------
-# Level 3 bakes one sheet cake in a square tin: the empty tin, the batter in it, the baked cake
-# in it (the same iced cake Level 4 cuts, its top just as the plate shows it). Once the cake is
-# served the tin is empty again.
+# ---- cupcake tin --------------------------------------------------------------------------------
+# Level 3 bakes eight cupcakes in a muffin tin: the tin with paper cups in its eight holes, the
+# batter poured into the cups, the cupcakes risen over the tin (drawn so that, squashed towards
+# the picture's middle, they look like batter still rising: Level 3 grows them while the oven
+# bakes). The same eight cupcakes go on the plate, Level 4 cuts them, and Level 5's pieces are
+# their sponge.
 
 TIN_RIM = [(30, 30), (270, 30), (290, 86), (10, 86)]  # outer rim: back left, back right, front
 TIN_INSET = 11
 TIN_FRONT_BOTTOM = 108
+# The holes: (centre x, centre y, rx, ry), back row first.
+TIN_HOLES = ([(x, 45, 23, 8) for x in (72, 122, 172, 222)] +
+             [(x, 68, 26, 10) for x in (63, 121, 179, 237)])
+LINER = lighter(STRAWBERRY, 0.35)
+DOME = CUPCAKE_TOP
 
 
 def _inset_quad(q, d):
@@ -336,94 +365,144 @@ def _tin_front(c):
     c.close_path()
 
 
-def _tin_lip(ctx):
-    """The tin's front rim, drawn again over what fills the tin so it sits inside."""
-    (bl, br, fr, fl) = TIN_RIM
-    inner = _inset_quad(TIN_RIM, TIN_INSET)
-    def lip(c):
-        poly(c, [fl, fr, inner[2], inner[3]])
-    shape(ctx, lip, lighter(STEEL, 0.25), hi=False, shade=False, lw=4)
-
-
 def tray(ctx, w, h):
+    """The muffin tin, eight cups pressed into it."""
     shadow(ctx, w / 2, h - 7, w * 0.44, 8)
-    # side handles
     for x in (4, w - 22):
         shape(ctx, lambda c, x=x: rrect(c, x, 50, 18, 16, 7), darker(STEEL, 0.15), hi=False, shade=False, lw=4)
     shape(ctx, _tin_front, darker(STEEL, 0.12), hi=False, shade=False)
+    # the bulges of the front row's cups under the tin's front wall
+    for (x, y, rx, ry) in TIN_HOLES[4:]:
+        stroke_path(ctx, lambda c, x=x, rx=rx: c.arc(x, 86, rx * 0.8, 0.35, math.pi - 0.35),
+                    darker(STEEL, 0.3), 3)
     shape(ctx, lambda c: poly(c, TIN_RIM), STEEL, shade=False)
-    inner = _inset_quad(TIN_RIM, TIN_INSET)
-    # the floor, a band of inner back wall in the light, baking paper on the floor
-    shape(ctx, lambda c: poly(c, inner), darker(STEEL, 0.3), hi=False, shade=False, lw=3.5)
-    floor = _inset_quad(inner, 6)
-    floor = [(x, y + 8) if i < 2 else (x, y) for i, (x, y) in enumerate(floor)]
-    flat(ctx, lambda c: poly(c, floor), lighter(CREAM, 0.2), 0.9)
-    _tin_lip(ctx)
-    gloss(ctx, 70, 38, 30, 3.5, 0.5, rot=0)
+    for (x, y, rx, ry) in TIN_HOLES:
+        shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx, ry), darker(STEEL, 0.3),
+              hi=False, shade=False, lw=3)
+        # the cup's round floor deep down, its far wall in the light
+        ctx.save()
+        ctx.new_path()
+        ellipse(ctx, x, y, rx - 2.5, ry - 2)
+        ctx.clip()
+        flat(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y + ry * 0.5, rx * 0.72, ry * 0.7), darker(STEEL, 0.48))
+        flat(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y - ry * 0.75, rx * 0.9, ry * 0.5), lighter(STEEL, 0.2), 0.7)
+        ctx.restore()
+    gloss(ctx, 70, 36, 30, 2.5, 0.5, rot=0)
+
+
+def _dome(c, x, y, rx, ry, rise):
+    """The top of a cupcake over its cup's rim ellipse: `rise` high above the rim."""
+    c.move_to(x - rx - 2, y)
+    c.curve_to(x - rx - 3, y - rise * 0.9, x - rx * 0.5, y - rise * 1.05, x, y - rise)
+    c.curve_to(x + rx * 0.5, y - rise * 1.05, x + rx + 3, y - rise * 0.9, x + rx + 2, y)
+    c.curve_to(x + rx * 0.6, y + ry * 0.9, x - rx * 0.6, y + ry * 0.9, x - rx - 2, y)
+    c.close_path()
+
+
+def _draw_dome(ctx, x, y, rx, ry, rise, seed):
+    shape(ctx, lambda c: _dome(c, x, y, rx, ry, rise), DOME, hi=False, lw=3.5, shade_dir=(0.06, 0.12))
+    gloss(ctx, x - rx * 0.35, y - rise * 0.7, rx * 0.3, rise * 0.12, 0.35, rot=-0.3)
+    R = Rand(seed)
+    for i in range(4):
+        circle(ctx, x + R.uni(-rx * 0.6, rx * 0.6), y - R.uni(rise * 0.2, rise * 0.7), 1.5)
+        set_rgba(ctx, darker(DOME, 0.25))
+        ctx.fill()
 
 
 def tray_batter(ctx, w, h, baked=False):
-    inner = _inset_quad(TIN_RIM, TIN_INSET)
     if not baked:
-        # batter poured in: a smooth glossy sheet just under the rim
-        level = _inset_quad(TIN_RIM, TIN_INSET + 2)
-        level = [(x, y + 3) for (x, y) in level]
-        shape(ctx, lambda c: poly(c, level), BATTER, hi=False, shade=False, lw=3.5)
-        gloss(ctx, 110, 52, 46, 5, 0.4, rot=0)
-        gloss(ctx, 200, 66, 22, 3, 0.3, rot=0)
-        _tin_lip(ctx)
+        # a pink paper cup in each of the tin's cups, batter poured in, glossy, under the rim;
+        # the cupcakes take the paper cups with them, so the tin is bare again once served
+        for (x, y, rx, ry) in TIN_HOLES:
+            shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx - 1, ry - 0.5), LINER,
+                  hi=False, shade=False, lw=2.5)
+            for i in range(-3, 4):
+                stroke_path(ctx, lambda c, x=x, y=y, rx=rx, ry=ry, i=i: (c.move_to(x + i * rx * 0.27, y - ry + 1),
+                                                                       c.line_to(x + i * rx * 0.3, y - ry * 0.45)),
+                            darker(LINER, 0.1), 1.2)
+            shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y + 1.5, rx - 5, ry - 3.2), BATTER,
+                  hi=False, shade=False, lw=2.5)
+            gloss(ctx, x - rx * 0.3, y + 0.5, rx * 0.3, 1.6, 0.45, rot=0)
         return
-    # baked: the sponge has risen a little over the rim and carries the cake's pink icing
-    risen = [(x, y - 10) for (x, y) in inner]
-    (bl, br, fr, fl) = inner
-    def sponge(c):
-        c.move_to(*fl)
-        c.line_to(*risen[3])
-        c.curve_to(risen[3][0] - 2, risen[0][1] + 10, risen[0][0] - 4, risen[0][1] - 2, *risen[0])
-        c.line_to(*risen[1])
-        c.curve_to(risen[1][0] + 4, risen[1][1] - 2, risen[2][0] + 2, risen[1][1] + 10, *risen[2])
-        c.line_to(*fr)
+    # baked: each cupcake has risen into a golden dome over its cup
+    for n, (x, y, rx, ry) in enumerate(TIN_HOLES):
+        shape(ctx, lambda c, x=x, y=y, rx=rx, ry=ry: ellipse(c, x, y, rx - 1, ry - 0.5), LINER,
+              hi=False, shade=False, lw=2.5)
+        _draw_dome(ctx, x, y, rx - 1, ry, 18 if n < 4 else 22, 40 + n)
+
+
+# ---- the eight cupcakes on the plate, cut in eleven cuts ------------------------------------------
+
+def _cupcake_places():
+    """Design points of the eight cupcakes on the plate: (x, rim y, half width), back row first."""
+    back = [(x, 232, 36) for x in (466, 541, 616, 691)]
+    front = [(x, 196, 40) for x in (430, 510, 590, 670)]
+    return back + front
+
+
+def _plate_cupcake(ctx, x, rim, hw, seed, I):
+    """One cupcake: pleated paper cup below the rim, golden dome above. Returns its outline
+    path builder (image space) for clipping the cuts."""
+    cup_h, rise = hw * 1.0, hw * 0.95
+    top_l, top_r = I(x - hw, rim), I(x + hw, rim)
+    bot_l, bot_r = I(x - hw * 0.74, rim - cup_h), I(x + hw * 0.74, rim - cup_h)
+    def cup(c):
+        c.move_to(*top_l)
+        c.line_to(*top_r)
+        c.line_to(*bot_r)
+        c.curve_to(bot_r[0] - hw * 0.3, bot_r[1] + 4, bot_l[0] + hw * 0.3, bot_l[1] + 4, *bot_l)
         c.close_path()
-    shape(ctx, sponge, SPONGE, hi=False, shade=False)
-    top = _inset_quad([(x, y - 2) for (x, y) in risen], 5)
-    def icing(c):
-        tl, tr, br2, bl2 = top
-        c.move_to(*tl)
-        c.line_to(*tr)
-        c.line_to(*br2)
-        n = 7
-        for i in range(n, 0, -1):
-            x1 = bl2[0] + (br2[0] - bl2[0]) * (i - 1) / n
-            x0 = bl2[0] + (br2[0] - bl2[0]) * i / n
-            d = 4 + 4 * ((i * 7) % 3)
-            c.curve_to(x0 - 3, br2[1] + d, x1 + 3, br2[1] + d, x1, bl2[1])
-        c.close_path()
-    shape(ctx, icing, ICING, hi=False, shade=False, lw=3.5)
+    shape(ctx, cup, LINER, hi=False, shade_dir=(0.08, 0))
+    for i in range(1, 8):
+        t = i / 8
+        a = (top_l[0] + (top_r[0] - top_l[0]) * t, top_l[1] + 3)
+        b = (bot_l[0] + (bot_r[0] - bot_l[0]) * t, bot_l[1] - 1)
+        stroke_path(ctx, lambda c, a=a, b=b: (c.move_to(*a), c.line_to(*b)), darker(LINER, 0.2), 2.2)
+    ctx.new_path()
+    cup(ctx)
+    outline(ctx)
+    cx, cy = I(x, rim)
+    ry = hw * 0.22
+    _draw_dome(ctx, cx, cy, hw, ry, rise, seed)
+
+    def whole(c):
+        cup(c)
+        _dome(c, cx, cy, hw, ry, rise)
+    return whole
+
+
+def cake(ctx, w, h, cuts=0):
+    """The eight cupcakes from the tin on the plate, seen from the front; frame k shows the
+    first k-1 cuts as grooves through them."""
+    c0 = L.CAKE_POS
+    s = L.CAKE_SIZE
+    I = lambda x, y: L.to_img(c0, s, x, y)
+    places = _cupcake_places()
+    lo = I(places[4][0] - 40, 150)
+    hi_ = I(places[7][0] + 40, 150)
+    shadow(ctx, (lo[0] + hi_[0]) / 2, lo[1] + 2, (hi_[0] - lo[0]) * 0.55, 8)
+    outlines = []
+    for n, (x, rim, hw) in enumerate(places):
+        outlines.append(_plate_cupcake(ctx, x, rim, hw, 60 + n, I))
+    if cuts == 0:
+        return
+    T = L.CAKE_TOP
+    area = [(T['fl'] - 40, 120), (T['fr'] + 40, 120), (T['br'] + 60, 330), (T['bl'] - 60, 330)]
     ctx.save()
     ctx.new_path()
-    icing(ctx)
+    for o in outlines:
+        o(ctx)
+    ctx.set_fill_rule(cairo.FILL_RULE_WINDING)
     ctx.clip()
-    gloss(ctx, 100, top[0][1] + 12, 44, 5, 0.35, rot=-0.04)
-    R = Rand(11)
-    for i in range(40):
-        x = R.uni(top[3][0], top[2][0])
-        y = R.uni(top[0][1] + 3, top[3][1] - 2)
-        a = R.uni(0, math.pi)
-        col = SPRINKLE_COLS[i % len(SPRINKLE_COLS)]
-        stroke_path(ctx, lambda c, x=x, y=y, a=a: (c.move_to(x - math.cos(a) * 3, y - math.sin(a) * 2),
-                                                   c.line_to(x + math.cos(a) * 3, y + math.sin(a) * 2)), col, 2.4)
+    for i in range(cuts):
+        p, d = L.cut_line(i)
+        seg = _clip_line_to_quad(p, d, area)
+        if seg is None:
+            continue
+        a, b = I(*seg[0]), I(*seg[1])
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), COCOA, 7)
+        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), lighter(SPONGE, 0.35), 3.2)
     ctx.restore()
-    _tin_lip(ctx)
-
-
-# ---- cake in twelve frames ------------------------------------------------------------------
-
-def _cake_geom():
-    T = L.CAKE_TOP
-    c = L.CAKE_POS
-    s = L.CAKE_SIZE
-    I = lambda x, y: L.to_img(c, s, x, y)
-    return T, I
 
 
 def _clip_line_to_quad(p, d, quad):
@@ -444,84 +523,6 @@ def _clip_line_to_quad(p, d, quad):
         return None
     t0, t1 = min(ts), max(ts)
     return (p[0] + d[0] * t0, p[1] + d[1] * t0), (p[0] + d[0] * t1, p[1] + d[1] * t1)
-
-
-def cake(ctx, w, h, cuts=0):
-    """Sheet cake with pink icing, seen from the front; frame k shows the first k-1 cuts."""
-    T, I = _cake_geom()
-    fy, by, fb = T['front_y'], T['back_y'], L.CAKE_FRONT_BOTTOM
-    top_q = [(T['fl'], fy), (T['fr'], fy), (T['br'], by), (T['bl'], by)]
-    top_i = [I(*p) for p in top_q]
-    fl_i, fr_i = I(T['fl'], fy), I(T['fr'], fy)
-    fb_l, fb_r = I(T['fl'], fb), I(T['fr'], fb)
-    sponge = lighter(BUTTER, 0.15)
-    shadow(ctx, (fb_l[0] + fb_r[0]) / 2, fb_l[1] - 1, (fb_r[0] - fb_l[0]) * 0.5, 4)
-
-    def front(c):
-        c.move_to(*fl_i)
-        c.line_to(*fr_i)
-        c.line_to(fb_r[0], fb_r[1] - 10)
-        c.curve_to(fb_r[0], fb_r[1], fb_r[0], fb_r[1], fb_r[0] - 10, fb_r[1])
-        c.line_to(fb_l[0] + 10, fb_l[1])
-        c.curve_to(fb_l[0], fb_l[1], fb_l[0], fb_l[1], fb_l[0], fb_l[1] - 10)
-        c.close_path()
-    shape(ctx, front, sponge, hi=False)
-    R = Rand(7)
-    for i in range(30):
-        x = R.uni(fl_i[0] + 12, fr_i[0] - 12)
-        y = R.uni(fl_i[1] + 18, fb_l[1] - 8)
-        ellipse(ctx, x, y, 2.6, 1.8)
-        set_rgba(ctx, darker(sponge, 0.25))
-        ctx.fill()
-    my = (fl_i[1] + fb_l[1]) / 2 + 6
-    stroke_path(ctx, lambda c: (c.move_to(fl_i[0] + 3, my), c.line_to(fr_i[0] - 3, my)), STRAWBERRY, 7)
-
-    # icing on top, dripping over the front edge
-    def icing(c):
-        c.move_to(*top_i[3])
-        c.line_to(*top_i[2])
-        c.line_to(fr_i[0], fr_i[1])
-        n = 9
-        for i in range(n, 0, -1):
-            x1 = fl_i[0] + (fr_i[0] - fl_i[0]) * (i - 1) / n
-            x0 = fl_i[0] + (fr_i[0] - fl_i[0]) * i / n
-            d = 10 + 8 * ((i * 7) % 3)
-            c.curve_to(x0 - 4, fr_i[1] + d * 1.4, x1 + 4, fr_i[1] + d * 1.4, x1, fl_i[1] + 2)
-        c.close_path()
-    shape(ctx, icing, ICING, shade=False, hi=False)
-    ctx.save()
-    ctx.new_path()
-    icing(ctx)
-    ctx.clip()
-    gloss(ctx, top_i[3][0] + 70, top_i[3][1] + 28, 64, 12, 0.35, rot=-0.08)
-    for i in range(70):
-        x = R.uni(top_i[3][0] - 10, top_i[2][0] + 40)
-        y = R.uni(top_i[3][1] + 5, fl_i[1] - 4)
-        a = R.uni(0, math.pi)
-        col = SPRINKLE_COLS[i % len(SPRINKLE_COLS)]
-        stroke_path(ctx, lambda c, x=x, y=y, a=a: (c.move_to(x - math.cos(a) * 4, y - math.sin(a) * 4),
-                                                   c.line_to(x + math.cos(a) * 4, y + math.sin(a) * 4)), col, 3)
-    ctx.restore()
-    # cuts made so far: a groove that shows the sponge inside
-    for i in range(cuts):
-        p, d = L.cut_line(i)
-        seg = _clip_line_to_quad(p, d, top_q)
-        if seg is None:
-            continue
-        a, b = I(*seg[0]), I(*seg[1])
-        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), darker(ICING, 0.5), 6)
-        stroke_path(ctx, lambda c: (c.move_to(*a), c.line_to(*b)), sponge, 2.4)
-        if i >= 4:
-            lo = seg[0] if seg[0][1] < seg[1][1] else seg[1]
-            fa = I(lo[0], fy)
-            fbp = I(lo[0], fb + 3)
-            stroke_path(ctx, lambda c: (c.move_to(*fa), c.line_to(*fbp)), darker(sponge, 0.5), 4)
-    ctx.new_path()
-    icing(ctx)
-    outline(ctx)
-    ctx.new_path()
-    front(ctx)
-    outline(ctx)
 
 
 def serving_plate(ctx, w, h):

@@ -163,8 +163,9 @@ def layer_cake(ctx, w, h, n):
             ctx.rotate(R.uni(-0.3, 0.3))
             shape(ctx, lambda c, size=size: rrect(c, -size / 2 - 2, -size / 2, size + 4, size, 4), sponge, lw=2.5,
                   hi=False, shade=False, line_color=darker(sponge, 0.45))
+            # the golden top of the cupcake the piece was cut from
             rrect(ctx, -size / 2 - 2, -size / 2, size + 4, 5, 2)
-            set_rgba(ctx, lighter(STRAWBERRY, 0.45))
+            set_rgba(ctx, CUPCAKE_TOP)
             ctx.fill()
             ctx.restore()
             x += size + 9

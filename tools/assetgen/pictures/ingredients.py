@@ -407,16 +407,10 @@ def batter_mix(ctx, w, h, level=2, step=1):
 
 def flour_heap(ctx, w, h, kind=1):
     cx, base = L.HEAP_CX, 72
-    if kind == 3:
-        # the wet batter that grows while the dry layers are stirred in
-        _surface(ctx, cx - 22, 30, 108, 22, BATTER)
-        ctx.save()
-        ellipse(ctx, cx - 22, 30, 104, 19)
-        ctx.clip()
-        _swirl(ctx, cx - 22, 30, 94, 18, lighter(BATTER, 0.4), 1.8, 5, 0.9)
-        ctx.restore()
-        return
-    bw, top, col = (92, 8, WHITE) if kind == 1 else (78, 16, lighter(BUTTER, 0.55))
+    # 1 flour, 2 sugar, 3 the two stirred together: the dry mix Level 1 ends with and Level 3's
+    # big bowl starts with (the batter is made only when Level 2's wet mix is poured onto it)
+    bw, top, col = {1: (92, 8, WHITE), 2: (78, 16, lighter(BUTTER, 0.55)),
+                    3: (92, 8, mix(WHITE, BUTTER, 0.16))}[kind]
     def dome(c):
         c.move_to(cx - bw, base + 6)
         c.curve_to(cx - bw * 1.0, base - 24, cx - bw * 0.6, top, cx, top)
@@ -449,6 +443,21 @@ def flour_heap(ctx, w, h, kind=1):
         circle(ctx, x, y, 1.8)
         set_rgba(ctx, darker(col, 0.12))
         ctx.fill()
+    if kind == 3:
+        # the spoon's track round the top, and sugar glinting in the flour
+        def track(c):
+            c.save()
+            c.translate(cx, top + 30)
+            c.scale(1, 0.3)
+            c.arc(0, 0, bw * 0.5, math.pi * 0.1, math.pi * 0.9)
+            c.restore()
+        stroke_path(ctx, track, darker(col, 0.14), 3)
+        for i in range(10):
+            x = cx + R.uni(-bw * 0.55, bw * 0.55)
+            y = R.uni(top + 16, base - 4)
+            star_path(ctx, x, y, 3.2, 1.3, n=4)
+            set_rgba(ctx, WHITE)
+            ctx.fill()
 
 
 # ---- streams ----------------------------------------------------------------------------------
@@ -545,8 +554,9 @@ def cake_piece(ctx, w, h, n=1):
     cx, cy = w / 2, h / 2 + 2
     s = 12 + (n % 3) * 1.2
     ang = R.uni(-0.35, 0.35)
+    # a piece of the cupcakes Level 4 cut: crumb inside, the golden top on one face
     sponge = lighter(BUTTER, 0.15)
-    crust = ICING
+    crust = CUPCAKE_TOP
     ctx.save()
     ctx.translate(cx, cy)
     ctx.rotate(ang)
@@ -567,9 +577,9 @@ def cake_piece(ctx, w, h, n=1):
             set_rgba(ctx, darker(sponge, 0.3))
             ctx.fill()
         if n in (3, 7):
-            circle(ctx, -s * 0.2, -s + d * 0.3, 4)
-            set_rgba(ctx, STRAWBERRY)
-            ctx.fill()
+            # a scrap of the pink paper cup still on it
+            shape(ctx, lambda c: poly(c, [(-s, s - 5), (s - d, s - 5), (s - d, s), (-s, s)]),
+                  lighter(STRAWBERRY, 0.35), lw=2.5, hi=False, shade=False)
     ctx.restore()
 
 

@@ -263,6 +263,37 @@ def loudness_db(x):
     return 0.5 * (db(rms(x)) + db(momentary_max(x)))
 
 
+def fade_out_db(x, seconds, depth_db=60.0):
+    """Fades the last `seconds` out evenly in decibels (not in amplitude, whose last
+    milliseconds would fall by tens of dB at once), down to `depth_db` under the start."""
+    n = min(len(x), int(round(seconds * RATE)))
+    if n <= 1:
+        return list(x)
+    y = list(x)
+    start = len(y) - n
+    for i in range(n):
+        y[start + i] *= 10 ** (-depth_db * (i + 1) / n / 20)
+    return y
+
+
+def tail_steps_db(x, window=0.01, step=0.001, floor_db=60.0, top_db=20.0):
+    """The tail of a sound: from the last moment within `top_db` of its loudest to where it
+    sinks `floor_db` under it. Returns (its length in seconds, the largest fall in one step in
+    dB), the level measured as the RMS of `window` every `step`."""
+    w, s = int(window * RATE), int(step * RATE)
+    env = []
+    for i in range(0, max(0, len(x) - w) + 1, s):
+        seg = x[i : i + w]
+        env.append(10 * math.log10(sum(v * v for v in seg) / w + 1e-20))
+    if not env:
+        return 0.0, 0.0
+    top = max(env)
+    last = max(i for i, e in enumerate(env) if e >= top - top_db)
+    end = next((i for i in range(last, len(env)) if env[i] < top - floor_db), len(env) - 1)
+    fall = max((env[i] - env[i + 1] for i in range(last, end)), default=0.0)
+    return (end - last) * step, fall
+
+
 def level(x, target_db, ceiling_db=-1.0, measure=loudness_db):
     """Scales to the target loudness; peaks that would pass the ceiling are rounded off softly
     and the level is trimmed again so the target still holds."""

@@ -50,9 +50,11 @@ sox -R "$work/music3.wav" "$work/music3_rev.wav" reverb 18 60 35 100 0 -4
 echo "make_sounds: praise"
 # Festival's HTS voice (CMU's SLT, a clear female US voice) a tenth faster; then made bright
 # and excited for small children: sox bends the pitch up four semitones (formants stay, so it
-# is not a cartoon) and draws each phrase's melody: "Wow!" rises and falls in one arch, the
-# second word of "Good job!" and "Well done!" jumps up and falls. A little presence, a small
-# room, fades of a few ms at both ends so nothing clicks. HTS synthesis is deterministic.
+# is not a cartoon) and draws each phrase's melody: the last word climbs, as an excited grown-up
+# says "Wow!", "Good job!", "Well done!" to a child. A little presence and a small room. The
+# voice's end and the room's tail fade out evenly in dB (soundgen.py fade, level voice): a
+# straight or half-sine fade falls by tens of dB in its last milliseconds, which is heard as a
+# cut. HTS synthesis is deterministic.
 speak() { # asset-name text bend-triplets...
     local base="${1%.mp3}" text="$2"
     shift 2
@@ -64,18 +66,19 @@ SCM
     festival -b "$work/speech/$base.scm"
     sox -R "$work/speech/$base.raw.wav" -b 16 "$work/speech/$base.trim.wav" \
         silence 1 0.01 0.5% reverse silence 1 0.01 0.5% reverse rate -v 44100
-    # Trimming leaves the length unknown to sox, so the fades run in passes of their own: the
-    # voice's own ends first (the trim cuts mid-wave), then the room's tail.
-    sox -R "$work/speech/$base.trim.wav" "$work/speech/$base.shaped.wav" fade h 0.005 0 0.03 \
+    "$py" "$here/soundgen.py" fade "$work/speech/$base.trim.wav" "$work/speech/$base.faded.wav" 0.12
+    # The pad before the bend: sox's bend holds back its last few tens of ms and drops them at
+    # the end of the input, which would cut the faded end off again.
+    sox -R "$work/speech/$base.faded.wav" "$work/speech/$base.proc.wav" pad 0 0.12 fade h 0.005 \
         bend 0,400,0.005 "$@" highpass 100 equalizer 250 1q +1.5 equalizer 4000 1.5q +2 \
-        pad 0.005 0.22 reverb 12 50 20 100 0 -10
-    sox -R "$work/speech/$base.shaped.wav" "$work/speech/$base.proc.wav" fade h 0.005 0 0.09
-    "$py" "$here/soundgen.py" level "$work/speech/$base.proc.wav" "$work/wav/$base.wav" effect
+        pad 0.005 0.1 reverb 12 50 20 100 0 -10
+    "$py" "$here/soundgen.py" level "$work/speech/$base.proc.wav" "$work/wav/$base.wav" voice
 }
-# Bends after the +400 cents: delay from the last one (s), cents, glide time (s).
-speak "good job.mp3" "Good job!" 0.19,300,0.07 0,-300,0.12
-speak "wow.mp3" "Wow!" 0,550,0.14 0,-400,0.18
-speak "well_done.mp3" "Well done!" 0.19,300,0.07 0,-300,0.12
+# Bends after the +400 cents: delay from the last one (s), cents, glide time (s). The last
+# word of each rises to the end.
+speak "good job.mp3" "Good job!" 0.17,150,0.05 0,600,0.22
+speak "wow.mp3" "Wow!" 0,150,0.08 0,600,0.24
+speak "well_done.mp3" "Well done!" 0.17,150,0.05 0,600,0.22
 
 echo "make_sounds: encoding into $out"
 for wav in "$work"/wav/*.wav; do

@@ -3,8 +3,10 @@
 
   soundgen.py effects OUTDIR         every synthesised effect, levelled, as OUTDIR/<name>.wav
   soundgen.py music-tiled OUT.wav    the dry tune three times over (for a circular reverb)
-  soundgen.py level IN OUT KIND      levels a file; KIND is effect, music or music-tiled
-                                     (music-tiled keeps only the middle pass)
+  soundgen.py level IN OUT KIND      levels a file; KIND is effect, voice, music or music-tiled
+                                     (music-tiled keeps only the middle pass; voice fades
+                                     the room's tail out evenly in dB)
+  soundgen.py fade IN OUT SECONDS    fades the last SECONDS out evenly in dB
   soundgen.py measure DIR            length, peak and RMS of the decoded files in DIR, the
                                      spread of the effect levels and the loop seams; exits 1
                                      when something is out of bounds
@@ -19,8 +21,8 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import effects  # noqa: E402
 import music  # noqa: E402
-from dsp import (RATE, db, highpass, level, momentary_max, peak, read_wav, rms,  # noqa: E402
-                 write_wav)
+from dsp import (RATE, db, fade_out_db, highpass, level, momentary_max, peak,  # noqa: E402
+                 read_wav, rms, tail_steps_db, write_wav)
 
 # Effects share one loudness (dsp.loudness_db); the tune sits 6 dB under them.
 EFFECT_LOUDNESS_DB = -17.0
@@ -29,6 +31,12 @@ CEILING_DB = -1.0
 # How far an effect may stray from the others' mean, and the music from its target (dB).
 EFFECT_TOLERANCE_DB = 2.0
 MUSIC_TOLERANCE_DB = 1.0
+# The spoken praise ends softly: its room's tail fades out over this long, and no step of the
+# tail falls by more than VOICE_TAIL_STEP_DB in a millisecond, over VOICE_TAIL_SECONDS at least.
+VOICE_ROOM_FADE_SECONDS = 0.08
+VOICE_TAIL_SECONDS = 0.03
+VOICE_TAIL_STEP_DB = 3.0
+VOICES = ("good job.mp3", "wow.mp3", "well_done.mp3")
 
 
 def wav_name(asset):
@@ -58,8 +66,17 @@ def cmd_level(src, dst, kind):
     if kind == "music-tiled":
         n = len(x) // 3
         x = x[n : 2 * n]
-    target = EFFECT_LOUDNESS_DB if kind == "effect" else MUSIC_LOUDNESS_DB
+    if kind == "voice":
+        x = fade_out_db(x, VOICE_ROOM_FADE_SECONDS)
+    target = MUSIC_LOUDNESS_DB if kind.startswith("music") else EFFECT_LOUDNESS_DB
     write_wav(dst, level(x, target, CEILING_DB))
+
+
+def cmd_fade(src, dst, seconds):
+    x, rate = read_wav(src)
+    if rate != RATE:
+        raise SystemExit(f"{src}: sample rate {rate}, expected {RATE}")
+    write_wav(dst, fade_out_db(x, seconds))
 
 
 # --- measuring -------------------------------------------------------------------------------
@@ -144,6 +161,13 @@ def cmd_measure(directory):
             ok = False
         if name != "bg_music.mp3":
             eff_levels.append((name, r))
+        if name in VOICES:
+            length, fall = tail_steps_db(x)
+            print(f"  {name}: tail {length * 1000:.0f} ms, largest 1 ms fall {fall:.2f} dB")
+            if length < VOICE_TAIL_SECONDS or fall > VOICE_TAIL_STEP_DB:
+                print(f"  {name}: ends harder than {VOICE_TAIL_STEP_DB} dB a ms over "
+                      f"{VOICE_TAIL_SECONDS * 1000:.0f} ms")
+                ok = False
     if eff_levels:
         mean = sum(r for _, r in eff_levels) / len(eff_levels)
         spread = max(abs(r - mean) for _, r in eff_levels)
@@ -191,8 +215,11 @@ def main(argv):
         cmd_effects(argv[2])
     elif len(argv) >= 3 and argv[1] == "music-tiled":
         cmd_music_tiled(argv[2])
-    elif len(argv) >= 5 and argv[1] == "level" and argv[4] in ("effect", "music", "music-tiled"):
+    elif len(argv) >= 5 and argv[1] == "level" and argv[4] in ("effect", "voice", "music",
+                                                               "music-tiled"):
         cmd_level(argv[2], argv[3], argv[4])
+    elif len(argv) >= 5 and argv[1] == "fade":
+        cmd_fade(argv[2], argv[3], float(argv[4]))
     elif len(argv) >= 3 and argv[1] == "measure":
         return cmd_measure(argv[2])
     else:
