@@ -135,7 +135,7 @@ BootResult Boot::start(const BootConfig& config) {
     trace.setClock([] { return Director::instance().timeFromAnyThread(); });
     if (!config.tracePath.empty()) {
         if (!trace.open(config.tracePath))
-            return fail("--trace: cannot write '" + config.tracePath + "': " + std::strerror(errno),
+            return fail("--trace: cannot write '" + config.tracePath + "': " + trace.openError(),
                         2);
         m_traceFile = true;
     }

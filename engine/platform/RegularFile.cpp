@@ -16,6 +16,10 @@ std::string RegularFileRead::why(size_t maxBytes) const {
     case Status::Missing:
         return "missing";
     case Status::NotRegular:
+        if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+        if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+        if (S_ISDIR(mode)) return "it is a folder, not a regular file";
+        if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
         return "not a regular file";
     case Status::TooLarge:
         return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
@@ -44,6 +48,7 @@ RegularFileRead readRegularFile(const std::string& path, size_t maxBytes) {
         ::close(fd);
         return r;
     }
+    r.mode = unsigned(st.st_mode);
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         r.status = RegularFileRead::Status::NotRegular;
