@@ -74,8 +74,7 @@ void Boot::fitFramebuffer(Size pixels) {
 }
 
 std::string Boot::assetsFolder(const BootConfig& config) {
-    std::string assets =
-        config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
+    std::string assets = config.assetsDir.empty() ? defaultAssetsDir() : config.assetsDir;
     std::error_code ec;
     auto abs = std::filesystem::absolute(assets, ec);
     if (!ec) assets = abs.lexically_normal().string();
@@ -104,7 +103,7 @@ BootConfig bootConfigFrom(const Options& options) {
     BootConfig config;
     config.headless = options.headless;
     config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir.empty() ? installedAssetsDir() : options.assetsDir;
+    config.assetsDir = options.assetsDir;
     config.seed = options.seed;
     config.tracePath = options.tracePath;
     config.startScene = options.startScene;
@@ -188,8 +187,7 @@ BootResult Boot::start(const BootConfig& config) {
     m_writeFailures = 0;
 
     // Assets, absolute so nothing depends on the current folder later.
-    std::string assets =
-        config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
+    std::string assets = config.assetsDir.empty() ? defaultAssetsDir() : config.assetsDir;
     if (!AssetSource::instance().hasFolder(assets)) {
         if (!config.assetsDir.empty()) return fail("--assets: no such folder '" + assets + "'", 2);
         logf(LogLevel::Error, kTag,

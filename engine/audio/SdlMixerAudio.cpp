@@ -6,6 +6,7 @@
 #include "engine/audio/EffectLength.h"
 #include "engine/audio/MixFormat.h"
 #include "engine/audio/MixerLibrary.h"
+#include "engine/platform/AssetName.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
@@ -100,6 +101,13 @@ void SdlMixerAudio::reportOnce(const std::string& file, const std::string& text)
 }
 
 bool SdlMixerAudio::exists(const std::string& file, const std::string& path) {
+    // A sound is a name inside the assets folder, as a picture is.
+    std::string refused = assetNameProblem(file);
+    if (refused.empty() && !m_assetRoot.empty()) refused = linksLeaveFolder(m_assetRoot, path);
+    if (!refused.empty()) {
+        reportOnce(file, "refused: " + refused);
+        return false;
+    }
     if (AssetSource::instance().exists(path)) return true;
     reportOnce(file, "missing: " + path + " is not a file");
     return false;

@@ -1,5 +1,9 @@
 #include "engine/render/TextureCache.h"
 
+#include "engine/platform/AssetName.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -18,17 +22,45 @@ void TextureCache::setAssetRoot(const std::string& dir) {
     m_root = dir;
 }
 
-std::string TextureCache::fullPath(const std::string& name) const {
+std::string TextureCache::pathFor(const std::string& name, std::string& why) const {
+    std::string root;
+    {
+        std::lock_guard lock(m_mutex);
+        root = m_root;
+    }
+    // A whole path is the game's own code's choice (the photo in the writable folder); names
+    // read from files never are: their readers refuse whole paths before asking here.
     if (!name.empty() && name.front() == '/') return name;
-    std::lock_guard lock(m_mutex);
-    if (m_root.empty()) return name;
-    if (m_root.back() == '/') return m_root + name;
-    return m_root + '/' + name;
+    why = assetNameProblem(name);
+    if (!why.empty()) return {};
+    if (root.empty()) return name;
+    std::string path = root.back() == '/' ? root + name : root + '/' + name;
+    why = linksLeaveFolder(root, path);
+    return why.empty() ? path : std::string();
+}
+
+std::string TextureCache::fullPath(const std::string& name) const {
+    std::string why;
+    return pathFor(name, why);
+}
+
+std::string TextureCache::refusal(const std::string& name) const {
+    std::string why;
+    pathFor(name, why);
+    return why;
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
-    std::string path = fullPath(name);
+    std::string why;
+    std::string path = pathFor(name, why);
     std::unique_lock lock(m_mutex);
+    if (path.empty()) {
+        if (m_refused.insert(name).second)
+            logf(LogLevel::Error, "ASSETS", "[%s] refused: %s", clipForLog(name).c_str(),
+                 why.c_str());
+        static const auto refused = std::make_shared<Texture>();
+        return refused;
+    }
     for (;;) {
         // Keyed by full path so a changed asset root never serves a stale image.
         auto found = m_textures.find(path);
@@ -86,6 +118,7 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
     auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
     for (const std::string& name : names) {
         std::string path = fullPath(name);
+        if (path.empty()) continue; // left for `get` to report
         std::lock_guard lock(m_mutex);
         bool keepable = underRoot(path); // and whether its pixels may be kept
         paths->emplace_back(std::move(path), keepable);
