@@ -162,10 +162,12 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     Mix_Chunk* chunk = nullptr;
     std::string path = pathFor(file);
     if (exists(file, path)) {
-        if (std::string refused = effectLengthRefusal(path); !refused.empty()) {
-            reportOnce(file, refused);
+        // Decoded from the bytes whose length was counted, so nothing past them is decoded.
+        EffectFile effect = readEffectFile(path);
+        if (!effect.refusal.empty()) {
+            reportOnce(file, effect.refusal);
         } else {
-            if (SDL_RWops* in = AssetSource::instance().open(path))
+            if (SDL_RWops* in = SDL_RWFromConstMem(effect.bytes.data(), int(effect.bytes.size())))
                 chunk = m_mix->LoadWAV_RW(in, 1);
             if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
         }
