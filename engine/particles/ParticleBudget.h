@@ -13,9 +13,9 @@ struct ParticleBudget {
     /// Live particles at most: ten times the 300 of the busiest real file
     /// (Complete_Particle.plist).
     static constexpr size_t kMostLiveParticles = 3000;
-    /// Pixels drawn at most a frame, in whole frames: ten times the most the real files cover
-    /// (Steram.plist's steam covers under a third of a frame).
-    static constexpr double kMostCoveredFrames = 3;
+    /// Pixels drawn at most a frame, in whole frames: ten times the most a real file covers
+    /// (flour.plist, 0.13 of a frame), rounded up to whole frames.
+    static constexpr double kMostCoveredFrames = 2;
 
     /// The pixels of a `frameWidth` x `frameHeight` target the command's quad can touch: its
     /// bounding box clipped to the target (0 when it lies wholly outside).
