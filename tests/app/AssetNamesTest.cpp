@@ -1,11 +1,13 @@
-// Names: a name read from a file (a particle file's texture, a manifest key) or asked for by
-// the game never opens anything outside the assets folder: whole paths, ".." parts and links
-// that lead out are refused with one line, and nothing outside is opened.
+// Names (and the caps of the same readers): a name read from a file (a particle file's texture, a
+// manifest key) or asked for by the game never opens anything outside the assets folder: whole
+// paths, ".." parts and links that lead out are refused with one line, and nothing outside is
+// opened.
 #include "app/Preload.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/AssetSource.h"
+#include "engine/platform/InputFile.h"
 #include "engine/render/TextureCache.h"
 #include "support/LogCapture.h"
 #include "support/TempDir.h"
@@ -159,6 +161,24 @@ TEST_F(AssetNames, SoundsOutsideTheAssetsFolderAreRefusedWithOneLine) {
         EXPECT_EQ(log.count(std::string("AUDIO: [") + name + "] refused"), 1u) << name;
     }
     expectNothingOutside();
+}
+
+// Caps: a particle file or manifest over the cap of its kind is refused from its size, with
+// one line, before a byte of it is read (sparse here, so the test costs no disk).
+TEST_F(AssetNames, AnOversizedParticleFileOrManifestIsRefusedFromItsSize) {
+    std::filesystem::resize_file((write("huge.plist", ""), m_assets + "/huge.plist"),
+                                 inputFileCap(InputKind::Particles) + 1);
+    std::filesystem::resize_file((write("manifest.json", ""), m_assets + "/manifest.json"),
+                                 inputFileCap(InputKind::Manifest) + 1);
+    Lines log;
+    EXPECT_FALSE(ParticleSystem::create("huge.plist")->isValid());
+    preloadGameImages();
+    EXPECT_EQ(log.count("PARTICLES: [huge.plist] cannot read particle file '" + m_assets +
+                        "/huge.plist': 32769 bytes, more than the 32768 allowed"),
+              1u);
+    EXPECT_EQ(log.count("cannot read manifest '" + m_assets +
+                        "/manifest.json': 262145 bytes, more than the 262144 allowed"),
+              1u);
 }
 
 } // namespace
