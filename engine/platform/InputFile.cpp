@@ -6,25 +6,6 @@
 
 namespace ck {
 
-size_t inputFileCap(InputKind kind) {
-    switch (kind) {
-    case InputKind::Replay:
-    case InputKind::Manifest:
-        return size_t(256) << 10;
-    case InputKind::Particles:
-        return size_t(32) << 10;
-    case InputKind::Effect:
-        return size_t(512) << 10;
-    case InputKind::Music:
-        return size_t(8) << 20;
-    case InputKind::Image:
-        return size_t(32) << 20;
-    case InputKind::Settings:
-        return size_t(1) << 20;
-    }
-    return 0;
-}
-
 const char* inputFileKindName(InputKind kind) {
     switch (kind) {
     case InputKind::Replay:
@@ -35,12 +16,8 @@ const char* inputFileKindName(InputKind kind) {
         return "particle file";
     case InputKind::Effect:
         return "sound effect";
-    case InputKind::Music:
-        return "music";
     case InputKind::Image:
         return "image";
-    case InputKind::Settings:
-        return "settings";
     }
     return "file";
 }

@@ -13,14 +13,27 @@ enum class InputKind {
     Replay,    // tests/replays/level_2.txt, 17,027 bytes: 256 KiB
     Manifest,  // assets/manifest.json, 17,944 bytes: 256 KiB
     Particles, // assets/New_Event_Complete.plist, 2,540 bytes: 32 KiB
-    Effect,    // assets/Microwave-.mp3, 42,788 bytes: 512 KiB
-    Music,     // assets/bg_music.mp3, 512,834 bytes: 8 MiB
-    Image,     // the image bound of the asset and photo reader: 32 MiB
-    Settings,  // settings.json, a few kB: the store's 1 MiB
+    Effect,    // assets/Microwave-.mp3, 42,788 bytes: 512 KiB (30 s of 128 kbit/s MP3 fit)
+    Image,     // 32 MiB: the image bound of ImageHeader.h, where pixels, not bytes, decide
 };
+// Settings are read the same way (readRegularFile) by the store, under its own cap; music
+// streams, so its size costs no memory.
 
 /// The most bytes a file of this kind may have.
-size_t inputFileCap(InputKind kind);
+constexpr size_t inputFileCap(InputKind kind) {
+    switch (kind) {
+    case InputKind::Replay:
+    case InputKind::Manifest:
+        return size_t(256) << 10;
+    case InputKind::Particles:
+        return size_t(32) << 10;
+    case InputKind::Effect:
+        return size_t(512) << 10;
+    case InputKind::Image:
+        return size_t(32) << 20;
+    }
+    return 0;
+}
 /// How a line names the kind ("replay", "particle file").
 const char* inputFileKindName(InputKind kind);
 

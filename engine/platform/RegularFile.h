@@ -23,4 +23,9 @@ struct RegularFileRead {
 
 RegularFileRead readRegularFile(const std::string& path, size_t maxBytes);
 
+/// Opens `path` for reading only if it is a regular file, without ever blocking (a FIFO or a
+/// device is refused at once): a descriptor the caller closes, with `r.size` set, or -1 with
+/// `r` saying why.
+int openRegularFile(const std::string& path, RegularFileRead& r);
+
 } // namespace ck

@@ -41,7 +41,6 @@ TEST(InputFile, EachCapIsTenTimesTheLargestRealFileOfItsKind) {
         {InputKind::Manifest, largest(assets, "manifest.json")},
         {InputKind::Particles, largest(assets, ".plist")},
         {InputKind::Effect, largest(assets, ".mp3", "bg_music.mp3")},
-        {InputKind::Music, fs::file_size(assets / "bg_music.mp3")},
     };
     for (const Kind& k : kinds) {
         ASSERT_GT(k.largestReal, 0u) << inputFileKindName(k.kind);
