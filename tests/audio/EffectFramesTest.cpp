@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <fstream>
+#include <sys/stat.h>
 
 namespace ck {
 namespace {
@@ -93,6 +94,21 @@ TEST_F(EffectFile, AFileOverTheEffectCapIsNotReadAtAll) {
     writeFile(path, silentMp3(1, 28) + std::string(inputFileCap(InputKind::Effect), '\0'));
     EXPECT_NE(effectLengthRefusal(path).find("more than the 524288 allowed"), std::string::npos)
         << effectLengthRefusal(path);
+}
+
+TEST_F(EffectFile, AFifoOrADeviceAtAnEffectsNameIsRefusedWithoutWaiting) {
+    const std::string fifo = (m_dir.path() / "fifo.mp3").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", m_dir.path() / "zero.mp3");
+    EXPECT_NE(effectLengthRefusal(fifo).find("it is a FIFO, not a regular file"),
+              std::string::npos);
+    EXPECT_NE(effectLengthRefusal((m_dir.path() / "zero.mp3").string())
+                  .find("it is a device, not a regular file"),
+              std::string::npos);
+    SdlMixerAudio audio(m_dir.path().string());
+    ASSERT_TRUE(audio.hasDevice());
+    EXPECT_EQ(audio.playEffect("fifo.mp3"), 0u);
+    audio.playBackgroundMusic("fifo.mp3", true); // returns: nothing waits for a writer
 }
 
 TEST_F(EffectFile, ASoundNamedOutsideTheAssetsFolderIsRefused) {
