@@ -11,8 +11,8 @@
 namespace ck {
 namespace {
 
-using test::TagLog;
 using test::ParticleTest;
+using test::TagLog;
 using test::TempDir;
 
 constexpr double kFrameArea = 1136.0 * 640.0;
