@@ -20,6 +20,7 @@ TextureCache::TextureCache() = default;
 void TextureCache::setAssetRoot(const std::string& dir) {
     std::lock_guard lock(m_mutex);
     m_root = dir;
+    m_insideRoot.clear();
 }
 
 std::string TextureCache::pathFor(const std::string& name, std::string& why) const {
@@ -35,8 +36,17 @@ std::string TextureCache::pathFor(const std::string& name, std::string& why) con
     if (!why.empty()) return {};
     if (root.empty()) return name;
     std::string path = root.back() == '/' ? root + name : root + '/' + name;
+    {
+        // Following the links costs a few system calls; a name is asked for every frame an
+        // animation shows it, so each is followed once until the cache is emptied.
+        std::lock_guard lock(m_mutex);
+        if (m_insideRoot.count(path)) return path;
+    }
     why = linksLeaveFolder(root, path);
-    return why.empty() ? path : std::string();
+    if (!why.empty()) return {};
+    std::lock_guard lock(m_mutex);
+    if (m_root == root) m_insideRoot.insert(path);
+    return path;
 }
 
 std::string TextureCache::fullPath(const std::string& name) const {
@@ -110,6 +120,7 @@ void TextureCache::removeAll() {
     std::lock_guard lock(m_mutex);
     m_textures.clear();
     m_unannounced.clear();
+    m_insideRoot.clear();
 }
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {

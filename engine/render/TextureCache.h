@@ -83,7 +83,8 @@ private:
     // Files outside the asset root a preloader decoded, not yet asked for: the first `get`
     // logs their loading as its own would have, so a trace does not depend on who was first.
     std::unordered_set<std::string> m_unannounced;
-    std::unordered_set<std::string> m_refused; // names already logged as refused
+    std::unordered_set<std::string> m_refused;            // names already logged as refused
+    mutable std::unordered_set<std::string> m_insideRoot; // paths whose links were followed, inside
     std::vector<std::thread> m_preloaders;
     std::atomic<uint64_t> m_generation{0};
     std::string m_root;
