@@ -75,8 +75,7 @@ void Boot::fitFramebuffer(Size pixels) {
 }
 
 std::string Boot::assetsFolder(const BootConfig& config) {
-    std::string assets =
-        config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
+    std::string assets = config.assetsDir.empty() ? defaultAssetsDir() : config.assetsDir;
     std::error_code ec;
     auto abs = std::filesystem::absolute(assets, ec);
     if (!ec) assets = abs.lexically_normal().string();
@@ -105,7 +104,7 @@ BootConfig bootConfigFrom(const Options& options) {
     BootConfig config;
     config.headless = options.headless;
     config.dataDir = options.dataDir;
-    config.assetsDir = options.assetsDir.empty() ? installedAssetsDir() : options.assetsDir;
+    config.assetsDir = options.assetsDir;
     config.seed = options.seed;
     config.tracePath = options.tracePath;
     config.startScene = options.startScene;
@@ -136,7 +135,7 @@ BootResult Boot::start(const BootConfig& config) {
     trace.setClock([] { return Director::instance().timeFromAnyThread(); });
     if (!config.tracePath.empty()) {
         if (!trace.open(config.tracePath))
-            return fail("--trace: cannot write '" + config.tracePath + "': " + std::strerror(errno),
+            return fail("--trace: cannot write '" + config.tracePath + "': " + trace.openError(),
                         2);
         m_traceFile = true;
     }
@@ -191,8 +190,7 @@ BootResult Boot::start(const BootConfig& config) {
     m_writeFailures = 0;
 
     // Assets, absolute so nothing depends on the current folder later.
-    std::string assets =
-        config.assetsDir.empty() ? std::string(CK_SOURCE_ASSETS_DIR) : config.assetsDir;
+    std::string assets = config.assetsDir.empty() ? defaultAssetsDir() : config.assetsDir;
     if (!AssetSource::instance().hasFolder(assets)) {
         if (!config.assetsDir.empty()) return fail("--assets: no such folder '" + assets + "'", 2);
         logf(LogLevel::Error, kTag,

@@ -5,13 +5,35 @@
 
 namespace ck {
 
-std::string installedAssetsDir() {
-#ifdef CK_ASSETS_FROM_EXE
+namespace fs = std::filesystem;
+
+bool isBuildTreeProgram(const std::string& exe) {
+#ifdef CK_BUILD_TREE_DIR
     std::error_code ec;
-    std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec) return {};
-    std::filesystem::path dir = (exe.parent_path() / CK_ASSETS_FROM_EXE).lexically_normal();
-    if (std::filesystem::is_directory(dir, ec)) return dir.string();
+    fs::path build = fs::weakly_canonical(CK_BUILD_TREE_DIR, ec);
+    if (ec) return false;
+    fs::path dir = fs::weakly_canonical(fs::path(exe).parent_path(), ec);
+    if (ec) return false;
+    // The game lies in the build folder, the test programs in folders below it.
+    for (fs::path at = dir; !at.empty(); at = at.parent_path()) {
+        if (at == build) return true;
+        if (at == at.parent_path()) break;
+    }
+    return false;
+#else
+    (void)exe;
+    return false;
+#endif
+}
+
+std::string defaultAssetsDir() {
+    std::error_code ec;
+    fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+#ifdef CK_SOURCE_ASSETS_DIR
+    if (ec || isBuildTreeProgram(exe.string())) return CK_SOURCE_ASSETS_DIR;
+#endif
+#ifdef CK_ASSETS_FROM_EXE
+    if (!ec) return (exe.parent_path() / CK_ASSETS_FROM_EXE).lexically_normal().string();
 #endif
     return {};
 }

@@ -1,13 +1,10 @@
 #include "desktop/Replay.h"
 
 #include "desktop/Numbers.h"
+#include "engine/platform/InputFile.h"
+#include "engine/platform/LogText.h"
 
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 
 namespace ck {
 namespace {
@@ -159,7 +156,16 @@ ReplayParseResult parseReplay(std::string_view text, std::string_view name) {
             if (rest.empty())
                 good = p.fail("'" + std::string(cmd) + "' needs " +
                               (c.kind == Kind::Snapshot ? "a LABEL" : "a FILE"));
-            c.text = std::string(rest);
+            if (c.kind == Kind::Snapshot) {
+                // A label is only a name in the trace: clipped like quoted text in a log line.
+                c.text = clipForLog(rest, kMaxReplayLabel);
+            } else if (rest.size() > kMaxReplayFileName) {
+                good = p.fail("FILE is " + std::to_string(rest.size()) +
+                              " bytes long, more than the " + std::to_string(kMaxReplayFileName) +
+                              " a path may have");
+            } else {
+                c.text = std::string(rest);
+            }
         } else if (cmd == "wait") {
             c.kind = Kind::Wait;
             good = p.count(w, 1, 1, "1 argument (SECONDS)") &&
@@ -168,7 +174,7 @@ ReplayParseResult parseReplay(std::string_view text, std::string_view name) {
             c.kind = Kind::UntilScene;
             c.seconds = kDefaultUntilSceneTimeout;
             good = p.count(w, 1, 2, "1 or 2 arguments (NAME [TIMEOUT])");
-            if (good) c.text = std::string(w[1]);
+            if (good) c.text = clipForLog(w[1], kMaxReplayLabel);
             if (good && w.size() == 3) good = p.seconds(w[2], "TIMEOUT", false, c.seconds);
         } else if (cmd == "drag") {
             c.kind = Kind::Drag;
@@ -204,24 +210,14 @@ ReplayParseResult parseReplay(std::string_view text, std::string_view name) {
 
 ReplayParseResult loadReplayFile(const std::string& path) {
     ReplayParseResult result;
-    // A folder opens as a stream that reads nothing: it would pass for an empty script.
-    std::error_code ec;
-    if (std::filesystem::is_directory(path, ec)) {
-        result.error = "cannot read replay '" + path + "': it is a folder";
+    // A FIFO, a device or a folder is refused before anything is read, a huge file before it
+    // takes the memory.
+    RegularFileRead file = readInputFile(path, InputKind::Replay);
+    if (!file.ok()) {
+        result.error = inputFileRefusal(path, InputKind::Replay, file);
         return result;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        result.error = "cannot read replay '" + path + "': " + std::strerror(errno);
-        return result;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        result.error = "cannot read replay '" + path + "'";
-        return result;
-    }
-    return parseReplay(text.str(), path);
+    return parseReplay(file.bytes, path);
 }
 
 } // namespace ck

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,7 +20,8 @@ namespace ck {
 ///   quit                                ends the run
 ///
 /// `#` starts a comment (at the start of a line or after a space); blank lines are fine.
-/// LABEL and FILE are the rest of the line, so they may hold spaces.
+/// LABEL and FILE are the rest of the line, so they may hold spaces; a LABEL is clipped to
+/// `kMaxReplayLabel` bytes, a FILE longer than `kMaxReplayFileName` is an error.
 struct ReplayCommand {
     enum class Kind { Down, Move, Up, KeyBack, Snapshot, Screenshot, Wait, UntilScene, Drag, Quit };
     Kind kind = Kind::Quit;
@@ -45,6 +47,11 @@ constexpr double kDefaultUntilSceneTimeout = 30;
 constexpr int kMaxReplayFinger = 999;
 constexpr int kDefaultDragSteps = 10;
 constexpr double kDefaultDragSeconds = 0.3;
+/// A snapshot label (and an until-scene name) is kept to this many bytes, clipped as a log
+/// line clips quoted text: scene names are a few bytes, labels a few words.
+constexpr size_t kMaxReplayLabel = 200;
+/// A screenshot's FILE longer than this is refused: no system takes a longer path.
+constexpr size_t kMaxReplayFileName = 4096;
 /// More moves than this in one drag is a typo, and would flood a single frame.
 constexpr int kMaxDragSteps = 10000;
 

@@ -9,6 +9,8 @@ set(CK_INSTALL_ASSETSDIR "${CMAKE_INSTALL_DATADIR}/cupcake-kitchen" CACHE STRING
 # The game finds its assets from where it lies, so a moved install still works.
 file(RELATIVE_PATH CK_ASSETS_FROM_EXE "/prefix/${CK_INSTALL_GAMESDIR}" "/prefix/${CK_INSTALL_ASSETSDIR}")
 target_compile_definitions(ck_desktop PRIVATE CK_ASSETS_FROM_EXE="${CK_ASSETS_FROM_EXE}")
+# Only the programs of this build folder itself fall back on the source tree's assets.
+target_compile_definitions(ck_desktop PRIVATE CK_BUILD_TREE_DIR="${CMAKE_BINARY_DIR}")
 
 # The AppStream id, also the desktop file's name so software centres join the two.
 set(CK_APP_ID "${CK_PACKAGE_ID}")

@@ -1,40 +1,44 @@
 #include "engine/audio/EffectLength.h"
 
-#include "engine/audio/MixerLibrary.h"
+#include "engine/audio/EffectFrames.h"
 #include "engine/platform/AssetSource.h"
+#include "engine/platform/InputFile.h"
 
 #include <cstdio>
 
 namespace ck {
 
-std::string effectLengthRefusal(const std::string& path) {
-    // Opened as music, a file is only parsed, not decoded: its length costs no samples. The
-    // type is told from the content, as the effect's own decode does, not from the name.
-    double seconds = -1;
-    const MixerLibrary* mix = mixerLibrary();
-    SDL_RWops* file = mix ? AssetSource::instance().open(path) : nullptr;
-    if (Mix_Music* probe = file ? mix->LoadMUS_RW(file, 1) : nullptr) {
-        seconds = mix->MusicDuration(probe);
-        mix->FreeMusic(probe);
+EffectFile readEffectFile(const std::string& path) {
+    EffectFile out;
+    RegularFileRead file = AssetSource::instance().read(path, inputFileCap(InputKind::Effect));
+    if (!file.ok()) {
+        out.refusal = inputFileRefusal(path, InputKind::Effect, file) + ": not played";
+        return out;
     }
+    const EffectFrames frames = countEffectFrames(file.bytes, kMaxEffectSeconds);
     char text[160];
-    if (seconds > kMaxEffectSeconds) {
-        std::snprintf(text, sizeof text,
-                      "lasts %.0f s, longer than the %.0f s an effect may last: not played",
-                      seconds, kMaxEffectSeconds);
-        return text;
+    if (frames.format == EffectFrames::Format::Unknown) {
+        out.refusal =
+            "cannot be decoded: it has no MP3 frames or PCM WAV data to count its length by";
+        return out;
     }
-    if (seconds > 0) return {};
-    std::optional<AssetStamp> stamp = AssetSource::instance().stamp(path);
-    uint64_t bytes = stamp ? stamp->size : 0;
-    if (bytes > kMaxEffectFileBytes) {
+    if (frames.seconds > kMaxEffectSeconds) {
         std::snprintf(text, sizeof text,
-                      "of unknown length and %llu bytes, more than the %zu an effect may take: "
-                      "not played",
-                      static_cast<unsigned long long>(bytes), kMaxEffectFileBytes);
-        return text;
+                      "lasts %s%.0f s, longer than the %.0f s an effect may last: not played",
+                      frames.format == EffectFrames::Format::Mp3 ? "more than " : "",
+                      frames.format == EffectFrames::Format::Mp3 ? kMaxEffectSeconds
+                                                                 : frames.seconds,
+                      kMaxEffectSeconds);
+        out.refusal = text;
+        return out;
     }
-    return {};
+    file.bytes.resize(frames.decodableBytes);
+    out.bytes = std::move(file.bytes);
+    return out;
+}
+
+std::string effectLengthRefusal(const std::string& path) {
+    return readEffectFile(path).refusal;
 }
 
 } // namespace ck

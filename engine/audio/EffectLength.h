@@ -8,13 +8,23 @@ namespace ck {
 /// while music streams. The game's effects last a few seconds (the longest under 10), so an
 /// effect longer than this is refused before it is decoded.
 constexpr double kMaxEffectSeconds = 30;
-/// When a file's length cannot be told without decoding it, its size stands in: this is
-/// more than 30 s of the assets' MP3s.
-constexpr size_t kMaxEffectFileBytes = size_t(2) << 20;
 
-/// Empty when the effect at `path` may be decoded whole, else why not. Reads only the file's
-/// header (and, for an MP3 without one, its frame headers), never its samples. The mixer
-/// must be open.
+/// An effect's file as it may be decoded, or why it may not be.
+struct EffectFile {
+    /// The bytes to decode: the file up to its last counted frame. Empty when refused.
+    std::string bytes;
+    /// Empty when the effect may be decoded, else why not ("lasts 40 s, longer than ...").
+    std::string refusal;
+};
+
+/// Reads the effect at `path` (a regular file within the effect cap, InputFile.h) and counts
+/// its length from its own frames (EffectFrames.h), whatever its tags claim: an MP3 or a PCM
+/// WAV of at most `kMaxEffectSeconds` is handed on, cut after its last whole frame; a longer
+/// one, or a format whose frames cannot be counted, is refused. So what is decoded is bounded
+/// by what is counted, never by a header.
+EffectFile readEffectFile(const std::string& path);
+
+/// Empty when the effect at `path` may be decoded whole, else why not (readEffectFile's).
 std::string effectLengthRefusal(const std::string& path);
 
 } // namespace ck

@@ -2,6 +2,7 @@
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/AudioTrace.h"
+#include "engine/platform/AssetName.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/LogText.h"
@@ -124,6 +125,15 @@ void RecordingAudio::clear() {
 void RecordingAudio::checkFile(const std::string& file) {
     if (m_assetRoot.empty() || file.empty() || m_reported.count(file)) return;
     std::filesystem::path path = std::filesystem::path(m_assetRoot) / file;
+    // A sound is a name inside the assets folder, as a picture is.
+    std::string refused = assetNameProblem(file);
+    if (refused.empty()) refused = linksLeaveFolder(m_assetRoot, path.string());
+    if (!refused.empty()) {
+        m_reported.insert(file);
+        logf(LogLevel::Error, "AUDIO", "[%s] refused: %s", clipForLog(file).c_str(),
+             refused.c_str());
+        return;
+    }
     if (AssetSource::instance().exists(path.string())) return;
     m_reported.insert(file);
     const std::string why = AssetSource::instance().whyNotThere(path.string());

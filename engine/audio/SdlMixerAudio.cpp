@@ -6,6 +6,7 @@
 #include "engine/audio/EffectLength.h"
 #include "engine/audio/MixFormat.h"
 #include "engine/audio/MixerLibrary.h"
+#include "engine/platform/AssetName.h"
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/LogText.h"
@@ -133,6 +134,13 @@ void SdlMixerAudio::reportOnce(const std::string& file, const std::string& text)
 }
 
 bool SdlMixerAudio::exists(const std::string& file, const std::string& path) {
+    // A sound is a name inside the assets folder, as a picture is.
+    std::string refused = assetNameProblem(file);
+    if (refused.empty() && !m_assetRoot.empty()) refused = linksLeaveFolder(m_assetRoot, path);
+    if (!refused.empty()) {
+        reportOnce(file, "refused: " + refused);
+        return false;
+    }
     if (AssetSource::instance().exists(path)) return true;
     reportOnce(file, absenceText(path));
     return false;
@@ -187,10 +195,12 @@ Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
     Mix_Chunk* chunk = nullptr;
     std::string path = pathFor(file);
     if (exists(file, path)) {
-        if (std::string refused = effectLengthRefusal(path); !refused.empty()) {
-            reportOnce(file, refused);
+        // Decoded from the bytes whose length was counted, so nothing past them is decoded.
+        EffectFile effect = readEffectFile(path);
+        if (!effect.refusal.empty()) {
+            reportOnce(file, effect.refusal);
         } else {
-            if (SDL_RWops* in = AssetSource::instance().open(path))
+            if (SDL_RWops* in = SDL_RWFromConstMem(effect.bytes.data(), int(effect.bytes.size())))
                 chunk = m_mix->LoadWAV_RW(in, 1);
             if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
         }

@@ -1,5 +1,7 @@
 #include "engine/particles/ParticleConfig.h"
+#include "engine/platform/AssetName.h"
 #include "engine/platform/DecimalNumber.h"
+#include "engine/platform/LogText.h"
 
 #include <pugixml.hpp>
 
@@ -245,6 +247,11 @@ private:
                 return fail(line, "expected <string> for '" + name + "', found <" + type + ">",
                             error);
             if (name == "textureFileName") {
+                // A file names only pictures inside the assets folder.
+                if (std::string problem = text.empty() ? "" : assetNameProblem(text);
+                    !problem.empty())
+                    return fail(line, "textureFileName '" + clipForLog(text) + "' is " + problem,
+                                error);
                 cfg.textureFileName = text;
             } else if (name == "colorPalette") {
                 std::string problem;

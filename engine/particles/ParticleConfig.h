@@ -21,7 +21,7 @@ enum class ParticleShape { Circle, Square, Star };
 // clang-format off
 /// | key                                   | type | default | meaning                             |
 /// |---------------------------------------|------|---------|-------------------------------------|
-/// | maxParticles                          | int  | 100     | live particles at most, 0..10000    |
+/// | maxParticles                          | int  | 100     | live at most, 0..10000 (3000 kept)  |
 /// | duration                              | num  | -1      | seconds of emission; < 0 = endless  |
 /// | emissionRate                          | num  | 0       | a second; 0 = maxParticles/lifespan |
 /// | particleLifespan (+Variance)          | num  | 1       | seconds a particle lives, >= 0      |
@@ -41,7 +41,7 @@ enum class ParticleShape { Circle, Square, Star };
 /// | swayFrequency                         | num  | 0       | sway cycles a second                |
 /// | blendAdditive                         | bool | false   | add light instead of painting over  |
 /// | textureShape                          | str  | circle  | "circle" soft dot, "square", "star" |
-/// | textureFileName                       | str  | ""      | asset image used instead of a shape |
+/// | textureFileName                       | str  | ""      | asset image (a name in the folder)  |
 /// | colorPalette                          | str  | ""      | "#RRGGBB ..." (1 to 16): see below  |
 // clang-format on
 ///
@@ -49,7 +49,9 @@ enum class ParticleShape { Circle, Square, Star };
 /// and keeps it for its whole life: the start and finish red, green and blue are not used;
 /// alpha still runs from the start to the finish alpha.
 ///
-/// Variances never push a colour outside 0..1, a size below 0 or a lifespan below 0.
+/// Variances never push a colour outside 0..1, a size below 0 or a lifespan below 0. However
+/// large the values, a system keeps at most `ParticleBudget::kMostLiveParticles` live and draws
+/// at most `kMostCoveredFrames` frames of pixels a frame (ParticleBudget.h).
 struct ParticleConfig {
     int maxParticles = 100;
     float duration = -1;

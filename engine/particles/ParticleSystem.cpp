@@ -1,7 +1,10 @@
 #include "engine/particles/ParticleSystem.h"
 
+#include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "engine/particles/ParticleBudget.h"
 #include "engine/platform/AssetSource.h"
+#include "engine/platform/InputFile.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/LogText.h"
 #include "engine/platform/RunControl.h"
@@ -108,25 +111,35 @@ std::unique_ptr<ParticleSystem> ParticleSystem::create(const std::string& plistN
     auto ps = std::make_unique<ParticleSystem>();
     ps->m_fileName = plistName;
     const std::string path = TextureCache::instance().fullPath(plistName);
-    std::optional<std::string> text = AssetSource::instance().readAll(path);
-    // Every burst reads its file again: a bad one is logged for the first only.
-    if (!text) {
+    if (path.empty()) {
+        if (firstReportThisRun(plistName + "\nrefused"))
+            logf(LogLevel::Error, "PARTICLES", "[%s] refused: %s", clipForLog(plistName).c_str(),
+                 TextureCache::instance().refusal(plistName).c_str());
+        ps->m_valid = false;
+        return ps;
+    }
+    // Only a regular file, and only up to the cap of its kind, is read. Every burst reads its
+    // file again: a bad one is logged for the first only.
+    RegularFileRead file = AssetSource::instance().read(path, inputFileCap(InputKind::Particles));
+    if (!file.ok()) {
         if (firstReportThisRun(path + "\ncannot read"))
-            logf(LogLevel::Error, "PARTICLES", "[%s] cannot read %s (%s)",
-                 clipForLog(plistName).c_str(), pathForLog(path).c_str(),
-                 AssetSource::instance().whyNotThere(path).c_str());
+            logf(LogLevel::Error, "PARTICLES", "[%s] %s", clipForLog(plistName).c_str(),
+                 inputFileRefusal(path, InputKind::Particles, file).c_str());
         ps->m_valid = false;
         return ps;
     }
     ParticleConfig cfg;
     std::string error;
-    if (!parsePlist(*text, cfg, error)) {
+    if (!parsePlist(file.bytes, cfg, error)) {
         if (firstReportThisRun(path + '\n' + error))
             logf(LogLevel::Error, "PARTICLES", "[%s] %s", clipForLog(plistName).c_str(),
                  clipForLog(error, kMaxLogLine / 2).c_str());
         ps->m_valid = false;
         return ps;
     }
+    if (size_t(cfg.maxParticles) > ParticleBudget::kMostLiveParticles)
+        logf(LogLevel::Warning, "PARTICLES", "[%s] maxParticles %d: %zu live at most",
+             plistName.c_str(), cfg.maxParticles, ParticleBudget::kMostLiveParticles);
     ps->setConfig(cfg);
     logf(LogLevel::Debug, "PARTICLES", "[%s] loaded: %d particles at most, %.1f a second",
          plistName.c_str(), cfg.maxParticles, double(ps->m_emissionRate));
@@ -149,7 +162,8 @@ bool ParticleSystem::parsePlist(const std::string& xmlText, ParticleConfig& out,
 
 void ParticleSystem::setConfig(const ParticleConfig& config) {
     m_config = config;
-    m_config.maxParticles = std::max(0, m_config.maxParticles);
+    m_config.maxParticles =
+        std::clamp(m_config.maxParticles, 0, int(ParticleBudget::kMostLiveParticles));
     m_emissionRate = m_config.effectiveEmissionRate();
     const size_t cap = size_t(m_config.maxParticles);
     if (m_particles.size() > cap) m_particles.resize(cap);
@@ -288,6 +302,9 @@ void ParticleSystem::draw(DrawList& out, const AffineTransform& toTarget) const 
     const double unit = 1.0 / std::max(w, h);
     const Color3B tint = getColor();
     const BlendMode blend = m_config.blendAdditive ? BlendMode::Additive : BlendMode::Normal;
+    // However big or many the particles, a frame draws at most this many pixels of them.
+    const Framebuffer& frame = Director::instance().framebuffer();
+    double budget = ParticleBudget::kMostCoveredFrames * double(frame.width()) * frame.height();
     for (const Particle& p : m_particles) {
         const uint8_t alpha = toByte(p.color[3]);
         if (p.size <= 0 || alpha == 0) continue;
@@ -304,6 +321,9 @@ void ParticleSystem::draw(DrawList& out, const AffineTransform& toTarget) const 
         cmd.colorize = true;
         cmd.color = {toByte(p.color[0] * tint.r / 255.0f), toByte(p.color[1] * tint.g / 255.0f),
                      toByte(p.color[2] * tint.b / 255.0f), alpha};
+        const double cover = ParticleBudget::cover(cmd, frame.width(), frame.height());
+        if (cover > budget) break;
+        budget -= cover;
         out.push_back(std::move(cmd));
     }
 }

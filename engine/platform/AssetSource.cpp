@@ -1,6 +1,7 @@
 #include "engine/platform/AssetSource.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <filesystem>
@@ -99,10 +100,24 @@ bool isSpecialFileOnDisk(const std::string& path) {
 } // namespace
 
 SDL_RWops* SdlFileAssetSource::open(const std::string& path) {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return SDL_RWFromFile(path.c_str(), "rb"); // an APK's
     // A FIFO or a device would block or never end: not an asset.
     if (isSpecialFileOnDisk(path)) return nullptr;
-    // A folder opens too and fails at the first read: "cannot be decoded", not "missing".
-    return SDL_RWFromFile(path.c_str(), "rb");
+    RegularFileRead why;
+    int fd = openRegularFile(path, why);
+    if (fd < 0) {
+        // A folder opens too and fails at the first read: "cannot be decoded", not "missing".
+        return S_ISDIR(why.mode) ? SDL_RWFromFile(path.c_str(), "rb") : nullptr;
+    }
+    // Opened without blocking and checked on the descriptor itself, so nothing swapped in
+    // after a check is read.
+    std::FILE* file = ::fdopen(fd, "rb");
+    if (!file) {
+        ::close(fd);
+        return nullptr;
+    }
+    return SDL_RWFromFP(file, SDL_TRUE);
 }
 
 RegularFileRead SdlFileAssetSource::read(const std::string& path, size_t maxBytes) {

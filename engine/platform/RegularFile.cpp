@@ -16,6 +16,10 @@ std::string RegularFileRead::why(size_t maxBytes) const {
     case Status::Missing:
         return "missing";
     case Status::NotRegular:
+        if (S_ISFIFO(mode)) return "it is a FIFO, not a regular file";
+        if (S_ISCHR(mode) || S_ISBLK(mode)) return "it is a device, not a regular file";
+        if (S_ISDIR(mode)) return "it is a folder, not a regular file";
+        if (S_ISSOCK(mode)) return "it is a socket, not a regular file";
         return "not a regular file";
     case Status::TooLarge:
         return std::to_string(size) + " bytes, more than the " + std::to_string(maxBytes) +
@@ -26,8 +30,7 @@ std::string RegularFileRead::why(size_t maxBytes) const {
     return std::strerror(error);
 }
 
-RegularFileRead readRegularFile(const std::string& path, size_t maxBytes) {
-    RegularFileRead r;
+int openRegularFile(const std::string& path, RegularFileRead& r) {
     // Non-blocking, so opening a FIFO with no writer returns at once; the type is then
     // checked on what was opened, which closes the race between a check and the open.
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -36,21 +39,33 @@ RegularFileRead readRegularFile(const std::string& path, size_t maxBytes) {
         r.status = errno == ENOENT  ? RegularFileRead::Status::Missing
                    : errno == ENXIO ? RegularFileRead::Status::NotRegular
                                     : RegularFileRead::Status::Error;
-        return r;
+        return -1;
     }
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         r.error = errno;
         ::close(fd);
-        return r;
+        return -1;
     }
+    r.mode = unsigned(st.st_mode);
     if (!S_ISREG(st.st_mode)) {
         ::close(fd);
         r.status = RegularFileRead::Status::NotRegular;
-        return r;
+        return -1;
     }
-    r.size = size_t(st.st_size);
-    if (st.st_size < 0 || size_t(st.st_size) > maxBytes) {
+    // A regular file never blocks; reads from here on are ordinary ones.
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    r.size = st.st_size < 0 ? 0 : size_t(st.st_size);
+    r.status = RegularFileRead::Status::Ok;
+    return fd;
+}
+
+RegularFileRead readRegularFile(const std::string& path, size_t maxBytes) {
+    RegularFileRead r;
+    int fd = openRegularFile(path, r);
+    if (fd < 0) return r;
+    if (r.size > maxBytes) {
         ::close(fd);
         r.status = RegularFileRead::Status::TooLarge;
         return r;
@@ -69,6 +84,7 @@ RegularFileRead readRegularFile(const std::string& path, size_t maxBytes) {
             r.error = errno;
             ::close(fd);
             r.bytes.clear();
+            r.status = RegularFileRead::Status::Error;
             return r;
         }
         if (n == 0) break;

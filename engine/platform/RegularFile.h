@@ -13,6 +13,7 @@ struct RegularFileRead {
     Status status = Status::Error;
     int error = 0;     // errno of a failed open or read
     size_t size = 0;   // the size found (also when too large)
+    unsigned mode = 0; // the file type found (st_mode), to name what is not a regular file
     std::string bytes; // the content when Ok
     bool ok() const { return status == Status::Ok; }
     /// Why it was not read, for a log line ("not a regular file", "9000000 bytes, more than
@@ -21,5 +22,10 @@ struct RegularFileRead {
 };
 
 RegularFileRead readRegularFile(const std::string& path, size_t maxBytes);
+
+/// Opens `path` for reading only if it is a regular file, without ever blocking (a FIFO or a
+/// device is refused at once): a descriptor the caller closes, with `r.size` set, or -1 with
+/// `r` saying why.
+int openRegularFile(const std::string& path, RegularFileRead& r);
 
 } // namespace ck

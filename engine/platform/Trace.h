@@ -14,7 +14,13 @@ class Trace {
 public:
     static Trace& instance();
 
+    /// Starts writing to `path`: "-" is standard output; a FIFO must get a reader within
+    /// `kReaderWait` seconds (the open never blocks). False, with `openError()` saying why,
+    /// when it cannot be written.
     bool open(const std::string& path);
+    /// Why the last `open` failed ("no reader on the FIFO within 2 s", the system's words).
+    const std::string& openError() const { return m_openError; }
+    static constexpr double kReaderWait = 2;
     void close();
     /// Empty while every line reached the file; else why one did not ("cannot write
     /// '/dev/full': No space left on device"). The first failed line ends the run (nothing
@@ -40,6 +46,8 @@ private:
     std::FILE* m_file = nullptr;
     std::string m_path;
     std::string m_writeError;
+    bool m_ownsFile = false; // standard output is borrowed, never closed
+    std::string m_openError;
     bool m_collecting = false;
     std::function<double()> m_clock;
     std::vector<nlohmann::json> m_events;

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/platform/InputFile.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -25,7 +27,7 @@ struct ImageHeader {
 constexpr int kMaxImageSide = 4096;
 constexpr int64_t kMaxImagePixels = int64_t(3840) * 2160;
 /// An image file larger than this is refused unread (the largest asset is a few hundred kB).
-constexpr size_t kMaxImageFileBytes = size_t(32) << 20;
+constexpr size_t kMaxImageFileBytes = inputFileCap(InputKind::Image);
 
 /// Reads the format and size from the first bytes of a file (the PNG IHDR chunk; for JPEG the
 /// first start-of-frame marker). Empty, with `why`, for anything else or a broken header.

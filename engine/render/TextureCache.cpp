@@ -1,5 +1,9 @@
 #include "engine/render/TextureCache.h"
 
+#include "engine/platform/AssetName.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/LogText.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -16,19 +20,57 @@ TextureCache::TextureCache() = default;
 void TextureCache::setAssetRoot(const std::string& dir) {
     std::lock_guard lock(m_mutex);
     m_root = dir;
+    m_insideRoot.clear();
+}
+
+std::string TextureCache::pathFor(const std::string& name, std::string& why) const {
+    std::string root;
+    {
+        std::lock_guard lock(m_mutex);
+        root = m_root;
+    }
+    // A whole path is the game's own code's choice (the photo in the writable folder); names
+    // read from files never are: their readers refuse whole paths before asking here.
+    if (!name.empty() && name.front() == '/') return name;
+    why = assetNameProblem(name);
+    if (!why.empty()) return {};
+    if (root.empty()) return name;
+    std::string path = root.back() == '/' ? root + name : root + '/' + name;
+    {
+        // Following the links costs a few system calls; a name is asked for every frame an
+        // animation shows it, so each is followed once until the cache is emptied.
+        std::lock_guard lock(m_mutex);
+        if (m_insideRoot.count(path)) return path;
+    }
+    why = linksLeaveFolder(root, path);
+    if (!why.empty()) return {};
+    std::lock_guard lock(m_mutex);
+    if (m_root == root) m_insideRoot.insert(path);
+    return path;
 }
 
 std::string TextureCache::fullPath(const std::string& name) const {
-    if (!name.empty() && name.front() == '/') return name;
-    std::lock_guard lock(m_mutex);
-    if (m_root.empty()) return name;
-    if (m_root.back() == '/') return m_root + name;
-    return m_root + '/' + name;
+    std::string why;
+    return pathFor(name, why);
+}
+
+std::string TextureCache::refusal(const std::string& name) const {
+    std::string why;
+    pathFor(name, why);
+    return why;
 }
 
 std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
-    std::string path = fullPath(name);
+    std::string why;
+    std::string path = pathFor(name, why);
     std::unique_lock lock(m_mutex);
+    if (path.empty()) {
+        if (m_refused.insert(name).second)
+            logf(LogLevel::Error, "ASSETS", "[%s] refused: %s", clipForLog(name).c_str(),
+                 why.c_str());
+        static const auto refused = std::make_shared<Texture>();
+        return refused;
+    }
     for (;;) {
         // Keyed by full path so a changed asset root never serves a stale image.
         auto found = m_textures.find(path);
@@ -78,6 +120,7 @@ void TextureCache::removeAll() {
     std::lock_guard lock(m_mutex);
     m_textures.clear();
     m_unannounced.clear();
+    m_insideRoot.clear();
 }
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
@@ -86,6 +129,7 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
     auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
     for (const std::string& name : names) {
         std::string path = fullPath(name);
+        if (path.empty()) continue; // left for `get` to report
         std::lock_guard lock(m_mutex);
         bool keepable = underRoot(path); // and whether its pixels may be kept
         paths->emplace_back(std::move(path), keepable);

@@ -36,10 +36,17 @@ public:
     /// Where asset names are looked up; set it at start-up (`--assets`).
     void setAssetRoot(const std::string& dir);
     const std::string& assetRoot() const { return m_root; }
-    /// The full path of an asset name ("next.png"); absolute paths are returned unchanged.
+    /// The full path of an asset name ("next.png"), or empty when the name may not be read
+    /// (see `refusal`). A whole path (the game's own code's, such as the photo's) is returned
+    /// unchanged: names read from files (a particle file's texture, the manifest's keys) are
+    /// refused by their readers when they are whole paths.
     std::string fullPath(const std::string& name) const;
+    /// Why the asset name `name` may not be read, or empty when it may: a ".." part, a NUL, or
+    /// links that lead out of the asset root.
+    std::string refusal(const std::string& name) const;
 
-    /// The texture of an asset name or absolute path, loaded on first use; never null.
+    /// The texture of an asset name or whole path, loaded on first use; never null. A refused
+    /// name gives the empty texture and one log line.
     std::shared_ptr<Texture> get(const std::string& name);
     /// Empty the cache: the next `get` makes a new texture (decoding again only what is not kept
     /// or has changed on disk).
@@ -65,6 +72,7 @@ public:
 private:
     void stopPreload();
     bool underRoot(const std::string& path) const; // with m_mutex held
+    std::string pathFor(const std::string& name, std::string& why) const;
     std::shared_ptr<Texture> load(const std::string& path, bool keepable, bool logging);
     void preload(const std::vector<std::pair<std::string, bool>>& paths, std::atomic<size_t>& next,
                  uint64_t generation);
@@ -75,6 +83,8 @@ private:
     // Files outside the asset root a preloader decoded, not yet asked for: the first `get`
     // logs their loading as its own would have, so a trace does not depend on who was first.
     std::unordered_set<std::string> m_unannounced;
+    std::unordered_set<std::string> m_refused;            // names already logged as refused
+    mutable std::unordered_set<std::string> m_insideRoot; // paths whose links were followed, inside
     std::vector<std::thread> m_preloaders;
     std::atomic<uint64_t> m_generation{0};
     std::string m_root;

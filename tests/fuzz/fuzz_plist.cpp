@@ -1,6 +1,8 @@
 // Particle files ship with the game but are plain text anyone can edit: a bad one must only
 // cost its effect, never the game, and a good one must never feed NaN or infinity to the
 // emitter.
+#include "engine/core/Director.h"
+#include "engine/particles/ParticleBudget.h"
 #include "engine/particles/ParticleSystem.h"
 
 #include <algorithm>
@@ -91,6 +93,26 @@ bool atDefaults(const ck::ParticleConfig& c) {
            c.textureFileName == d.textureFileName && c.startColor[3] == d.startColor[3];
 }
 
+/// Whatever the file says, a frame of it draws a bounded number of particles covering a bounded
+/// number of pixels: a few frames of it, the last after a long step, are drawn and measured.
+bool withinTheFrameBudget(const ck::ParticleConfig& config) {
+    auto system = ck::ParticleSystem::createWithConfig(config);
+    const ck::Framebuffer& frame = ck::Director::instance().framebuffer();
+    const double most = ck::ParticleBudget::kMostCoveredFrames * frame.width() * frame.height();
+    const ck::AffineTransform toTarget{1, 0, 0, -1, frame.width() / 2.0, frame.height() / 2.0};
+    for (double dt : {1 / 60.0, 1 / 60.0, 0.5, 1 / 60.0}) {
+        system->frameUpdate(dt);
+        if (system->particleCount() > ck::ParticleBudget::kMostLiveParticles) return false;
+        ck::DrawList list;
+        system->draw(list, toTarget);
+        double covered = 0;
+        for (const ck::DrawCommand& c : list)
+            covered += ck::ParticleBudget::cover(c, frame.width(), frame.height());
+        if (list.size() > ck::ParticleBudget::kMostLiveParticles || covered > most) return false;
+    }
+    return true;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -100,6 +122,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string error;
     if (ck::ParticleSystem::parsePlist(text, config, error)) {
         if (!allFinite(config) || !inDocumentedRanges(config)) __builtin_trap();
+        if (!withinTheFrameBudget(config)) __builtin_trap();
     } else {
         if (!namesALine(error, lineCount(text)) || !atDefaults(config)) __builtin_trap();
     }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <string>
 #include <vector>
@@ -136,6 +137,31 @@ TEST_F(Installed, ReadsTheInstalledAssets) {
     EXPECT_NE(r.out.find("[" + picture.lexically_normal().string() + "] missing"),
               std::string::npos)
         << r.out;
+}
+
+// Names: an installed game whose assets folder is gone (missing, a link loop, a file in its
+// place) names the folder it looked in and never reads the build tree's assets instead.
+TEST_F(Installed, AMissingAssetsFolderIsNamedAndNeverReplacedByTheSourceTrees) {
+    const fs::path assets = prefix() / "share/cupcake-kitchen";
+    const fs::path kept = root_->file("kept-assets");
+    fs::rename(assets, kept);
+    for (const std::string lies : {"missing", "link loop", "a file"}) {
+        if (lies == "link loop") fs::create_symlink(assets, assets);
+        if (lies == "a file") std::ofstream(assets) << "not a folder";
+        Ran r = run({(prefix() / "games/cupcake-kitchen").string(), "--headless", "--quit-after",
+                     "1", "--data-dir", scratch("data-" + lies).string()},
+                    scratch("elsewhere"));
+        fs::remove(assets);
+        EXPECT_NE(
+            r.out.find("[" + assets.lexically_normal().string() + "] the assets folder is missing"),
+            std::string::npos)
+            << lies << ":\n"
+            << r.out;
+        EXPECT_EQ(r.out.find((kSourceDir / "assets").string()), std::string::npos)
+            << lies << ": the source tree's assets were read:\n"
+            << r.out;
+    }
+    fs::rename(kept, assets);
 }
 
 TEST_F(Installed, TheDesktopFileIsValid) {

@@ -248,8 +248,9 @@ TEST_F(ParticleTest, BusyFramesNeverReallocateTheParticles) {
 TEST_F(ParticleTest, MissingTextureFileFallsBackToTheShapeWithOneLine) {
     TempDir dir;
     std::string text = kGoodPlist;
-    text.insert(text.find("</dict>"), "    <key>textureFileName</key>\n    <string>" +
-                                          dir.path("nothing.png") + "</string>\n");
+    // A name in the assets folder that is not there (whole paths are refused by the parser).
+    text.insert(text.find("</dict>"),
+                "    <key>textureFileName</key>\n    <string>nothing.png</string>\n");
     const std::string path = dir.write("textured.plist", text);
     TagLog log("PARTICLES");
     auto* ps = run(ParticleSystem::create(path));
