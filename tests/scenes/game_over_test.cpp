@@ -90,14 +90,14 @@ TEST_F(EndScene, ComesUpWithoutAPhotoAndSaysWhy) {
 
 // The photo is read from the data folder, where anything may lie: it goes through the same
 // header check as every image, and the scene comes up with its empty frame. Each fault is
-// logged once a run: the link to a device is "not a regular file" as the FIFO was.
+// logged once a run, and the FIFO and the link to a device are told apart.
 TEST_F(EndScene, AHostilePhotoGivesTheEmptyFrameAndALogLine) {
     const std::string photo = game->dataDir() + "Cake_Decoration_Photo.png"; // ends with /
     const std::vector<std::pair<const char*, std::function<void()>>> cases = {
         {"20000 x 20000 is larger",
          [&] { testsupport::writeFile(photo, testsupport::pngClaiming(20000, 20000)); }},
-        {"not a regular file", [&] { ASSERT_EQ(::mkfifo(photo.c_str(), 0644), 0); }},
-        {"not a regular file", [&] { std::filesystem::create_symlink("/dev/zero", photo); }},
+        {"it is a FIFO", [&] { ASSERT_EQ(::mkfifo(photo.c_str(), 0644), 0); }},
+        {"it is a device", [&] { std::filesystem::create_symlink("/dev/zero", photo); }},
     };
     for (const auto& [why, make] : cases) {
         std::filesystem::remove(photo);
