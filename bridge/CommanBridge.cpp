@@ -3,7 +3,6 @@
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/HostActivity.h"
-#include "bridge/RatePopup.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -12,6 +11,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
+#include "scenes/RatePopup.h"
 
 using namespace ck;
 

@@ -1,6 +1,6 @@
 // The review prompt: shown in place of an interstitial, stars, rate, contact and close, and
 // what it leaves behind in the store and in isReviewRunning.
-#include "bridge/RatePopup.h"
+#include "scenes/RatePopup.h"
 
 #include "BridgeTestSupport.h"
 #include "ads/AdNetwork.h"

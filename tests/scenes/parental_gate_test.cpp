@@ -7,7 +7,6 @@
 #include "app/GameState.h"
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/CommanBridge.h"
-#include "bridge/RatePopup.h"
 #include "bridge/RecordingHost.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
@@ -15,6 +14,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/render/Texture.h"
 #include "scenes/Game_Over_Scean.h"
+#include "scenes/RatePopup.h"
 #include "scenes/SettingPanel.h"
 #include "support/Files.h"
 
