@@ -1,8 +1,7 @@
 #include "desktop/Boot.h"
 
-#include "bridge/DesktopHost.h"
+#include "desktop/DesktopHost.h"
 #include "bridge/RecordingHost.h"
-#include "desktop/DemoScene.h"
 #include "desktop/InstalledAssets.h"
 #include "desktop/Options.h"
 #include "desktop/autoplay/Autoplay.h"
@@ -251,8 +250,6 @@ BootResult Boot::start(const BootConfig& config) {
         setWallClock([] {
             return int64_t(1'700'000'000) + int64_t(std::floor(Director::instance().time()));
         });
-
-    SceneRegistry::instance().add("demo", [] { return DemoScene::create(); });
 
     gameStartupEntry();
     m_gameStarted = true;

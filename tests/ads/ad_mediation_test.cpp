@@ -2,7 +2,7 @@
 // scripted ad kit and the recording host, the view scale, the rewarded outcomes.
 #include "AdTestSupport.h"
 
-#include "ads/ScriptedAdKit.h"
+#include "support/ScriptedAdKit.h"
 #include "app/GameState.h"
 #include "bridge/CommanBridge.h"
 #include "bridge/NativeCallbacks.h"

@@ -1,8 +1,8 @@
 // The desktop host: quitting on a yes to the in-game question, the busy cursor, pictures saved into
 // the user's folder, and connectivity from the network interfaces.
-#include "bridge/DesktopHost.h"
+#include "desktop/DesktopHost.h"
 
-#include "BridgeTestSupport.h"
+#include "bridge/BridgeTestSupport.h"
 #include "app/GameState.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/RunControl.h"

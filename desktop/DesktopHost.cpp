@@ -1,4 +1,4 @@
-#include "bridge/DesktopHost.h"
+#include "desktop/DesktopHost.h"
 
 #include "bridge/CommanBridge.h"
 #include "engine/platform/Log.h"
