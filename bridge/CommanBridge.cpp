@@ -1,6 +1,5 @@
 #include "bridge/CommanBridge.h"
 
-#include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/HostActivity.h"
 #include "engine/audio/AudioEngine.h"
@@ -11,7 +10,6 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
-#include "scenes/RatePopup.h"
 
 using namespace ck;
 
@@ -21,6 +19,11 @@ constexpr const char* kTag = "BRIDGE";
 constexpr const char* kReviewKey = "isReviewCancle";
 constexpr const char* kPromptName = "RatePopup";
 constexpr int kPromptZ = 5000;
+
+CommanBridge::ReviewPromptMaker& promptMaker() {
+    static CommanBridge::ReviewPromptMaker make;
+    return make;
+}
 
 /// The flag's reset rides on the running scene: if that scene is replaced within the 0.3 s, the
 /// reset goes with it and the next level clears the flag when it starts.
@@ -37,6 +40,10 @@ void rememberReviewed() {
 }
 
 } // namespace
+
+void CommanBridge::setReviewPromptMaker(ReviewPromptMaker make) {
+    promptMaker() = std::move(make);
+}
 
 CommanBridge* CommanBridge::getInstance() {
     // Registered before its set-up runs, so a getInstance() from inside init() gets this one.
@@ -63,14 +70,6 @@ std::string CommanBridge::reviewMailLink() {
     // "mailto:to=%s?cc=&subject=%s Review &body=Write us your valuable review", unescaped.
     return std::string("mailto:to=") + build::kSupportMail +
            "?cc=&subject=" + build::kProductTitle + " Review &body=Write us your valuable review";
-}
-
-void CommanBridge::initAdKit() {
-    AdNetwork::getInstance()->initAdKit();
-}
-
-void CommanBridge::loadAdKit() {
-    AdNetwork::getInstance()->loadAdKit();
 }
 
 void CommanBridge::showExitDialog() {
@@ -122,7 +121,7 @@ void CommanBridge::showReviewPopUp() {
         logMessage(LogLevel::Debug, kTag, "showReviewPopUp: the prompt is already on screen");
         return;
     }
-    std::unique_ptr<RatePopup> prompt = RatePopup::create();
+    std::unique_ptr<Node> prompt = promptMaker() ? promptMaker()() : nullptr;
     if (!prompt) {
         logMessage(LogLevel::Error, kTag, "showReviewPopUp: the prompt could not be set up");
         return;

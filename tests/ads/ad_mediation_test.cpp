@@ -2,7 +2,7 @@
 // scripted ad kit and the recording host, the view scale, the rewarded outcomes.
 #include "AdTestSupport.h"
 
-#include "support/ScriptedAdKit.h"
+#include "ads/AdCallbacks.h"
 #include "app/GameState.h"
 #include "bridge/CommanBridge.h"
 #include "bridge/NativeCallbacks.h"
@@ -12,6 +12,7 @@
 #include "engine/core/SceneRegistry.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/WallClock.h"
+#include "support/ScriptedAdKit.h"
 
 #include <gtest/gtest.h>
 

@@ -3,6 +3,7 @@
 #include "bridge/CommanBridge.h"
 
 #include "BridgeTestSupport.h"
+#include "ads/AdCallbacks.h"
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/NativeCallbacks.h"

@@ -1,8 +1,7 @@
 #pragma once
 #include "engine/core/Application.h"
 
-/// The game's application object: the launch sequence, background and foreground, and the
-/// two switches every screen uses for music and sound effects.
+/// The game's application object: the launch sequence, background and foreground.
 class AppDelegate : public ck::Application {
 public:
     AppDelegate() = default;
@@ -12,11 +11,6 @@ public:
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
-
-    /// Music on when `on` is not 0: stores "isMusicOn", flushes, music volume 0.3 or 0.0.
-    static void setMusicStatus(float on);
-    /// Effects on when `on` is not 0: stores "isSoundOn", flushes, effects volume 1.0 or 0.0.
-    static void setSoundStatus(float on);
 };
 
 /// Registers every scene of the game by its class name.

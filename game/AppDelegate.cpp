@@ -1,15 +1,18 @@
-#include "app/AppDelegate.h"
+#include "game/AppDelegate.h"
 
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "app/Preload.h"
+#include "app/SoundSwitches.h"
+#include "bridge/CommanBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
 #include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "scenes/Main_Screen.h"
+#include "scenes/RatePopup.h"
 #include "scenes/SplashScreen.h"
 
 #include <memory>
@@ -33,6 +36,8 @@ namespace ck {
 void gameStartupEntry() {
     logMessage(LogLevel::Debug, "main", "cupcake kitchen library started");
     registerGameScenes();
+    CommanBridge::setReviewPromptMaker(
+        []() -> std::unique_ptr<Node> { return RatePopup::create(); });
     g_app = std::make_unique<AppDelegate>();
 }
 
@@ -116,16 +121,4 @@ void AppDelegate::applicationWillEnterForeground() {
     Director::instance().startAnimation();
     audio().resumeBackgroundMusic();
     audio().resumeAllEffects();
-}
-
-void AppDelegate::setMusicStatus(float on) {
-    isMusicOn = on != 0;
-    storeBool("isMusicOn", isMusicOn);
-    audio().setBackgroundMusicVolume(isMusicOn ? 0.3f : 0.0f);
-}
-
-void AppDelegate::setSoundStatus(float on) {
-    isSoundOn = on != 0;
-    storeBool("isSoundOn", isSoundOn);
-    audio().setEffectsVolume(isSoundOn ? 1.0f : 0.0f);
 }
