@@ -8,7 +8,6 @@
 #include "bridge/CommanBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "scenes/Main_Screen.h"
@@ -57,20 +56,12 @@ AppDelegate::~AppDelegate() {
     audio().end();
 }
 
-void AppDelegate::initGLContextAttrs() {
-    // Red, green, blue, alpha 8 bits; depth 24; stencil 8. The CPU compositor needs none of
-    // them, but a GPU host reads them before it makes its surface.
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
     Director& director = Director::instance();
     CurscreenSize = director.frameSize();
-    if (!director.hasView()) director.createView(build::kViewName);
-    director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
     screenSize = Size(1136, 640);
-    director.setDesignResolutionSize(screenSize, ResolutionPolicy::ExactFit);
-    director.setContentScaleFactor(1.0f);
+    director.setDesignResolutionSize(screenSize);
     director.setReplaceHook(applyBannerSqueeze);
 
     SettingsStore& store = SettingsStore::instance();

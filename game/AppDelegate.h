@@ -7,7 +7,6 @@ public:
     AppDelegate() = default;
     ~AppDelegate() override;
 
-    void initGLContextAttrs() override;
     bool applicationDidFinishLaunching() override;
     void applicationDidEnterBackground() override;
     void applicationWillEnterForeground() override;
