@@ -275,7 +275,7 @@ protected:
         o.launch["no-parental-gate"] = "1";
         game = std::make_unique<GameHarness>(o);
         // The level's own interstitial request stays quiet: only the share talks to the host.
-        AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;
+        AdNetwork::getInstance()->lastInterstitialTime = std::time(nullptr) + 3600;
         game->step();
         panel = game->findAs<SettingPanel>("settingsPanel");
         ASSERT_NE(panel, nullptr);

@@ -181,7 +181,7 @@ protected:
         platform = &bridgetest::installScriptedPlatform(*game);
         platform->opens = [](const std::string&) { return true; };
         // No interstitial of the scene's own gets in the way.
-        AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;
+        AdNetwork::getInstance()->lastInterstitialTime = std::time(nullptr) + 3600;
         game->step();
     }
     void TearDown() override {
