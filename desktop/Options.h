@@ -51,6 +51,10 @@ OptionsResult parseOptions(const std::vector<std::string>& args);
 /// The usage text `--help` prints.
 std::string usageText();
 
+/// Every option as written in the usage text, in its order: "--trace FILE", "--headless". The
+/// README's option table and the manual are checked against it.
+std::vector<std::string> optionSynopses();
+
 /// The line `--version` prints: the program's name and version.
 std::string versionText();
 
