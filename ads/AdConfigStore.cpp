@@ -6,7 +6,9 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 
+#include <map>
 #include <utility>
+#include <variant>
 
 using namespace ck;
 using adlog::kTag;
@@ -68,10 +70,11 @@ void loadList(const char* name, Names& list, const Names& defaults) {
         list.push_back(s.getString(entryKey(name, size_t(i))));
 }
 
+using Writes = std::vector<std::pair<std::string, SettingsStore::Value>>;
+
 /// What a reply writes, in the order it has always been written (the trace shows it).
-std::vector<std::pair<std::string, SettingsStore::Value>>
-writesOf(int counter, const Names& banner, const Names& interstitial, const Names& reward) {
-    std::vector<std::pair<std::string, SettingsStore::Value>> writes;
+Writes writesOf(int counter, const Names& banner, const Names& interstitial, const Names& reward) {
+    Writes writes;
     writes.emplace_back(kCounterKey, counter);
     writes.emplace_back(counterKey(kInterstitialList), int(interstitial.size()));
     writes.emplace_back(counterKey(kBannerList), int(banner.size()));
@@ -82,6 +85,20 @@ writesOf(int counter, const Names& banner, const Names& interstitial, const Name
         for (size_t i = 0; i < list->size(); ++i)
             writes.emplace_back(entryKey(name, i + 1), (*list)[i]);
     return writes;
+}
+
+/// Whether the store, with `writes` made, still fits its file: measured before anything
+/// changes, since a file past the cap is not written and every later flush of the run would
+/// fail with it.
+bool fitsInStore(const Writes& writes, std::string& why) {
+    std::map<std::string, SettingsStore::Value> after = SettingsStore::instance().values();
+    for (const auto& [key, value] : writes)
+        after[key] = value;
+    const size_t bytes = SettingsStore::serialize(after).size();
+    if (bytes <= SettingsStore::kMaxFileBytes) return true;
+    why = "the settings would grow to " + std::to_string(bytes) + " bytes, more than the " +
+          std::to_string(SettingsStore::kMaxFileBytes) + " a settings file may hold";
+    return false;
 }
 
 void logList(const char* label, const Names& list) {
@@ -107,40 +124,23 @@ void loadAdConfig() {
 bool applyAdConfig(const AdConfigReply& reply, std::string& why) {
     // A list the reply leaves out stays as it is.
     const int counter = parseAdTimer(reply.adTimer);
-    const Names& banner = reply.bannerAdSequence ? *reply.bannerAdSequence : bannerAdSequence;
-    const Names& interstitial =
-        reply.interstitialAdSequence ? *reply.interstitialAdSequence : interstitialAdSequence;
-    const Names& reward = reply.rewardedAdSequence ? *reply.rewardedAdSequence : rewardAdSequence;
-    auto writes = writesOf(counter, banner, interstitial, reward);
+    Names banner = reply.bannerAdSequence.value_or(bannerAdSequence);
+    Names interstitial = reply.interstitialAdSequence.value_or(interstitialAdSequence);
+    Names reward = reply.rewardedAdSequence.value_or(rewardAdSequence);
+    const Writes writes = writesOf(counter, banner, interstitial, reward);
+    if (!fitsInStore(writes, why)) return false;
 
-    // The store as it would be, measured before anything of it changes: a file past the cap
-    // would not be written, and every later flush of the run would fail with it.
-    SettingsStore& store = SettingsStore::instance();
-    std::map<std::string, SettingsStore::Value> after = store.values();
-    for (const auto& [key, value] : writes)
-        after[key] = value;
-    const size_t bytes = SettingsStore::serialize(after).size();
-    if (bytes > SettingsStore::kMaxFileBytes) {
-        why = "the settings would grow to " + std::to_string(bytes) + " bytes, more than the " +
-              std::to_string(SettingsStore::kMaxFileBytes) + " a settings file may hold";
-        return false;
-    }
-
-    Names newBanner = banner, newInterstitial = interstitial, newReward = reward;
     AD_SHOW_COUNTER = counter;
-    bannerAdSequence = std::move(newBanner);
-    interstitialAdSequence = std::move(newInterstitial);
-    rewardAdSequence = std::move(newReward);
-    for (const auto& [key, value] : writes)
-        std::visit(
-            [&store, &key](const auto& v) {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, int>)
-                    store.setInt(key, v);
-                else if constexpr (std::is_same_v<T, std::string>)
-                    store.setString(key, v);
-            },
-            value);
+    bannerAdSequence = std::move(banner);
+    interstitialAdSequence = std::move(interstitial);
+    rewardAdSequence = std::move(reward);
+    SettingsStore& store = SettingsStore::instance();
+    for (const auto& [key, value] : writes) {
+        if (const int* number = std::get_if<int>(&value))
+            store.setInt(key, *number);
+        else
+            store.setString(key, std::get<std::string>(value));
+    }
     store.flush();
     return true;
 }
