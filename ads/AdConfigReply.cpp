@@ -193,7 +193,7 @@ std::optional<AdConfigReply> parseAdConfigReply(const std::string& body, std::st
         !readString(*ads, "game_name", "\"ads\".", reply.gameName, why) ||
         !readString(*ads, "package_name", "\"ads\".", reply.packageName, why) ||
         !readString(*ads, "adTimer", "\"ads\".", reply.adTimer, why) ||
-        !readSequence(*ads, "intertialAdSequence", reply.intertialAdSequence, why) ||
+        !readSequence(*ads, "intertialAdSequence", reply.interstitialAdSequence, why) ||
         !readSequence(*ads, "bannerAdSequence", reply.bannerAdSequence, why) ||
         !readSequence(*ads, "rewardedAdSequence", reply.rewardedAdSequence, why))
         return std::nullopt;

@@ -14,7 +14,7 @@ struct AdConfigReply {
     std::string packageName = "Package Name Not Set";
     std::string adTimer = "-1";
     /// Each list is absent when the reply leaves it out (the list in memory then stays).
-    std::optional<std::vector<std::string>> intertialAdSequence;
+    std::optional<std::vector<std::string>> interstitialAdSequence;
     std::optional<std::vector<std::string>> bannerAdSequence;
     std::optional<std::vector<std::string>> rewardedAdSequence;
 };

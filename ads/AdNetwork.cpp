@@ -1,6 +1,7 @@
 #include "ads/AdNetwork.h"
 
-#include "ads/AdConfigReply.h"
+#include "ads/AdConfigStore.h"
+#include "ads/AdLog.h"
 #include "ads/DemoAdKit.h"
 #include "app/GameState.h"
 #include "bridge/CommanBridge.h"
@@ -25,18 +26,13 @@
 #include <optional>
 
 using namespace ck;
+using adlog::adEvent;
+using adlog::kTag;
+using adlog::printable;
 
-int AD_SHOW_COUNTER = 30;
-std::vector<std::string> bannerAdSequence;
-std::vector<std::string> intertialAdSequence;
-std::vector<std::string> rewardAdSequence;
 bool IS_Admob_Reward_Check = false;
 
 namespace {
-
-constexpr const char* kTag = "ADS";
-constexpr const char* kPath = "/advertisement/ads/list";
-constexpr int kDefaultShowCounter = 30;
 
 AdNetwork* g_instance = nullptr;
 // The demo kit this layer put in for `--demo-ads`, taken out again when the layer ends.
@@ -44,115 +40,17 @@ AdKit* g_demoKit = nullptr;
 // Bumped when the singleton ends, so a reply sent for an earlier one is dropped.
 uint64_t g_generation = 0;
 
-void adEvent(const char* call, const std::string& network = {}, const std::string& placement = {}) {
-    Trace::instance().event("ad", {{"call", call}, {"network", network}, {"placement", placement}});
-}
-
-void storeInt(const std::string& key, int v) {
-    SettingsStore& s = SettingsStore::instance();
-    s.setInt(key, v);
-    s.flush();
-}
-
-void storeString(const std::string& key, const std::string& v) {
-    SettingsStore& s = SettingsStore::instance();
-    s.setString(key, v);
-    s.flush();
-}
-
-std::string entryKey(const char* list, size_t number) {
-    return std::string(list) + "_" + std::to_string(number);
-}
-
-/// Network names come from outside: control characters are escaped so a name cannot forge
-/// log lines.
-std::string printable(const std::string& s) {
-    std::string out;
-    for (unsigned char c : s) {
-        if (c < 0x20 || c == 0x7f) {
-            char buf[8];
-            std::snprintf(buf, sizeof buf, "\\x%02x", c);
-            out += buf;
-        } else {
-            out += char(c);
-        }
-    }
-    return out;
-}
-
-/// Rebuilds one list from the store, or seeds the store with its defaults.
-void loadList(const char* name, std::vector<std::string>& list,
-              const std::vector<std::string>& defaults) {
-    SettingsStore& s = SettingsStore::instance();
-    const std::string counterKey = std::string(name) + "_counter";
-    if (s.getInt(counterKey) < 1) {
-        list.insert(list.end(), defaults.begin(), defaults.end());
-        storeInt(counterKey, int(list.size()));
-        for (size_t i = 0; i < list.size(); ++i)
-            storeString(entryKey(name, i + 1), list[i]);
-        return;
-    }
-    const int limit = int(kMaxAdSequenceEntries);
-    if (s.getInt(counterKey) > limit)
-        logf(LogLevel::Warning, kTag,
-             "[%s] stored counter %d is beyond any configuration: reading the first %d entries",
-             counterKey.c_str(), s.getInt(counterKey), limit);
-    for (int i = 1; i <= s.getInt(counterKey) && i <= limit; ++i)
-        list.push_back(s.getString(entryKey(name, size_t(i))));
-}
-
-void storeList(const char* name, const std::vector<std::string>& list) {
-    for (size_t i = 0; i < list.size(); ++i)
-        storeString(entryKey(name, i + 1), list[i]);
-}
-
-bool startsWithNoCase(const std::string& s, const std::string& prefix) {
-    if (s.size() < prefix.size()) return false;
-    for (size_t i = 0; i < prefix.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(s[i])) != prefix[i]) return false;
-    return true;
-}
-
-/// Plain HTTP carries the configuration in the clear: only to a server on this machine.
-bool isLoopbackAuthority(std::string authority) {
-    for (char& c : authority)
-        c = char(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* host : {"127.0.0.1", "localhost", "[::1]"}) {
-        std::string h = host;
-        if (authority == h) return true;
-        if (authority.size() > h.size() + 1 && authority.compare(0, h.size(), h) == 0 &&
-            authority[h.size()] == ':' &&
-            std::all_of(authority.begin() + long(h.size()) + 1, authority.end(),
-                        [](char c) { return c >= '0' && c <= '9'; }))
-            return true;
-    }
-    return false;
-}
-
-/// A URL fit for the log: a user name and password in it are replaced by "***".
-std::string forLog(const std::string& url) {
-    size_t start = url.find("://");
-    start = start == std::string::npos ? 0 : start + 3;
-    size_t end = url.find_first_of("/?#", start);
-    size_t at = url.rfind('@', end == std::string::npos ? std::string::npos : end);
-    std::string out = url;
-    if (at != std::string::npos && at >= start && (end == std::string::npos || at < end))
-        out = url.substr(0, start) + "***" + url.substr(at);
-    return printable(out);
-}
-
-bool allowedConfigUrl(const std::string& url) {
-    for (unsigned char c : url)
-        if (c <= 0x20 || c == 0x7f) return false;
-    if (startsWithNoCase(url, "https://")) return url.size() > 8 && url[8] != '/';
-    if (!startsWithNoCase(url, "http://")) return false;
-    std::string rest = url.substr(7);
-    return isLoopbackAuthority(rest.substr(0, rest.find_first_of("/?#")));
-}
-
 } // namespace
 
 // --- Creation --------------------------------------------------------------------------------
+
+AdNetwork* AdNetwork::existing() {
+    return g_instance;
+}
+
+uint64_t AdNetwork::generation() {
+    return g_generation;
+}
 
 AdNetwork* AdNetwork::getInstance() {
     if (!g_instance) {
@@ -176,10 +74,7 @@ void AdNetwork::destroyInstance() {
         AdKit::setInstance(nullptr);
     g_demoKit = nullptr;
     ++g_generation;
-    AD_SHOW_COUNTER = kDefaultShowCounter;
-    bannerAdSequence.clear();
-    intertialAdSequence.clear();
-    rewardAdSequence.clear();
+    resetAdConfig();
     IS_Admob_Reward_Check = false;
 }
 
@@ -193,145 +88,13 @@ bool AdNetwork::init() {
         logMessage(LogLevel::Info, kTag, "demo ads: test ads from the built-in demo kit");
     }
     reviewTurnCounter = 7;
-    intertialAdIndex = 0;
+    interstitialAdIndex = 0;
     bannerAdIndex = 0;
-    loadAdValuesFromStore();
+    loadAdConfig();
     getAdValues();
     // The first interstitial request may show at once.
-    lastFullAdTime = wallClockSeconds() - AD_SHOW_COUNTER;
+    lastInterstitialTime = wallClockSeconds() - AD_SHOW_COUNTER;
     return true;
-}
-
-// --- Configuration ---------------------------------------------------------------------------
-
-void AdNetwork::loadAdValuesFromStore() {
-    SettingsStore& s = SettingsStore::instance();
-    if (s.getInt("AD_SHOW_COUNTER") < 1) {
-        AD_SHOW_COUNTER = kDefaultShowCounter;
-        storeInt("AD_SHOW_COUNTER", AD_SHOW_COUNTER);
-    } else {
-        AD_SHOW_COUNTER = s.getInt("AD_SHOW_COUNTER");
-    }
-    loadList("bannerAdSequence", bannerAdSequence, {"APPLOVIN", "ADMOB"});
-    loadList("intertialAdSequence", intertialAdSequence, {"UNITY", "APPLOVIN", "ADMOB"});
-    loadList("rewardAdSequence", rewardAdSequence, {"UNITY", "APPLOVIN", "ADMOB"});
-}
-
-std::string AdNetwork::adConfigUrl() {
-    const std::string override = LaunchOptions::instance().get("ad-config-url");
-    if (!override.empty()) {
-        if (allowedConfigUrl(override)) return override;
-        logf(LogLevel::Error, kTag,
-             "[%s] ad-config-url refused: it must be https://..., or http:// to 127.0.0.1, "
-             "localhost or [::1]",
-             forLog(override).c_str());
-        return {};
-    }
-    std::string host = build::kAdConfigHost;
-    if (host.empty()) {
-        // A development build has no service to ask; it plays on the stored configuration.
-        logMessage(LogLevel::Debug, kTag,
-                   "this build names no ad-configuration host: nothing asked");
-        return {};
-    }
-    // The setting names a host; a scheme written with it is dropped, the request stays HTTPS.
-    for (const char* scheme : {"https://", "http://"})
-        if (startsWithNoCase(host, scheme)) host.erase(0, std::string(scheme).size());
-    while (!host.empty() && host.back() == '/')
-        host.pop_back();
-    if (host.empty() || !allowedConfigUrl("https://" + host)) {
-        logf(LogLevel::Error, kTag, "[%s] the ad-configuration host of this build is not usable",
-             printable(build::kAdConfigHost).c_str());
-        return {};
-    }
-    return "https://" + host + kPath;
-}
-
-void AdNetwork::getAdValues() {
-    logMessage(LogLevel::Debug, kTag, "Get Ad Values Call");
-    m_requestUrl = adConfigUrl();
-    if (m_requestUrl.empty()) {
-        // Nothing can be asked: the same as a request that got no reply.
-        onHttpRequestCompleted(nullptr, HttpResponse{});
-        return;
-    }
-    HttpRequest request;
-    request.method = "POST";
-    request.url = m_requestUrl;
-    request.body = std::string("platform=") + "android" + "&package_name=" + build::kPackageId;
-    request.caFile = LaunchOptions::instance().get("ad-config-ca-file");
-    const uint64_t generation = g_generation;
-    HttpClient::instance().send(request, [generation](const HttpResponse& response) {
-        if (generation != g_generation || !g_instance) {
-            logMessage(LogLevel::Info, kTag,
-                       "an ad configuration reply arrived after the ad layer ended: dropped");
-            return;
-        }
-        g_instance->onHttpRequestCompleted(&HttpClient::instance(), response);
-    });
-}
-
-void AdNetwork::logAdValues(bool withRewards) const {
-    for (size_t i = 0; i < bannerAdSequence.size(); ++i)
-        logf(LogLevel::Debug, kTag, "Banner Ad Sequence %d : %s", int(i),
-             printable(bannerAdSequence[i]).c_str());
-    for (size_t i = 0; i < intertialAdSequence.size(); ++i)
-        logf(LogLevel::Debug, kTag, "Intertial Ad Sequence %d : %s", int(i),
-             printable(intertialAdSequence[i]).c_str());
-    if (withRewards)
-        for (size_t i = 0; i < rewardAdSequence.size(); ++i)
-            logf(LogLevel::Debug, kTag, "Reward Ad Sequence %d : %s", int(i),
-                 printable(rewardAdSequence[i]).c_str());
-    logf(LogLevel::Debug, kTag, "AdCounter : %d", AD_SHOW_COUNTER);
-}
-
-void AdNetwork::failedRequest() {
-    std::fputs("Failed\n", stdout);
-    std::fflush(stdout);
-    logAdValues(false);
-}
-
-void AdNetwork::onHttpRequestCompleted(HttpClient*, const HttpResponse& response) {
-    // Only the status decides; the client's own success flag is not consulted.
-    if (response.status != 200) {
-        if (m_requestUrl.empty())
-            logMessage(LogLevel::Info, kTag,
-                       "no ad-configuration host named: ad configuration not refreshed, "
-                       "keeping what is stored");
-        else
-            logf(LogLevel::Info, kTag,
-                 "[%s] ad configuration not refreshed (status %ld): keeping what is stored",
-                 forLog(m_requestUrl).c_str(), response.status);
-        failedRequest();
-        return;
-    }
-    if (!response.body.empty()) {
-        // The reply is text: a zero byte ends it. The whole of it is checked before any of it
-        // is used, so a bad one changes nothing.
-        const std::string text(response.body.c_str());
-        std::string why;
-        std::optional<AdConfigReply> reply = parseAdConfigReply(text, why);
-        if (!reply) {
-            logf(LogLevel::Warning, kTag, "[%s] ad configuration reply ignored: %s",
-                 forLog(m_requestUrl).c_str(), clipForLog(printable(why)).c_str());
-            failedRequest();
-            return;
-        }
-        AD_SHOW_COUNTER = parseAdTimer(reply->adTimer);
-        storeInt("AD_SHOW_COUNTER", AD_SHOW_COUNTER);
-        if (reply->intertialAdSequence) intertialAdSequence = *reply->intertialAdSequence;
-        storeInt("intertialAdSequence_counter", int(intertialAdSequence.size()));
-        if (reply->bannerAdSequence) bannerAdSequence = *reply->bannerAdSequence;
-        storeInt("bannerAdSequence_counter", int(bannerAdSequence.size()));
-        if (reply->rewardedAdSequence) rewardAdSequence = *reply->rewardedAdSequence;
-        storeInt("rewardAdSequence_counter", int(rewardAdSequence.size()));
-        storeList("bannerAdSequence", bannerAdSequence);
-        storeList("intertialAdSequence", intertialAdSequence);
-        storeList("rewardAdSequence", rewardAdSequence);
-    }
-    std::fputs("Succeeded\n", stdout);
-    std::fflush(stdout);
-    logAdValues(true);
 }
 
 // --- Ad kit ----------------------------------------------------------------------------------
@@ -357,88 +120,88 @@ void AdNetwork::loadAdKit() {
 
 // --- Interstitials ---------------------------------------------------------------------------
 
-void AdNetwork::showFullAd() {
+void AdNetwork::showInterstitial() {
     adEvent("showFullAd");
-    fullAdCallTime = wallClockSeconds();
-    if (fullAdCallTime - lastFullAdTime < AD_SHOW_COUNTER) {
+    interstitialCallTime = wallClockSeconds();
+    if (interstitialCallTime - lastInterstitialTime < AD_SHOW_COUNTER) {
         logf(LogLevel::Debug, kTag, "interstitial held back: %lld s since the last, %d needed",
-             static_cast<long long>(fullAdCallTime - lastFullAdTime), AD_SHOW_COUNTER);
+             static_cast<long long>(interstitialCallTime - lastInterstitialTime), AD_SHOW_COUNTER);
         return;
     }
     // Every slot that may show counts towards the review prompt's turn.
     reviewTurnCounter = std::min(10, reviewTurnCounter + 1);
     if (reviewTurnCounter == 10 && SettingsStore::instance().getInt("isReviewCancle") == 0) {
         // The slot is used even when the prompt cannot show (offline).
-        lastFullAdTime = fullAdCallTime;
+        lastInterstitialTime = interstitialCallTime;
         reviewTurnCounter = 1;
         adEvent("review");
         CommanBridge::getInstance()->showReviewPopUp();
         return;
     }
-    intertialAdIndex = 0;
-    showFullAdWithSequence();
+    interstitialAdIndex = 0;
+    showInterstitialWithSequence();
 }
 
-void AdNetwork::showFullAdWithSequence() {
-    if (intertialAdIndex >= intertialAdSequence.size()) return;
-    const std::string name = intertialAdSequence[intertialAdIndex++];
+void AdNetwork::showInterstitialWithSequence() {
+    if (interstitialAdIndex >= interstitialAdSequence.size()) return;
+    const std::string name = interstitialAdSequence[interstitialAdIndex++];
     if (name == "ADMOB")
-        showAdMobFullAd();
+        showAdMobInterstitial();
     else if (name == "APPLOVIN")
-        showAppLovinFullAd();
+        showAppLovinInterstitial();
     else if (name == "STARTAPP")
-        showStartAppFullAd();
+        showStartAppInterstitial();
     else if (name == "UNITY")
-        showUnityFullAd();
+        showUnityInterstitial();
     else
         logf(LogLevel::Warning, kTag,
              "interstitial entry %llu \"%s\" is no ad network: nothing shown",
-             static_cast<unsigned long long>(intertialAdIndex), printable(name).c_str());
+             static_cast<unsigned long long>(interstitialAdIndex), printable(name).c_str());
 }
 
-void AdNetwork::showAdMobFullAd() {
+void AdNetwork::showAdMobInterstitial() {
     AdKit& kit = AdKit::instance();
     if (kit.isAdMobAvailable("gameover")) {
-        lastFullAdTime = fullAdCallTime;
+        lastInterstitialTime = interstitialCallTime;
         adEvent("show", "ADMOB", "gameover");
         kit.showAdMob("gameover");
         return;
     }
     adEvent("unavailable", "ADMOB", "gameover");
-    showFullAdWithSequence();
+    showInterstitialWithSequence();
 }
 
-void AdNetwork::showUnityFullAd() {
+void AdNetwork::showUnityInterstitial() {
     AdKit& kit = AdKit::instance();
     if (kit.isUnityAdsReady("video")) {
-        lastFullAdTime = fullAdCallTime;
+        lastInterstitialTime = interstitialCallTime;
         adEvent("show", "UNITY", "video");
         kit.showUnityAds("video");
         return;
     }
     adEvent("unavailable", "UNITY", "video");
-    showFullAdWithSequence();
+    showInterstitialWithSequence();
 }
 
-void AdNetwork::showStartAppFullAd() {
+void AdNetwork::showStartAppInterstitial() {
     // True means the host is showing one.
     if (HostActivity::instance().callBool("showStartAppFullAd")) {
-        lastFullAdTime = fullAdCallTime;
+        lastInterstitialTime = interstitialCallTime;
         adEvent("show", "STARTAPP");
         return;
     }
     adEvent("unavailable", "STARTAPP");
-    showFullAdWithSequence();
+    showInterstitialWithSequence();
 }
 
-void AdNetwork::showAppLovinFullAd() {
+void AdNetwork::showAppLovinInterstitial() {
     if (HostActivity::instance().callBool("showApplovinFullAd")) {
-        lastFullAdTime = fullAdCallTime;
+        lastInterstitialTime = interstitialCallTime;
         adEvent("show", "APPLOVIN");
         return;
     }
     adEvent("unavailable", "APPLOVIN");
-    showFullAdWithSequence();
+    showInterstitialWithSequence();
 }
 
 // --- Banners ---------------------------------------------------------------------------------
@@ -507,35 +270,6 @@ void AdNetwork::adViewDidFailToReceiveAdWithError(const std::string& name,
     logf(LogLevel::Info, kTag, "AdMob banner failed: %s", printable(error).c_str());
     isAdmobBannerRequested = false;
     showBannerAdWithSequence();
-}
-
-// --- View scale ------------------------------------------------------------------------------
-
-float AdNetwork::bannerViewScale(float pixels) {
-    if (!(CurscreenSize.height > 0)) return std::nanf("");
-    return 1.0f - pixels / CurscreenSize.height;
-}
-
-void AdNetwork::setViewScaleRatio(float ratio, int /*mode*/) {
-    // A banner as high as the window (or a window of no height) would fold the game away.
-    if (!(ratio > 0.0f && ratio <= 1.0f)) {
-        logf(LogLevel::Warning, kTag,
-             "view scale %g ignored: only (0, 1] leaves the game on screen", double(ratio));
-        return;
-    }
-    SettingsStore& s = SettingsStore::instance();
-    if (s.getFloat("AdScaleRatio") == ratio) return;
-    s.setFloat("AdScaleRatio", ratio);
-    s.flush();
-    resetViewScale();
-}
-
-void AdNetwork::resetViewScale() {
-    Scene* scene = Director::instance().getRunningScene();
-    if (!scene) return;
-    float ratio = SettingsStore::instance().getFloat("AdScaleRatio");
-    if (!(ratio > 0.0f && ratio <= 1.0f)) ratio = 1.0f;
-    scene->runAction(scaleTo(1.0, 1.0f, ratio));
 }
 
 // --- Rewarded videos -------------------------------------------------------------------------

@@ -11,10 +11,11 @@ class HttpClient;
 struct HttpResponse;
 } // namespace ck
 
-// The ad configuration (from the store, with built-in defaults, refreshed by the service).
+// The ad configuration (from the store, with built-in defaults, refreshed by the service:
+// ads/AdConfigStore.h).
 extern int AD_SHOW_COUNTER;
 extern std::vector<std::string> bannerAdSequence;
-extern std::vector<std::string> intertialAdSequence;
+extern std::vector<std::string> interstitialAdSequence;
 extern std::vector<std::string> rewardAdSequence;
 /// Set when AdMob reports a reward.
 extern bool IS_Admob_Reward_Check;
@@ -45,12 +46,12 @@ public:
     void loadAdKit();
 
     /// An interstitial opportunity; shown only when enough time has passed since the last.
-    void showFullAd();
-    void showFullAdWithSequence();
-    void showAdMobFullAd();
-    void showUnityFullAd();
-    void showStartAppFullAd();
-    void showAppLovinFullAd();
+    void showInterstitial();
+    void showInterstitialWithSequence();
+    void showAdMobInterstitial();
+    void showUnityInterstitial();
+    void showStartAppInterstitial();
+    void showAppLovinInterstitial();
 
     void showBannerAds();
     void showBannerAdWithSequence();
@@ -94,11 +95,11 @@ public:
     void unityAdsDidStart(const std::string& placement) override;
     void unityAdsDidFinish(const std::string& placement, ck::UnityAdsFinishState state) override;
 
-    uint64_t intertialAdIndex = 0;
+    uint64_t interstitialAdIndex = 0;
     uint64_t bannerAdIndex = 0;
     uint64_t rewardAdIndex = 0;
-    int64_t lastFullAdTime = 0;
-    int64_t fullAdCallTime = 0;
+    int64_t lastInterstitialTime = 0;
+    int64_t interstitialCallTime = 0;
     int32_t reviewTurnCounter = 0;
     bool isAdmobBannerRequested = false;
     int32_t rewardAdResult = 0;
@@ -106,10 +107,13 @@ public:
     /// close twice (will and did dismiss), and only the first one decides the outcome.
     bool isAdmobRewardShowing = false;
 
+    /// The live ad layer, or null (never makes one); and which one it is: the number changes
+    /// whenever the layer ends, so a reply sent for an ended layer can tell.
+    static AdNetwork* existing();
+    static uint64_t generation();
+
 private:
     AdNetwork() = default;
-    void loadAdValuesFromStore();
-    void logAdValues(bool withRewards) const;
     void failedRequest();
 
     std::string m_requestUrl;

@@ -1,10 +1,8 @@
 #include "bridge/CommanBridge.h"
 
-#include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/HostActivity.h"
 #include "bridge/LinkNotOpened.h"
-#include "bridge/RatePopup.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
@@ -23,6 +21,11 @@ constexpr const char* kReviewKey = "isReviewCancle";
 constexpr const char* kPromptName = "RatePopup";
 constexpr int kPromptZ = 5000;
 
+CommanBridge::ReviewPromptMaker& promptMaker() {
+    static CommanBridge::ReviewPromptMaker make;
+    return make;
+}
+
 /// The flag's reset rides on the running scene: if that scene is replaced within the 0.3 s, the
 /// reset goes with it and the next level clears the flag when it starts.
 void removePrompt() {
@@ -38,6 +41,10 @@ void rememberReviewed() {
 }
 
 } // namespace
+
+void CommanBridge::setReviewPromptMaker(ReviewPromptMaker make) {
+    promptMaker() = std::move(make);
+}
 
 CommanBridge* CommanBridge::getInstance() {
     // Registered before its set-up runs, so a getInstance() from inside init() gets this one.
@@ -64,14 +71,6 @@ std::string CommanBridge::reviewMailLink() {
     // "mailto:to=%s?cc=&subject=%s Review &body=Write us your valuable review", unescaped.
     return std::string("mailto:to=") + build::kSupportMail +
            "?cc=&subject=" + build::kProductTitle + " Review &body=Write us your valuable review";
-}
-
-void CommanBridge::initAdKit() {
-    AdNetwork::getInstance()->initAdKit();
-}
-
-void CommanBridge::loadAdKit() {
-    AdNetwork::getInstance()->loadAdKit();
 }
 
 void CommanBridge::showExitDialog() {
@@ -123,7 +122,7 @@ void CommanBridge::showReviewPopUp() {
         logMessage(LogLevel::Debug, kTag, "showReviewPopUp: the prompt is already on screen");
         return;
     }
-    std::unique_ptr<RatePopup> prompt = RatePopup::create();
+    std::unique_ptr<Node> prompt = promptMaker() ? promptMaker()() : nullptr;
     if (!prompt) {
         logMessage(LogLevel::Error, kTag, "showReviewPopUp: the prompt could not be set up");
         return;

@@ -2,6 +2,8 @@
 #include "engine/core/Layer.h"
 #include "engine/platform/BuildConfig.h"
 
+#include <functional>
+#include <memory>
 #include <string>
 
 /// The one place the game talks to the host activity (exit dialog, busy indicator, share
@@ -13,8 +15,6 @@ public:
     static CommanBridge* getInstance();
     bool init() override { return true; }
 
-    void initAdKit();
-    void loadAdKit();
     void showExitDialog();
     void showLoadingBar();
     void openShareSheet(const char* path);
@@ -22,6 +22,11 @@ public:
     bool isInternetConnected();
     void volumeOff();
     void volumeOn();
+
+    /// Makes the review prompt (scenes/RatePopup, a piece of the screen above this bridge);
+    /// the game sets it at start-up.
+    using ReviewPromptMaker = std::function<std::unique_ptr<ck::Node>()>;
+    static void setReviewPromptMaker(ReviewPromptMaker make);
 
     /// The review prompt (RatePopup): shown in place of an interstitial, at most until the
     /// player reached the store page or the mail.

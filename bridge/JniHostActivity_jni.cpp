@@ -1,5 +1,6 @@
 #include "bridge/JniHostActivity.h"
 
+#include "ads/AdCallbacks.h"
 #include "bridge/NativeCallbacks.h"
 #include "bridge/Utf16.h"
 #include "engine/platform/BuildConfig.h"

@@ -1,13 +1,13 @@
 #include "bridge/LinkNotOpened.h"
 
 #include "app/GameState.h"
+#include "app/OverlayDepth.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/Trace.h"
-#include "scenes/Overlay.h"
 
 using namespace ck;
 
@@ -24,8 +24,8 @@ void LinkNotOpened::show(const std::string& url) {
     auto badge = Sprite::create(kPicture);
     badge->setPosition(designPoint(568, 360));
     badge->setScale(0);
-    badge->setGlobalZOrder(Overlay::kGlobalZ);
-    Sprite* shown = running->addChild(std::move(badge), Overlay::kLocalZ, kName);
+    badge->setGlobalZOrder(overlay_depth::kGlobalZ);
+    Sprite* shown = running->addChild(std::move(badge), overlay_depth::kLocalZ, kName);
     shown->runAction(sequence(easeBounceInOut(scaleTo(kPop, baseScale())),
                               delay(kSeconds - kPop - kFade), fadeTo(kFade, 0),
                               call([shown] { shown->removeFromParent(); })));

@@ -1,14 +1,11 @@
 #include "bridge/NativeCallbacks.h"
 
-#include "ads/AdNetwork.h"
-#include "app/GameState.h"
 #include "bridge/CommanBridge.h"
 #include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 
 #include <cctype>
-#include <cmath>
 #include <functional>
 #include <string_view>
 
@@ -49,37 +46,6 @@ void volumeOn() {
 
 void saveShareCallback() {
     onMainThread([] { CommanBridge::getInstance()->shareDone(); });
-}
-
-void resetviewscale(float height) {
-    onMainThread([height] {
-        float screenHeight = CurscreenSize.height;
-        // A ratio from a bad height (negative, not a number, the whole screen or more) would
-        // squeeze the game away or flip it.
-        if (!std::isfinite(height) || height < 0 || !(screenHeight > 0) || height >= screenHeight) {
-            logf(LogLevel::Warning, kTag,
-                 "resetviewscale: banner height %g for a screen %g high ignored", double(height),
-                 double(screenHeight));
-            return;
-        }
-        AdNetwork::getInstance()->setViewScaleRatio(1.0f - height / screenHeight, 2);
-    });
-}
-
-void resetviewscale1() {
-    onMainThread([] { AdNetwork::getInstance()->setViewScaleRatio(1.0f, 2); });
-}
-
-void failedToLoadBanner() {
-    onMainThread([] { AdNetwork::getInstance()->showBannerAdWithSequence(); });
-}
-
-void rewardAdSuccessCallback() {
-    onMainThread([] { AdNetwork::getInstance()->rewardAdSuccess(); });
-}
-
-void rewardAdFailedCallback() {
-    onMainThread([] { AdNetwork::getInstance()->showRewardAdWithSequence(); });
 }
 
 std::string initScaleVal() {

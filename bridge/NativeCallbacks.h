@@ -9,12 +9,7 @@ namespace NativeCallbacks {
 void volumeOff();
 void volumeOn();
 void saveShareCallback();
-/// A banner of `height` pixels is shown: the view keeps 1 − height / screen height for the game.
-void resetviewscale(float height);
-void resetviewscale1();
-void failedToLoadBanner();
-void rewardAdSuccessCallback();
-void rewardAdFailedCallback();
+// The ad callbacks (banner heights, rewarded results) are the ad layer's: ads/AdCallbacks.h.
 
 /// The AppLovin SDK key build setting (read-only: answered on the caller's thread).
 std::string initScaleVal();

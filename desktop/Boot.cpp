@@ -1,9 +1,8 @@
 #include "desktop/Boot.h"
 
-#include "bridge/DesktopHost.h"
 #include "bridge/RecordingHost.h"
 #include "desktop/DataFolderCheck.h"
-#include "desktop/DemoScene.h"
+#include "desktop/DesktopHost.h"
 #include "desktop/InstalledAssets.h"
 #include "desktop/Options.h"
 #include "desktop/autoplay/Autoplay.h"
@@ -121,83 +120,125 @@ BootResult Boot::start(const BootConfig& config) {
     if (m_running || g_bootActive) return {"a run is already active in this process", 1};
     g_bootActive = true;
     m_running = true;
+    // In this order: the trace first, so a bad settings file or a missing asset shows up in it;
+    // the data folder, held, before anything is read from it or written into it; the game last.
+    using Step = BootResult (Boot::*)(const BootConfig&);
+    // clang-format off
+    static constexpr Step kSteps[] = {
+        &Boot::resetEngine,
+        &Boot::openTrace,
+        &Boot::makeDataFolder,
+        &Boot::installPlatform,
+        &Boot::lockDataFolder,
+        &Boot::findAssets,
+        &Boot::installAudio,
+        &Boot::openSettings,
+        &Boot::seedRandomDraws,
+        &Boot::applyLaunchOptions,
+        &Boot::installHeadlessServices,
+        &Boot::launchGame,
+        &Boot::enterStartScene,
+    };
+    // clang-format on
+    for (Step step : kSteps) {
+        BootResult result = (this->*step)(config);
+        if (!result.ok()) return fail(std::move(result.error), result.exitCode);
+    }
+    return {};
+}
 
+BootResult Boot::resetEngine(const BootConfig& config) {
     clearQuitRequest();
     Director& director = Director::instance();
     director.reset();
     director.setFrameSize(config.frameSize);
     fitFramebuffer(config.frameSize);
     director.setDrawEveryFrame(config.drawEveryFrame);
+    return {};
+}
 
-    // The trace first, so a bad settings file or a missing asset shows up in it.
+BootResult Boot::openTrace(const BootConfig& config) {
     Trace& trace = Trace::instance();
     // Events logged on other threads (host callbacks, HTTP workers) are stamped too.
     trace.setClock([] { return Director::instance().timeFromAnyThread(); });
     if (!config.tracePath.empty()) {
         if (!trace.open(config.tracePath))
-            return fail("--trace: cannot write '" + config.tracePath + "': " + trace.openError(),
-                        2);
+            return {"--trace: cannot write '" + config.tracePath + "': " + trace.openError(), 2};
         m_traceFile = true;
     }
     if (config.collectTrace) {
         trace.setCollecting(true);
         m_collecting = true;
     }
+    return {};
+}
 
-    // The writable folder and the platform around it.
-    std::string dir = config.dataDir;
-    if (!dir.empty()) {
+BootResult Boot::makeDataFolder(const BootConfig& config) {
+    m_dataDir = config.dataDir;
+    std::string why;
+    if (!m_dataDir.empty()) {
         // Absolute from the start: paths made from it later (the end scene's photo, which the
         // texture cache would put behind the assets folder) must not depend on the current
         // folder.
         std::error_code ec;
-        auto abs = std::filesystem::absolute(dir, ec);
-        if (!ec) dir = abs.lexically_normal().string();
-        std::string why;
-        if (!makeDirectories(dir, why))
-            return fail("--data-dir: cannot make the folder '" + dir + "': " + why, 1);
+        auto abs = std::filesystem::absolute(m_dataDir, ec);
+        if (!ec) m_dataDir = abs.lexically_normal().string();
+        if (!makeDirectories(m_dataDir, why))
+            return {"--data-dir: cannot make the folder '" + m_dataDir + "': " + why, 1};
     } else if (config.headless) {
-        std::string why;
-        dir = makeTempDir(why);
-        if (dir.empty()) return fail("cannot make a temporary data folder: " + why, 1);
+        m_dataDir = makeTempDir(why);
+        if (m_dataDir.empty()) return {"cannot make a temporary data folder: " + why, 1};
         m_tempDir = true;
-        logf(LogLevel::Debug, kTag, "[%s] temporary data folder (removed at the end)", dir.c_str());
+        logf(LogLevel::Debug, kTag, "[%s] temporary data folder (removed at the end)",
+             m_dataDir.c_str());
     }
+    return {};
+}
+
+BootResult Boot::installPlatform(const BootConfig& config) {
     if (config.headless)
-        Platform::setInstance(std::make_unique<RecordingPlatform>(dir));
+        Platform::setInstance(std::make_unique<RecordingPlatform>(m_dataDir));
     else
-        Platform::setInstance(std::make_unique<SdlPlatform>(dir));
+        Platform::setInstance(std::make_unique<SdlPlatform>(m_dataDir));
     if (!config.headless) installDesktopHost();
     m_dataDir = withSlash(Platform::instance().writablePath());
+    return {};
+}
+
+BootResult Boot::lockDataFolder(const BootConfig&) {
     // One game per data folder: a second one would race on the settings and the photo.
-    {
-        std::string why;
-        FolderLock::Result locked = m_lock.acquire(m_dataDir, why);
-        if (locked == FolderLock::Result::InUse)
-            return fail("the data folder '" + m_dataDir +
-                            "' is in use by another running game; this one does not start",
-                        1);
-        if (locked != FolderLock::Result::Locked)
-            return fail("cannot use the data folder '" + m_dataDir + "': " + why, 1);
-    }
-    if (std::string refused = dataFolderRefusal(m_dataDir); !refused.empty())
-        return fail(refused, 1);
+    std::string why;
+    FolderLock::Result locked = m_lock.acquire(m_dataDir, why);
+    if (locked == FolderLock::Result::InUse)
+        return {"the data folder '" + m_dataDir +
+                    "' is in use by another running game; this one does not start",
+                1};
+    if (locked != FolderLock::Result::Locked)
+        return {"cannot use the data folder '" + m_dataDir + "': " + why, 1};
+    if (std::string refused = dataFolderRefusal(m_dataDir); !refused.empty()) return {refused, 1};
     // Held by this run alone now: what a killed run's writes left behind can go.
     if (int left = AtomicFile::removeLeftovers(m_dataDir))
         logf(LogLevel::Info, kTag, "[%s] removed %d temporary files of writes cut short",
              m_dataDir.c_str(), left);
     AtomicFile::resetFailures();
     m_writeFailures = 0;
+    return {};
+}
 
-    // Assets, absolute so nothing depends on the current folder later.
+BootResult Boot::findAssets(const BootConfig& config) {
+    // Absolute, so nothing depends on the current folder later.
     std::string assets = config.assetsDir.empty() ? defaultAssetsDir() : config.assetsDir;
     if (!AssetSource::instance().hasFolder(assets)) {
-        if (!config.assetsDir.empty()) return fail("--assets: no such folder '" + assets + "'", 2);
+        if (!config.assetsDir.empty()) return {"--assets: no such folder '" + assets + "'", 2};
         logf(LogLevel::Error, kTag,
              "[%s] the assets folder is missing: images and sounds will be absent", assets.c_str());
     }
     m_assetsDir = assetsFolder(config);
     TextureCache::instance().setAssetRoot(m_assetsDir);
+    return {};
+}
+
+BootResult Boot::installAudio(const BootConfig& config) {
     if (config.headless) {
         auto rec = std::make_unique<RecordingAudio>();
         rec->setAssetRoot(m_assetsDir);
@@ -206,7 +247,10 @@ BootResult Boot::start(const BootConfig& config) {
         // Without a device it logs one line and goes on silent.
         setAudioEngine(std::make_unique<SdlMixerAudio>(m_assetsDir));
     }
+    return {};
+}
 
+BootResult Boot::openSettings(const BootConfig& config) {
     SettingsStore& settings = SettingsStore::instance();
     settings.setWritesInBackground(true);
     // A temporary folder goes at the end of the run: no power cut can matter to it.
@@ -215,12 +259,16 @@ BootResult Boot::start(const BootConfig& config) {
     m_settingsOpen = true;
     if (config.presetSettings) {
         // What an earlier run would have left: in the file, but not in this run's trace.
+        Trace& trace = Trace::instance();
         trace.setCollecting(false);
         config.presetSettings(settings);
         settings.flush();
         trace.setCollecting(m_collecting);
     }
+    return {};
+}
 
+BootResult Boot::seedRandomDraws(const BootConfig& config) {
     if (config.seed) {
         m_seed = *config.seed;
     } else if (config.headless) {
@@ -231,47 +279,58 @@ BootResult Boot::start(const BootConfig& config) {
              static_cast<unsigned long long>(m_seed));
     }
     seedRandom(m_seed);
+    return {};
+}
 
+BootResult Boot::applyLaunchOptions(const BootConfig& config) {
     LaunchOptions& launch = LaunchOptions::instance();
     launch.clear();
     for (const auto& [k, v] : config.launchOptions)
         launch.set(k, v);
+    return {};
+}
+
+BootResult Boot::installHeadlessServices(const BootConfig& config) {
+    if (!config.headless) return {};
+    const LaunchOptions& launch = LaunchOptions::instance();
     // A scripted run that needs the online paths (the review prompt, links): a connected
     // host and links that open, all in the trace and nothing leaving the machine.
-    if (config.headless && launch.has("host-online")) {
+    if (launch.has("host-online")) {
         if (auto* recording = dynamic_cast<RecordingPlatform*>(&Platform::instance()))
             recording->setLinksOpen(true);
         RecordingHost::install().addMethod("isConnected", kBoolSignature, true);
         m_hostInstalled = true;
     }
     // Headless runs are tests and tools: they reach a server only when pointed at one.
-    if (config.headless && !launch.has("ad-config-url"))
+    if (!launch.has("ad-config-url"))
         HttpClient::setInstance(std::make_unique<OfflineHttpClient>());
     // Headless time is virtual, wall-clock readings too, so a trace repeats exactly.
-    if (config.headless)
-        setWallClock([] {
-            return int64_t(1'700'000'000) + int64_t(std::floor(Director::instance().time()));
-        });
+    setWallClock(
+        [] { return int64_t(1'700'000'000) + int64_t(std::floor(Director::instance().time())); });
+    return {};
+}
 
-    SceneRegistry::instance().add("demo", [] { return DemoScene::create(); });
-
+BootResult Boot::launchGame(const BootConfig&) {
     gameStartupEntry();
     m_gameStarted = true;
     Application* app = Application::getInstance();
-    if (!app) return fail("the game did not create its application object", 1);
+    if (!app) return {"the game did not create its application object", 1};
     if (!app->applicationDidFinishLaunching())
-        return fail("the game failed to launch (applicationDidFinishLaunching)", 1);
+        return {"the game failed to launch (applicationDidFinishLaunching)", 1};
     // QA tooling, not the game's: the game never knows it is played by a program.
     Autoplay::installIfAsked();
+    return {};
+}
 
-    if (!config.startScene.empty()) {
-        if (!SceneRegistry::instance().has(config.startScene))
-            return fail("--start-scene: unknown scene '" + config.startScene +
-                            "' (known: " + joinNames(SceneRegistry::instance().names()) + ")",
-                        2);
-        // Replaces the game's first scene before it was ever entered: no fade.
-        director.replaceScene(SceneRegistry::instance().create(config.startScene));
-    }
+BootResult Boot::enterStartScene(const BootConfig& config) {
+    if (config.startScene.empty()) return {};
+    SceneRegistry& scenes = SceneRegistry::instance();
+    if (!scenes.has(config.startScene))
+        return {"--start-scene: unknown scene '" + config.startScene +
+                    "' (known: " + joinNames(scenes.names()) + ")",
+                2};
+    // Replaces the game's first scene before it was ever entered: no fade.
+    Director::instance().replaceScene(scenes.create(config.startScene));
     return {};
 }
 

@@ -93,6 +93,21 @@ public:
 private:
     BootResult fail(std::string error, int exitCode);
 
+    // The steps of `start`, in its order; each undone by `shutdown`.
+    BootResult resetEngine(const BootConfig& config);
+    BootResult openTrace(const BootConfig& config);
+    BootResult makeDataFolder(const BootConfig& config);
+    BootResult installPlatform(const BootConfig& config);
+    BootResult lockDataFolder(const BootConfig& config);
+    BootResult findAssets(const BootConfig& config);
+    BootResult installAudio(const BootConfig& config);
+    BootResult openSettings(const BootConfig& config);
+    BootResult seedRandomDraws(const BootConfig& config);
+    BootResult applyLaunchOptions(const BootConfig& config);
+    BootResult installHeadlessServices(const BootConfig& config);
+    BootResult launchGame(const BootConfig& config);
+    BootResult enterStartScene(const BootConfig& config);
+
     bool m_running = false;
     bool m_gameStarted = false;
     bool m_settingsOpen = false;

@@ -91,6 +91,11 @@ const std::vector<OptionInfo>& optionTable() {
              o.launch["ad-config-url"] = v;
              return std::string();
          }},
+        {"ad-config-ca-file", "FILE",
+         "game: also trust this certificate for the ad configuration (development)",
+         [](Options& o, const std::string& v) {
+             return o.launch["ad-config-ca-file"] = v, std::string();
+         }},
         {"demo-ads", nullptr, "game: show the built-in demo ads",
          [](Options& o, const std::string&) { return o.launch["demo-ads"] = "1", std::string(); }},
         {"autoplay", nullptr, "game: play by itself (the game ends the run)",
@@ -101,11 +106,6 @@ const std::vector<OptionInfo>& optionTable() {
              if (!parseInteger(v, n) || n < 1) return "'" + v + "' is not a whole number >= 1";
              o.launch["games"] = std::to_string(n);
              return std::string();
-         }},
-        {"ad-config-ca-file", "FILE",
-         "game: also trust this certificate for the ad configuration (development)",
-         [](Options& o, const std::string& v) {
-             return o.launch["ad-config-ca-file"] = v, std::string();
          }},
         {"shots-dir", "DIR", "game: the autoplayer saves screenshots of its first game into DIR",
          [](Options& o, const std::string& v) { return o.launch["shots-dir"] = v, std::string(); }},
@@ -189,11 +189,27 @@ OptionsResult parseOptions(const std::vector<std::string>& args) {
     return result;
 }
 
+namespace {
+
+std::string synopsis(const OptionInfo& option) {
+    std::string text = std::string("--") + option.name;
+    if (option.valueName) text += std::string(" ") + option.valueName;
+    return text;
+}
+
+} // namespace
+
+std::vector<std::string> optionSynopses() {
+    std::vector<std::string> out;
+    for (const OptionInfo& s : optionTable())
+        out.push_back(synopsis(s));
+    return out;
+}
+
 std::string usageText() {
     std::string text = "usage: cupcake-kitchen [OPTIONS]\n\n";
     for (const OptionInfo& s : optionTable()) {
-        std::string left = std::string("  --") + s.name;
-        if (s.valueName) left += std::string(" ") + s.valueName;
+        std::string left = "  " + synopsis(s);
         if (left.size() < 26)
             left.resize(26, ' ');
         else

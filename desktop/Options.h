@@ -55,6 +55,10 @@ std::string usageText();
 /// (`--present` headless, `--host-online` in a window, ...), so it is not ignored in silence.
 std::vector<std::string> optionsWithoutEffect(const Options& options);
 
+/// Every option as written in the usage text, in its order: "--trace FILE", "--headless". The
+/// README's option table and the manual are checked against it.
+std::vector<std::string> optionSynopses();
+
 /// The line `--version` prints: the program's name and version.
 std::string versionText();
 

@@ -27,7 +27,6 @@ namespace {
 
 constexpr const char* kTag = "WINDOW";
 constexpr int kStartWidth = 1136, kStartHeight = 640;
-constexpr double kFrameSeconds = 1.0 / 60;
 constexpr double kMaxStep = 0.1;
 constexpr int kFingerIdBase = 1000;
 
@@ -245,7 +244,7 @@ void WindowRunner::present() {
 RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAfter) {
     Director& d = Director::instance();
     // The first frame counts as an ordinary one, not as the instant since the window opened.
-    double last = secondsNow() - kFrameSeconds;
+    double last = secondsNow() - d.animationInterval();
     for (;;) {
         double frameStart = secondsNow();
         SDL_Event e;
@@ -278,9 +277,11 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
         if (status == ReplayDriver::Status::Finished || quitRequested()) break;
         if (quitAfter && d.time() + 1e-9 >= *quitAfter) break;
 
-        // Vsync may already have paced us; otherwise sleep out the rest of the 1/60 s.
+        // Vsync may already have paced us; otherwise sleep out the rest of the game's frame
+        // time (its animation interval).
+        double frame = d.animationInterval();
         double spent = secondsNow() - frameStart;
-        if (spent < kFrameSeconds) SDL_Delay(Uint32((kFrameSeconds - spent) * 1000));
+        if (spent < frame) SDL_Delay(Uint32((frame - spent) * 1000));
     }
     return endedRun();
 }

@@ -141,7 +141,7 @@ void LevelBase::addBanner() {
 }
 
 void LevelBase::requestInterstitialSoon() {
-    runAction(sequence(delay(0.7), call([] { AdNetwork::getInstance()->showFullAd(); })));
+    runAction(sequence(delay(0.7), call([] { AdNetwork::getInstance()->showInterstitial(); })));
 }
 
 void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target) {

@@ -1,19 +1,21 @@
 #include "scenes/Main_Screen.h"
 
-#include "app/AppDelegate.h"
 #include "app/Assets.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "app/SceneFactory.h"
+#include "app/SoundSwitches.h"
 #include "bridge/CommanBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
-#include "levels/level_1.h"
+#include "engine/core/SceneRegistry.h"
+#include "engine/platform/Log.h"
 
 using namespace ck;
 
 namespace {
+constexpr const char* kTag = "MAIN";
 constexpr const char* kSoundOn = "mainscreen_soundon.png";
 constexpr const char* kSoundOff = "mainscreen_soundof.png";
 constexpr const char* kBackground = "mainscreen_bg.png";
@@ -47,8 +49,8 @@ bool Main_Screen::init() {
 
     if (isMusicOn) {
         audio().playBackgroundMusic(asset::kBackgroundMusic, true);
-        AppDelegate::setMusicStatus(1.0f);
-        AppDelegate::setSoundStatus(1.0f);
+        setMusicStatus(1.0f);
+        setSoundStatus(1.0f);
     }
 
     auto bg = Sprite::create(kBackground);
@@ -135,17 +137,24 @@ void Main_Screen::onTouchesBegan(const std::vector<Touch*>& touches) {
         audio().playEffect(asset::kTapSound);
         if (!isMusicOn) {
             soundButton->setTexture(kSoundOn);
-            AppDelegate::setMusicStatus(1.0f);
+            setMusicStatus(1.0f);
         } else {
             soundButton->setTexture(kSoundOff);
-            AppDelegate::setMusicStatus(0.0f);
+            setMusicStatus(0.0f);
         }
     } else if (playButton->getBoundingBox().containsPoint(p)) {
         touchListener->setEnabled(false);
         audio().playEffect("particle_sparkle.mp3");
         pressAnimation(playButton);
         celebrationBurst->resetSystem();
-        Director::instance().replaceSceneWithFade(level_1::createScene(), 0.5);
+        std::unique_ptr<Scene> level =
+            SceneRegistry::instance().create(Main_Screen_names::firstLevel);
+        if (!level) {
+            logf(LogLevel::Error, kTag, "play: no scene '%s' is registered",
+                 Main_Screen_names::firstLevel);
+            return;
+        }
+        Director::instance().replaceSceneWithFade(std::move(level), 0.5);
     }
 }
 

@@ -14,6 +14,8 @@
 namespace Main_Screen_names {
 inline constexpr const char* scene = "Main_Screen";
 inline constexpr const char* playButton = "playButton";
+/// The scene play leads to, by its registered name (the levels stand above the scenes).
+inline constexpr const char* firstLevel = "level_1";
 } // namespace Main_Screen_names
 
 /// The title screen: music, snow, a bouncing entrance; taps on the title (a jingle), the

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/OverlayDepth.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/Layer.h"
 #include "engine/core/Sprite.h"
@@ -11,10 +12,8 @@
 /// settings panel's buttons included). Derived overlays place their nodes and answer taps.
 class Overlay : public ck::Layer {
 public:
-    /// Above the settings panel's buttons (global z 100) and anything else a scene draws.
-    static constexpr float kGlobalZ = 1000;
-    /// Above the review prompt (z 5000), which a parent's gate may stand over.
-    static constexpr int kLocalZ = 6000;
+    static constexpr float kGlobalZ = overlay_depth::kGlobalZ;
+    static constexpr int kLocalZ = overlay_depth::kLocalZ;
 
     /// Builds the veil and the listeners; false when the layer's own set-up failed.
     bool init() override;

@@ -1,8 +1,8 @@
 #include "scenes/SettingPanel.h"
 
-#include "app/AppDelegate.h"
 #include "app/Assets.h"
 #include "app/GameState.h"
+#include "app/SoundSwitches.h"
 #include "bridge/CommanBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
@@ -117,13 +117,13 @@ void SettingPanel::settingAction(MenuItemImage* sender) {
         jellyEffect(sender);
         if (!isMusicOn) {
             sender->setNormalImage(Sprite::create(asset::kSoundOnSetting));
-            AppDelegate::setMusicStatus(1.0f);
-            AppDelegate::setSoundStatus(1.0f);
+            setMusicStatus(1.0f);
+            setSoundStatus(1.0f);
         } else {
             audio().playEffect(asset::kTapSound);
             sender->setNormalImage(Sprite::create(asset::kSoundOffSetting));
-            AppDelegate::setMusicStatus(0.0f);
-            AppDelegate::setSoundStatus(0.0f);
+            setMusicStatus(0.0f);
+            setSoundStatus(0.0f);
         }
         setGlobalZ(sender, 100);
         disablePanel();

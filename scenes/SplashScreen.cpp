@@ -66,7 +66,7 @@ bool SplashScreen::init() {
 }
 
 void SplashScreen::gotoHome() {
-    CommanBridge::getInstance()->initAdKit();
-    CommanBridge::getInstance()->loadAdKit();
+    AdNetwork::getInstance()->initAdKit();
+    AdNetwork::getInstance()->loadAdKit();
     Director::instance().replaceScene(Main_Screen::createScene());
 }

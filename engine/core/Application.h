@@ -17,8 +17,6 @@ public:
     /// The live instance, or null.
     static Application* getInstance();
 
-    /// Asked before the drawing surface is made (colour, depth and stencil bits).
-    virtual void initGLContextAttrs() {}
     virtual bool applicationDidFinishLaunching() = 0;
     virtual void applicationDidEnterBackground() = 0;
     virtual void applicationWillEnterForeground() = 0;

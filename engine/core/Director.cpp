@@ -20,7 +20,7 @@ Director& Director::instance() {
 
 Director::Director() = default;
 
-void Director::setDesignResolutionSize(Size size, ResolutionPolicy) {
+void Director::setDesignResolutionSize(Size size) {
     m_designSize = size;
 }
 
@@ -32,11 +32,6 @@ Vec2 Director::windowToDesign(Vec2 px) const {
     float w = m_frameSize.width > 0 ? m_frameSize.width : 1;
     float h = m_frameSize.height > 0 ? m_frameSize.height : 1;
     return {px.x * m_designSize.width / w, (h - px.y) * m_designSize.height / h};
-}
-
-void Director::createView(const std::string& name) {
-    m_hasView = true;
-    m_viewName = name;
 }
 
 void Director::runWithScene(std::unique_ptr<Scene> scene) {
@@ -250,6 +245,7 @@ void Director::reset() {
     m_designSize = Size(1136, 640);
     m_frameSize = Size(1136, 640);
     m_drawEveryFrame = false;
+    m_animationInterval = kDefaultAnimationInterval;
     m_framebuffer.reset();
     m_compositor.forgetFrame();
     m_changed.clear();

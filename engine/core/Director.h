@@ -18,9 +18,6 @@ namespace ck {
 class Node;
 class Scene;
 
-/// Fills design space to the window in both directions (stretching if the aspects differ).
-enum class ResolutionPolicy { ExactFit };
-
 /// The scene manager and frame loop. One frame, in order: pending scene change, input,
 /// main-thread queue, actions, timers, particles, draw, then nodes removed during the frame
 /// are destroyed. Time is whatever the caller passes to `step` (real or virtual). Input goes
@@ -29,22 +26,21 @@ enum class ResolutionPolicy { ExactFit };
 class Director {
 public:
     static Director& instance();
+    /// 60 frames a second, until the game sets its own.
+    static constexpr double kDefaultAnimationInterval = 1.0 / 60;
 
     // --- View and design space --------------------------------------------------------------
     Size designSize() const { return m_designSize; }
-    void setDesignResolutionSize(Size size, ResolutionPolicy policy);
+    /// Design space fills the window in both directions (stretched if the aspects differ).
+    void setDesignResolutionSize(Size size);
     /// The window's size in pixels (the runner keeps it current).
     Size frameSize() const { return m_frameSize; }
     void setFrameSize(Size pixels);
     /// A window pixel (y down from the top) as a design point (y up).
     Vec2 windowToDesign(Vec2 pixel) const;
-    bool hasView() const { return m_hasView; }
-    void createView(const std::string& name);
-    const std::string& viewName() const { return m_viewName; }
-    void setDisplayStats(bool on) { m_displayStats = on; }
+    /// The time the window runner gives each frame (it sleeps out what a frame leaves).
     void setAnimationInterval(double seconds) { m_animationInterval = seconds; }
     double animationInterval() const { return m_animationInterval; }
-    void setContentScaleFactor(float f) { m_contentScale = f; }
     /// Background: the runner stops stepping frames while animation is stopped.
     void stopAnimation() { m_animating = false; }
     void startAnimation() { m_animating = true; }
@@ -130,11 +126,7 @@ private:
 
     Size m_designSize{1136, 640};
     Size m_frameSize{1136, 640};
-    bool m_hasView = false;
-    std::string m_viewName;
-    bool m_displayStats = false;
-    double m_animationInterval = 1.0 / 60;
-    float m_contentScale = 1;
+    double m_animationInterval = kDefaultAnimationInterval;
     bool m_animating = true;
 
     std::unique_ptr<Scene> m_runningOwned;

@@ -8,6 +8,7 @@
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Trace.h"
 #include "engine/platform/WallClock.h"
+#include "support/Files.h"
 
 #include <gtest/gtest.h>
 
@@ -269,14 +270,14 @@ TEST_P(AdConfigCases, MemoryStoreAndNextLaunch) {
     EXPECT_EQ(start(), c.printed);
     EXPECT_EQ(AD_SHOW_COUNTER, c.counter);
     EXPECT_EQ(bannerAdSequence, c.banner);
-    EXPECT_EQ(intertialAdSequence, c.inter);
+    EXPECT_EQ(interstitialAdSequence, c.inter);
     EXPECT_EQ(rewardAdSequence, c.reward);
     expectStored(c.counter, c.banner, c.inter, c.reward);
 
     relaunch();
     EXPECT_EQ(AD_SHOW_COUNTER, c.nextCounter);
     EXPECT_EQ(bannerAdSequence, c.nextBanner);
-    EXPECT_EQ(intertialAdSequence, c.nextInter);
+    EXPECT_EQ(interstitialAdSequence, c.nextInter);
 }
 
 INSTANTIATE_TEST_SUITE_P(Replies, AdConfigCases, ::testing::ValuesIn(kConfigCases),
@@ -350,7 +351,7 @@ TEST_P(AdConfigMalformed, LeavesMemoryAndStoreUnchanged) {
     EXPECT_EQ(store().values(), before);
     EXPECT_EQ(AD_SHOW_COUNTER, 45);
     EXPECT_EQ(bannerAdSequence, Names{"ADMOB"});
-    EXPECT_EQ(intertialAdSequence, (Names{"ADMOB", "UNITY"}));
+    EXPECT_EQ(interstitialAdSequence, (Names{"ADMOB", "UNITY"}));
     EXPECT_EQ(rewardAdSequence, Names{"STARTAPP"});
     EXPECT_TRUE(logs.contains(std::string("ad configuration reply ignored: ")))
         << "the log says why the reply was not used";
@@ -423,6 +424,46 @@ TEST_F(AdConfigTest, ReplyStoresInOrderAndLogsEverything) {
         (std::vector<std::string>{"Banner Ad Sequence 0 : STARTAPP", "Banner Ad Sequence 1 : ADMOB",
                                   "Intertial Ad Sequence 0 : ADMOB", "Reward Ad Sequence 0 : UNITY",
                                   "AdCounter : 45"}));
+}
+
+TEST_F(AdConfigTest, AReplyTheStoreCannotHoldIsAppliedNotAtAll) {
+    // Well under the HTTP client's 1 MiB cap on a reply, but with what the store holds already
+    // the settings file would pass its own cap: written key by key, it would stop halfway (a
+    // counter of 16 with 15 entries on disk).
+    store().setString("earlierRun", std::string(400'000, 'p'));
+    store().flush();
+    std::vector<std::string> names;
+    for (int i = 0; i < int(kMaxAdSequenceEntries); ++i)
+        names.push_back(std::string(14'000, char('A' + i)));
+    const std::string body = adtest::reply({{"adTimer", "45"},
+                                            {"intertialAdSequence", adtest::entries(names)},
+                                            {"bannerAdSequence", adtest::entries(names)},
+                                            {"rewardedAdSequence", adtest::entries(names)}});
+    ASSERT_LT(body.size(), size_t(1) << 20);
+    server.answer(200, body);
+    EXPECT_EQ(start(), "Failed\n");
+
+    EXPECT_EQ(AD_SHOW_COUNTER, 30);
+    EXPECT_EQ(bannerAdSequence, kBannerDefaults);
+    EXPECT_EQ(interstitialAdSequence, kChainDefaults);
+    expectStored(30, kBannerDefaults, kChainDefaults, kChainDefaults);
+    EXPECT_FALSE(store().has("intertialAdSequence_4"));
+    int refusals = 0;
+    for (const auto& line : logs.lines())
+        refusals += line.find("ad configuration reply ignored: the settings would grow to") !=
+                    std::string::npos;
+    EXPECT_EQ(refusals, 1);
+
+    // On disk: the configuration of before, whole, and the store still writes.
+    EXPECT_TRUE(store().flush());
+    std::map<std::string, ck::SettingsStore::Value> disk;
+    ASSERT_TRUE(ck::SettingsStore::parse(testsupport::readFile(dir.file("settings.json")), disk));
+    for (const char* list : {"bannerAdSequence", "intertialAdSequence", "rewardAdSequence"}) {
+        const int counter = std::get<int>(disk.at(std::string(list) + "_counter"));
+        EXPECT_EQ(counter, std::string(list) == "bannerAdSequence" ? 2 : 3) << list;
+        EXPECT_EQ(disk.count(std::string(list) + "_" + std::to_string(counter + 1)), 0u) << list;
+    }
+    EXPECT_EQ(std::get<int>(disk.at("AD_SHOW_COUNTER")), 30);
 }
 
 TEST_F(AdConfigTest, NamesFromTheServiceCannotForgeLogLines) {
@@ -512,7 +553,7 @@ TEST_F(AdConfigTest, ARefusedUrlSendsNothingAndKeepsTheStoredConfiguration) {
     for (const json& e : ck::Trace::instance().events())
         EXPECT_NE(e.value("ev", ""), "http");
     EXPECT_TRUE(logs.contains("ad-config-url refused"));
-    EXPECT_EQ(intertialAdSequence, kChainDefaults);
+    EXPECT_EQ(interstitialAdSequence, kChainDefaults);
 }
 
 // --- The "adTimer" number --------------------------------------------------------------------

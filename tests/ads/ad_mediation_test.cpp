@@ -2,7 +2,7 @@
 // scripted ad kit and the recording host, the view scale, the rewarded outcomes.
 #include "AdTestSupport.h"
 
-#include "ads/ScriptedAdKit.h"
+#include "ads/AdCallbacks.h"
 #include "app/GameState.h"
 #include "bridge/CommanBridge.h"
 #include "bridge/NativeCallbacks.h"
@@ -12,6 +12,7 @@
 #include "engine/core/SceneRegistry.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/WallClock.h"
+#include "support/ScriptedAdKit.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,7 @@ protected:
                       Names reward = kChainDefaults) {
         AdNetwork* ads = AdNetwork::getInstance();
         game->step();
-        intertialAdSequence = std::move(inter);
+        interstitialAdSequence = std::move(inter);
         bannerAdSequence = std::move(banner);
         rewardAdSequence = std::move(reward);
         kit->calls.clear();
@@ -88,18 +89,18 @@ protected:
 TEST_F(Mediation, FirstInterstitialAtOnceThenNotBeforeTheInterval) {
     kit->unityReady = {"video"};
     AdNetwork* ads = create();
-    ads->showFullAd();
+    ads->showInterstitial();
     EXPECT_EQ(kit->count("unity.show video"), 1)
         << "creation put the last one AD_SHOW_COUNTER seconds back";
-    EXPECT_EQ(ads->lastFullAdTime, now);
+    EXPECT_EQ(ads->lastInterstitialTime, now);
 
     now += 5;
-    ads->showFullAd();
+    ads->showInterstitial();
     EXPECT_EQ(kit->count("unity.ready video"), 1) << "5 s after the last: not even asked";
-    EXPECT_EQ(ads->fullAdCallTime, now);
+    EXPECT_EQ(ads->interstitialCallTime, now);
 
     now += 25;
-    ads->showFullAd();
+    ads->showInterstitial();
     EXPECT_EQ(kit->count("unity.show video"), 2) << "30 s after the last";
 }
 
@@ -108,14 +109,14 @@ TEST_F(Mediation, ACounterRaisedTo60FiveSecondsAfterCreationHoldsTheNextOneBack)
     service.answer(200, adtest::reply({{"adTimer", "60"}}));
     const int64_t created = now;
     AdNetwork* ads = AdNetwork::getInstance();
-    EXPECT_EQ(ads->lastFullAdTime, created - 30);
+    EXPECT_EQ(ads->lastInterstitialTime, created - 30);
     now += 5;
     game->step(); // the reply lands
     ASSERT_EQ(AD_SHOW_COUNTER, 60);
-    ads->showFullAd();
+    ads->showInterstitial();
     EXPECT_EQ(kit->count("unity.show video"), 0) << "35 s since the last is below 60";
     now = created + 30;
-    ads->showFullAd();
+    ads->showInterstitial();
     EXPECT_EQ(kit->count("unity.show video"), 1) << "60 s since the last";
 }
 
@@ -193,17 +194,17 @@ TEST_P(InterstitialChain, ShowsTheFirstNetworkThatServes) {
     for (const auto& [method, answer] : c.hostMethods)
         host->addMethod(method, "()Z", answer);
     AdNetwork* ads = create(c.sequence);
-    const int64_t before = ads->lastFullAdTime;
+    const int64_t before = ads->lastInterstitialTime;
 
-    ads->showFullAd();
+    ads->showInterstitial();
     const std::string shown = c.shownBy;
     int kitShows = kit->count("unity.show video") + kit->count("admob.show gameover");
     if (shown.empty()) {
         EXPECT_EQ(kitShows, 0);
-        EXPECT_EQ(ads->lastFullAdTime, before) << "only a network that serves moves the time";
+        EXPECT_EQ(ads->lastInterstitialTime, before) << "only a network that serves moves the time";
         EXPECT_EQ(events("ad", "call", "show"), 0);
     } else {
-        EXPECT_EQ(ads->lastFullAdTime, now);
+        EXPECT_EQ(ads->lastInterstitialTime, now);
         EXPECT_EQ(events("ad", "call", "show"), 1);
         if (shown.rfind("show", 0) == 0) {
             EXPECT_EQ(kitShows, 0);
@@ -219,7 +220,7 @@ TEST_P(InterstitialChain, ShowsTheFirstNetworkThatServes) {
 
     // Nothing shown: the next request, in the same second, walks the chain again.
     if (shown.empty() && !c.sequence.empty() && c.sequence[0] == "UNITY") {
-        ads->showFullAd();
+        ads->showInterstitial();
         EXPECT_EQ(kit->count("unity.ready video"), 2);
     }
 }
@@ -491,7 +492,7 @@ TEST_F(Mediation, ListenerCallsWithoutAMeaningMoveNothing) {
     ads->adViewDidFailToReceiveAdWithError("gameover", "interstitial failed");
     EXPECT_TRUE(kit->calls.empty());
     EXPECT_EQ(ads->bannerAdIndex, 1u);
-    EXPECT_EQ(ads->intertialAdIndex, 0u);
+    EXPECT_EQ(ads->interstitialAdIndex, 0u);
     EXPECT_EQ(ads->rewardAdIndex, 0u);
     EXPECT_EQ(ads->rewardAdResult, 0);
     EXPECT_TRUE(ads->isAdmobBannerRequested);
@@ -534,7 +535,7 @@ TEST_P(ReviewTurn, TakesItsSlotsAmongTheInterstitials) {
         now += call % 2 ? 30 : 5;
         const int shows = kit->count("unity.show video");
         const int reviews = events("ad", "call", "review");
-        ads->showFullAd();
+        ads->showInterstitial();
         if (call % 2 == 0) {
             EXPECT_EQ(kit->count("unity.show video"), shows)
                 << "request " << call << " came too soon";
@@ -546,7 +547,7 @@ TEST_P(ReviewTurn, TakesItsSlotsAmongTheInterstitials) {
             handedOff.push_back(passing);
             EXPECT_EQ(kit->count("unity.show video"), shows)
                 << "the prompt takes the interstitial's place";
-            EXPECT_EQ(ads->lastFullAdTime, now) << "the slot counts as used";
+            EXPECT_EQ(ads->lastInterstitialTime, now) << "the slot counts as used";
             EXPECT_EQ(ads->reviewTurnCounter, 1);
         } else {
             EXPECT_EQ(kit->count("unity.show video"), shows + 1) << "passing request " << passing;

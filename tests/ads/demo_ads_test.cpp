@@ -76,7 +76,7 @@ TEST_F(DemoAds, TheBannerSqueezesTheViewAndCoversTheWindowBottom) {
 }
 
 TEST_F(DemoAds, AFullWindowAdTakesEveryTouchUntilATapAndTheBannerFollows) {
-    AdNetwork::getInstance()->showFullAd();
+    AdNetwork::getInstance()->showInterstitial();
     game->step();
     ck::Node* full = view("demoAdFull");
     ASSERT_NE(full, nullptr) << "the first interstitial shows at once";

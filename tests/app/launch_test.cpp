@@ -1,11 +1,12 @@
 // The launch sequence: first-run defaults, later runs, stored music and review state.
-#include "app/AppDelegate.h"
 #include "app/GameState.h"
+#include "app/SoundSwitches.h"
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/SettingsStore.h"
+#include "game/AppDelegate.h"
 
 #include <gtest/gtest.h>
 
@@ -96,14 +97,14 @@ INSTANTIATE_TEST_SUITE_P(Stored, LaunchReview,
 
 TEST(Launch, StatusSwitchesCountAnyNonZeroAsOn) {
     GameHarness game;
-    AppDelegate::setMusicStatus(0.5f);
+    setMusicStatus(0.5f);
     EXPECT_TRUE(isMusicOn);
     EXPECT_FLOAT_EQ(game.audio().backgroundMusicVolume(), 0.3f);
-    AppDelegate::setMusicStatus(0.0f);
+    setMusicStatus(0.0f);
     EXPECT_FALSE(isMusicOn);
     EXPECT_FALSE(SettingsStore::instance().getBool("isMusicOn"));
     EXPECT_FLOAT_EQ(game.audio().backgroundMusicVolume(), 0.0f);
-    AppDelegate::setSoundStatus(0.0f);
+    setSoundStatus(0.0f);
     EXPECT_FALSE(isSoundOn);
     EXPECT_FLOAT_EQ(game.audio().effectsVolume(), 0.0f);
 }

@@ -3,6 +3,7 @@
 #include "bridge/CommanBridge.h"
 
 #include "BridgeTestSupport.h"
+#include "ads/AdCallbacks.h"
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/NativeCallbacks.h"
@@ -274,7 +275,7 @@ protected:
         o.launch["no-parental-gate"] = "1";
         game = std::make_unique<GameHarness>(o);
         // The level's own interstitial request stays quiet: only the share talks to the host.
-        AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;
+        AdNetwork::getInstance()->lastInterstitialTime = std::time(nullptr) + 3600;
         game->step();
         panel = game->findAs<SettingPanel>("settingsPanel");
         ASSERT_NE(panel, nullptr);

@@ -1,6 +1,6 @@
 // The review prompt: shown in place of an interstitial, stars, rate, contact and close, and
 // what it leaves behind in the store and in isReviewRunning.
-#include "bridge/RatePopup.h"
+#include "scenes/RatePopup.h"
 
 #include "BridgeTestSupport.h"
 #include "ads/AdNetwork.h"
@@ -36,7 +36,7 @@ protected:
         host->addMethod("isConnected", "()Z", true);
         start();
         // No interstitial of the scene's own gets in the way (nor moves the review turn).
-        AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;
+        AdNetwork::getInstance()->lastInterstitialTime = std::time(nullptr) + 3600;
     }
     void TearDown() override {
         game.reset();
@@ -159,8 +159,8 @@ TEST_F(Prompt, TheNextInterstitialSlotShowsItAgainAfterClose) {
     // One slot before the review turn, and long enough since the last interstitial.
     auto handOff = [&] {
         ads->reviewTurnCounter = 9;
-        ads->lastFullAdTime = 0;
-        ads->showFullAd();
+        ads->lastInterstitialTime = 0;
+        ads->showInterstitial();
         game->step();
     };
     handOff();
@@ -176,14 +176,14 @@ TEST_F(Prompt, OfflineShowsNothingButUsesTheSlot) {
     host->removeMethod("isConnected", "()Z");
     AdNetwork* ads = AdNetwork::getInstance();
     ads->reviewTurnCounter = 9;
-    ads->lastFullAdTime = 0;
-    ads->showFullAd();
+    ads->lastInterstitialTime = 0;
+    ads->showInterstitial();
     game->step();
     EXPECT_EQ(prompt(), nullptr);
     EXPECT_FALSE(isReviewRunning);
     EXPECT_EQ(host->callCount("isConnected"), 1);
     EXPECT_EQ(ads->reviewTurnCounter, 1);
-    EXPECT_EQ(ads->lastFullAdTime, ads->fullAdCallTime) << "the slot is used up";
+    EXPECT_EQ(ads->lastInterstitialTime, ads->interstitialCallTime) << "the slot is used up";
 }
 
 TEST_F(Prompt, AButtonStillInItsJellyIgnoresTaps) {

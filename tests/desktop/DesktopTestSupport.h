@@ -109,11 +109,10 @@ struct Ran {
     std::string err;
 };
 
-/// Runs the built executable with `args`, stderr captured; `env` replaces the environment when
+/// Runs the program `exe` with `args`, stderr captured; `env` replaces the environment when
 /// given (the current one otherwise).
-inline Ran runGame(const std::vector<std::string>& args,
-                   const std::vector<std::string>* env = nullptr) {
-    std::string exe = std::string(CK_BINARY_DIR) + "/cupcake-kitchen";
+inline Ran runProgram(const std::string& exe, const std::vector<std::string>& args,
+                      const std::vector<std::string>* env = nullptr) {
     if (!std::filesystem::exists(exe)) throw std::runtime_error(exe + " is not built");
     TempDir out;
     testsupport::ChildSpec spec;
@@ -129,6 +128,18 @@ inline Ran runGame(const std::vector<std::string>& args,
     r.out = readFile(spec.stdoutPath);
     r.err = readFile(spec.stderrPath);
     return r;
+}
+
+/// Runs the built game with `args` (see `runProgram`).
+inline Ran runGame(const std::vector<std::string>& args,
+                   const std::vector<std::string>* env = nullptr) {
+    return runProgram(std::string(CK_BINARY_DIR) + "/cupcake-kitchen", args, env);
+}
+
+/// Runs the test build's game, which has the demo scene too (tests/support/demo_game_main.cpp).
+inline Ran runDemoGame(const std::vector<std::string>& args,
+                       const std::vector<std::string>* env = nullptr) {
+    return runProgram(std::string(CK_BINARY_DIR) + "/tests/cupcake-kitchen-demo", args, env);
 }
 
 /// The environment without the variables named (and with `extra` added).

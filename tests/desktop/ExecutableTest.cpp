@@ -11,6 +11,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using test::runGame;
+using test::runDemoGame;
 using test::TempDir;
 
 const std::string kReplays = std::string(CK_TEST_DIR) + "/replays/";
@@ -189,9 +190,9 @@ TEST(Executable, VersionPrintsTheNameAndVersionAndExitsZero) {
 TEST(Executable, TheSameReplayGivesTheSameTrace) {
     TempDir dir;
     for (const char* name : {"a", "b"}) {
-        auto r =
-            runGame({"--headless", "--start-scene", "demo", "--replay", kReplays + "demo_tour.txt",
-                     "--trace", dir.file(std::string(name) + ".jsonl")});
+        auto r = runDemoGame({"--headless", "--start-scene", "demo", "--replay",
+                              kReplays + "demo_tour.txt", "--trace",
+                              dir.file(std::string(name) + ".jsonl")});
         ASSERT_EQ(r.exitCode, 0) << r.err;
     }
     auto a = withoutLogs(test::readTrace(dir.file("a.jsonl")));
@@ -234,9 +235,9 @@ TEST(Executable, TheWindowRunsOnSdlsOffscreenDriver) {
         {"SDL_VIDEODRIVER=dummy", "SDL_AUDIODRIVER=dummy"});
     test::writeFile(dir.file("r.txt"),
                     "until-scene demo 5\ndown 300 300\nup 300 300\nwait 0.1\nsnapshot w\n");
-    auto r = runGame({"--start-scene", "demo", "--replay", dir.file("r.txt"), "--trace",
-                      dir.file("t.jsonl"), "--data-dir", dir.file("data"), "--seed", "3"},
-                     &env);
+    auto r = runDemoGame({"--start-scene", "demo", "--replay", dir.file("r.txt"), "--trace",
+                          dir.file("t.jsonl"), "--data-dir", dir.file("data"), "--seed", "3"},
+                         &env);
     ASSERT_EQ(r.exitCode, 0) << r.err;
     bool scene = false, snapshot = false;
     for (auto& e : test::readTrace(dir.file("t.jsonl"))) {

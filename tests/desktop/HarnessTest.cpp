@@ -10,6 +10,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/SettingsStore.h"
 #include "engine/platform/Trace.h"
+#include "support/DemoScene.h"
 
 #include <gtest/gtest.h>
 
@@ -70,6 +71,7 @@ TEST(GameHarness, AGivenDataFolderIsKeptWithTheSettingsInIt) {
 }
 
 TEST(GameHarness, StartSceneLaunchOptionsAndTheRecordingAudio) {
+    registerDemoScene();
     GameHarness::Options o;
     o.startScene = "demo";
     o.launch = {{"demo-ads", "1"}, {"games", "2"}};

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
+#include <regex>
+#include <sstream>
 
 namespace ck {
 namespace {
@@ -169,3 +172,50 @@ TEST(Options, OptionsWithoutEffectInTheirModeAreNamed) {
 
 } // namespace
 } // namespace ck
+
+namespace {
+
+std::string sourceFile(const std::string& relative) {
+    std::ifstream in(std::string(CK_TEST_DIR) + "/../" + relative);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+} // namespace
+
+// The README's table of the game's command line: every option of the table --help prints, in
+// its order and with its value's name, and no other.
+TEST(Options, TheReadmeTableIsTheOptionTable) {
+    std::string readme = sourceFile("README.md");
+    size_t start = readme.find("## Command line of the game");
+    ASSERT_NE(start, std::string::npos);
+    std::istringstream lines(readme.substr(start));
+    std::vector<std::string> rows;
+    std::regex row("^\\| `(--[a-z-]+(?: [A-Z]+)?)` \\|.*");
+    std::smatch m;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.rfind("## ", 0) == 0 && !rows.empty()) break;
+        if (std::regex_match(line, m, row)) rows.push_back(m[1]);
+    }
+    EXPECT_EQ(rows, ck::optionSynopses());
+}
+
+// The manual's OPTIONS: the same options in the same order, each with its value's name.
+TEST(Options, TheManualIsTheOptionTable) {
+    std::string manual = sourceFile("packaging/cupcake-kitchen.6.in");
+    std::istringstream lines(manual);
+    std::vector<std::string> entries;
+    // .B \-\-draw   .BI \-\-trace " FILE"   .BR \-\-help ", " \-h
+    std::regex entry("^\\.B[IR]? \\\\-\\\\-([a-z\\\\-]+)(?: \" ([A-Z]+)\")?.*");
+    std::smatch m;
+    bool afterTP = false;
+    for (std::string line; std::getline(lines, line);) {
+        if (afterTP && std::regex_match(line, m, entry)) {
+            std::string name = std::regex_replace(m[1].str(), std::regex("\\\\-"), "-");
+            entries.push_back("--" + name + (m[2].matched ? " " + m[2].str() : ""));
+        }
+        afterTP = line == ".TP";
+    }
+    EXPECT_EQ(entries, ck::optionSynopses());
+}

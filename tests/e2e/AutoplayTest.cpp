@@ -1,10 +1,10 @@
 // The autoplayer's reading of the hand, and what it does when the game stops answering.
 #include "desktop/autoplay/Autoplay.h"
 #include "app/GameState.h"
-#include "bridge/RatePopup.h"
 #include "desktop/Harness.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/RunControl.h"
+#include "scenes/RatePopup.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "engine/audio/Limiter.h"
 #include "engine/audio/MixFormat.h"
-#include "engine/audio/OfflineMix.h"
+#include "support/OfflineMix.h"
 #include "engine/audio/SdlMixerAudio.h"
 
 #include <gtest/gtest.h>

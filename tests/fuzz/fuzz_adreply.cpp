@@ -99,7 +99,7 @@ struct World {
     Snapshot take() const {
         return {AD_SHOW_COUNTER,
                 bannerAdSequence,
-                intertialAdSequence,
+                interstitialAdSequence,
                 rewardAdSequence,
                 ck::SettingsStore::instance().values(),
                 readFile(path)};
@@ -110,7 +110,7 @@ struct World {
         if (!dirty) return;
         AD_SHOW_COUNTER = baseline.counter;
         bannerAdSequence = baseline.banner;
-        intertialAdSequence = baseline.intertial;
+        interstitialAdSequence = baseline.intertial;
         rewardAdSequence = baseline.reward;
         ck::SettingsStore& s = ck::SettingsStore::instance();
         s.clear();
@@ -162,7 +162,8 @@ int storedInt(const Values& store, const std::string& key) {
 /// A valid reply is in memory and in the store as a whole, and touched nothing else.
 void checkApplied(const Snapshot& before, const Snapshot& after, const AdConfigReply& reply) {
     if (after.counter != parseAdTimer(reply.adTimer)) __builtin_trap();
-    if (after.intertial != reply.intertialAdSequence.value_or(before.intertial)) __builtin_trap();
+    if (after.intertial != reply.interstitialAdSequence.value_or(before.intertial))
+        __builtin_trap();
     if (after.banner != reply.bannerAdSequence.value_or(before.banner)) __builtin_trap();
     if (after.reward != reply.rewardedAdSequence.value_or(before.reward)) __builtin_trap();
 
@@ -204,7 +205,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!reply && why.empty()) __builtin_trap();
     if (reply)
         for (const auto* list :
-             {&reply->intertialAdSequence, &reply->bannerAdSequence, &reply->rewardedAdSequence})
+             {&reply->interstitialAdSequence, &reply->bannerAdSequence, &reply->rewardedAdSequence})
             if (*list && (*list)->size() > kMaxAdSequenceEntries) __builtin_trap();
 
     w.deliver(200, body);

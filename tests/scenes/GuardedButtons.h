@@ -4,7 +4,7 @@
 #include "app/GameState.h"
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/CommanBridge.h"
-#include "bridge/RatePopup.h"
+#include "scenes/RatePopup.h"
 #include "bridge/RecordingHost.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"

@@ -2,7 +2,7 @@
 #include "scenes/ExitOverlay.h"
 
 #include "bridge/BridgeTestSupport.h"
-#include "bridge/DesktopHost.h"
+#include "desktop/DesktopHost.h"
 #include "desktop/Harness.h"
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"

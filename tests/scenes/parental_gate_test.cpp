@@ -10,7 +10,6 @@
 #include "app/GameState.h"
 #include "bridge/BridgeTestSupport.h"
 #include "bridge/CommanBridge.h"
-#include "bridge/RatePopup.h"
 #include "bridge/RecordingHost.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
@@ -19,6 +18,7 @@
 #include "engine/render/Texture.h"
 #include "scenes/Game_Over_Scean.h"
 #include "scenes/GateRest.h"
+#include "scenes/RatePopup.h"
 #include "scenes/SettingPanel.h"
 #include "support/Files.h"
 
@@ -86,7 +86,7 @@ protected:
         platform = &bridgetest::installScriptedPlatform(*game);
         platform->opens = [](const std::string&) { return true; };
         // No interstitial of the scene's own gets in the way.
-        AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;
+        AdNetwork::getInstance()->lastInterstitialTime = std::time(nullptr) + 3600;
         game->step();
     }
     void TearDown() override {

@@ -3,6 +3,7 @@
 // game runs; each call must land on the main thread, exactly once, in a later frame. Built with
 // ThreadSanitizer (./dev test --tsan) this also proves the callers share nothing unguarded with
 // the frame loop; in the other builds it still checks every effect.
+#include "ads/AdCallbacks.h"
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "bridge/NativeCallbacks.h"

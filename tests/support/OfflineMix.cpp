@@ -1,4 +1,4 @@
-#include "engine/audio/OfflineMix.h"
+#include "support/OfflineMix.h"
 
 #include "engine/audio/AudioLevels.h"
 #include "engine/audio/MixFormat.h"

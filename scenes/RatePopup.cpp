@@ -1,4 +1,4 @@
-#include "bridge/RatePopup.h"
+#include "scenes/RatePopup.h"
 
 #include "app/Assets.h"
 #include "app/GameState.h"

@@ -5,8 +5,6 @@
 #include <functional>
 #include <string>
 
-struct ifaddrs;
-
 namespace ck {
 
 /// The host of the desktop window build. Nothing here stops the game behind a system dialog:
@@ -43,22 +41,12 @@ public:
 
 private:
     void sharePhoto(const std::string& path);
+    /// Copies the picture into `folder` under a name of its own (the time it was taken).
+    void savePicture(const std::string& path, const std::string& folder);
     Hooks m_hooks;
 };
 
 /// Makes the desktop host the one in use (the window build calls this at start).
 void installDesktopHost();
-
-/// Where pictures go: $XDG_PICTURES_DIR, else XDG_PICTURES_DIR of the user's user-dirs.dirs
-/// ($XDG_CONFIG_HOME, else ~/.config), else ~/Pictures. Empty when no home folder is known.
-std::string picturesFolder();
-/// XDG_PICTURES_DIR from the text of a user-dirs.dirs file, "$HOME/" expanded to `home`;
-/// empty when the file does not set it to an absolute or $HOME-relative folder.
-std::string userDirsPictures(const std::string& text, const std::string& home);
-/// "Cupcake-Kitchen-YYYYMMDD-HHMMSS.png" at `when`, local time; the `copy`-th picture of the
-/// same second (2, 3, ...) gets "-2", "-3" before the extension.
-std::string pictureFileName(std::time_t when, int copy = 1);
-/// Whether the list has an interface that is up and running and not loopback.
-bool anyNetworkInterfaceUp(const ifaddrs* list);
 
 } // namespace ck

@@ -1,9 +1,10 @@
-#include "desktop/DemoScene.h"
+#include "support/DemoScene.h"
 
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Action.h"
 #include "engine/core/EventListener.h"
 #include "engine/core/Random.h"
+#include "engine/core/SceneRegistry.h"
 #include "engine/core/Sprite.h"
 #include "engine/particles/ParticleSystem.h"
 #include "engine/platform/RunControl.h"
@@ -145,6 +146,10 @@ void DemoScene::burst(Vec2 at) {
         raw->runAction(sequence(spawn(moveTo(1.0, to), fadeTo(1.0, 0), scaleTo(1.0, 0.3f)),
                                 call([raw] { raw->removeFromParent(); })));
     }
+}
+
+void registerDemoScene() {
+    SceneRegistry::instance().add("demo", [] { return DemoScene::create(); });
 }
 
 } // namespace ck

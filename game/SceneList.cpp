@@ -1,5 +1,5 @@
-#include "app/AppDelegate.h"
 #include "engine/core/SceneRegistry.h"
+#include "game/AppDelegate.h"
 #include "levels/level_1.h"
 #include "levels/level_2.h"
 #include "levels/level_3.h"
@@ -8,6 +8,11 @@
 #include "scenes/Game_Over_Scean.h"
 #include "scenes/Main_Screen.h"
 #include "scenes/SplashScreen.h"
+
+#include <string_view>
+
+// Play on the main screen asks the registry for this scene by name.
+static_assert(std::string_view(Main_Screen_names::firstLevel) == level_1_names::scene);
 
 void registerGameScenes() {
     auto& r = ck::SceneRegistry::instance();

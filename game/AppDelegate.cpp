@@ -1,15 +1,17 @@
-#include "app/AppDelegate.h"
+#include "game/AppDelegate.h"
 
 #include "ads/AdNetwork.h"
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "app/Preload.h"
+#include "app/SoundSwitches.h"
+#include "bridge/CommanBridge.h"
 #include "engine/audio/AudioEngine.h"
 #include "engine/core/Director.h"
-#include "engine/platform/BuildConfig.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/SettingsStore.h"
 #include "scenes/Main_Screen.h"
+#include "scenes/RatePopup.h"
 #include "scenes/SplashScreen.h"
 
 #include <memory>
@@ -33,6 +35,8 @@ namespace ck {
 void gameStartupEntry() {
     logMessage(LogLevel::Debug, "main", "cupcake kitchen library started");
     registerGameScenes();
+    CommanBridge::setReviewPromptMaker(
+        []() -> std::unique_ptr<Node> { return RatePopup::create(); });
     g_app = std::make_unique<AppDelegate>();
 }
 
@@ -52,20 +56,12 @@ AppDelegate::~AppDelegate() {
     audio().end();
 }
 
-void AppDelegate::initGLContextAttrs() {
-    // Red, green, blue, alpha 8 bits; depth 24; stencil 8. The CPU compositor needs none of
-    // them, but a GPU host reads them before it makes its surface.
-}
-
 bool AppDelegate::applicationDidFinishLaunching() {
     Director& director = Director::instance();
     CurscreenSize = director.frameSize();
-    if (!director.hasView()) director.createView(build::kViewName);
-    director.setDisplayStats(false);
     director.setAnimationInterval(1.0 / 60);
     screenSize = Size(1136, 640);
-    director.setDesignResolutionSize(screenSize, ResolutionPolicy::ExactFit);
-    director.setContentScaleFactor(1.0f);
+    director.setDesignResolutionSize(screenSize);
     director.setReplaceHook(applyBannerSqueeze);
 
     SettingsStore& store = SettingsStore::instance();
@@ -116,16 +112,4 @@ void AppDelegate::applicationWillEnterForeground() {
     Director::instance().startAnimation();
     audio().resumeBackgroundMusic();
     audio().resumeAllEffects();
-}
-
-void AppDelegate::setMusicStatus(float on) {
-    isMusicOn = on != 0;
-    storeBool("isMusicOn", isMusicOn);
-    audio().setBackgroundMusicVolume(isMusicOn ? 0.3f : 0.0f);
-}
-
-void AppDelegate::setSoundStatus(float on) {
-    isSoundOn = on != 0;
-    storeBool("isSoundOn", isSoundOn);
-    audio().setEffectsVolume(isSoundOn ? 1.0f : 0.0f);
 }

@@ -9,8 +9,9 @@ class Sprite;
 
 /// A small scene that proves the window without the game: a background, a button that plays a
 /// sound, a cupcake that follows the finger and a burst of sparks at every touch. Registered as
-/// "demo" (`--start-scene demo`); the back key ends the run. Images missing from the assets
-/// folder are replaced by drawn shapes, so it works on an empty folder too.
+/// "demo" by `registerDemoScene` (the test programs and `tests/cupcake-kitchen-demo`, with
+/// `--start-scene demo`); the back key ends the run. Images missing from the assets folder are
+/// replaced by drawn shapes, so it works on an empty folder too. Not part of the shipped game.
 class DemoScene : public Scene {
 public:
     DemoScene();
@@ -23,5 +24,8 @@ private:
 
     Sprite* m_cupcake = nullptr;
 };
+
+/// Adds "demo" to the scene registry (once is enough: the registry outlives every run).
+void registerDemoScene();
 
 } // namespace ck

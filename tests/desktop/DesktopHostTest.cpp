@@ -1,9 +1,12 @@
 // The desktop host: quitting on a yes to the in-game question, the busy cursor, pictures saved into
 // the user's folder, and connectivity from the network interfaces.
-#include "bridge/DesktopHost.h"
+#include "desktop/DesktopHost.h"
+#include "desktop/NetworkProbe.h"
+#include "desktop/PicturesFolder.h"
+#include "desktop/SavedPicture.h"
 
-#include "BridgeTestSupport.h"
 #include "app/GameState.h"
+#include "bridge/BridgeTestSupport.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/Trace.h"

@@ -1,4 +1,4 @@
-#include "ads/ScriptedAdKit.h"
+#include "support/ScriptedAdKit.h"
 
 #include <algorithm>
 
