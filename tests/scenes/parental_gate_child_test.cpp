@@ -30,7 +30,7 @@ public:
         game = std::make_unique<GameHarness>(o);
         platform = &bridgetest::installScriptedPlatform(*game);
         platform->opens = [](const std::string&) { return true; };
-        AdNetwork::getInstance()->lastFullAdTime = std::time(nullptr) + 3600;
+        AdNetwork::getInstance()->lastInterstitialTime = std::time(nullptr) + 3600;
         game->step();
         button.prepare(*game);
     }
