@@ -5,6 +5,7 @@
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Check.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
 #include "scenes/SettingPanel.h"
@@ -21,6 +22,7 @@ Vec2 designPoint(Vec2 p) {
 void LevelBase::partical_reset() {
     audio().stopAllEffects();
     audio().playEffect(asset::kParticleSound);
+    CK_FAIL_NULL(celebrationBurst, "a level reset its celebration burst without one");
     celebrationBurst->resetSystem();
 }
 
@@ -81,6 +83,7 @@ Sprite* LevelBase::addChildSprite(Node* parent, const std::string& image, Vec2 r
 }
 
 bool LevelBase::reachesCircle(Vec2 p) const {
+    CK_FAIL_NULL_V(hintCircle, false, "a level asked for its hint circle without one");
     Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
     return reach.intersectsRect(hintCircle->getBoundingBox());
 }
@@ -145,24 +148,30 @@ void LevelBase::requestInterstitialSoon() {
 }
 
 void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
     hintHand->setPosition(designPoint(place));
     hintHand->runAction(repeatForever(
         sequence(show(), moveTo(0, designPoint(start)), moveTo(1.0, designPoint(target)))));
 }
 
 void LevelBase::stopHintHand() {
+    CK_FAIL_NULL(hintHand, "a level stopped its hint without a hint hand");
     hintHand->stopAllActions();
     hintHand->setVisible(false);
 }
 
 void LevelBase::finishLevel() {
     audio().playEffect(asset::kCheerSound);
+    CK_FAIL_NULL(completionBurst, "a level finished without its completion burst");
+    CK_FAIL_NULL(nextButton, "a level finished without its next button");
     completionBurst->resetSystem();
     nextButton->runAction(sequence(delay(1.4), show()));
     requestInterstitialSoon();
 }
 
 bool LevelBase::tryNextButton(Vec2 p, const SceneFactory& next) {
+    CK_FAIL_NULL_V(nextButton, false, "a level looked for its next button without one");
+    CK_FAIL_NULL_V(touchListener, false, "a level left without its touch listener");
     if (!nextButton->isVisible() || !nextButton->getBoundingBox().containsPoint(p)) return false;
     audio().playEffect(asset::kTapSound);
     touchListener->setEnabled(false);
@@ -182,8 +191,7 @@ void LevelBase::park(Node* node) {
     node->setPosition(parkingPoint());
 }
 
-void LevelBase::finishSetUp(int firstStep) {
-    goToStep(firstStep);
+void LevelBase::finishSetUp() {
     touchLock = true;
     later("first_effect", 1.0, [this] { first_effect(); });
 
@@ -191,12 +199,14 @@ void LevelBase::finishSetUp(int firstStep) {
     addBanner();
 }
 
-void LevelBase::pick(int held, bool showCircle) {
+void LevelBase::pickSomething(int held, bool showCircle) {
     audio().playEffect(asset::kPickSound);
     stopHintHand();
-    heldItem = held;
+    m_held = held;
     touchLock = true;
-    if (showCircle) hintCircle->setVisible(true);
+    if (!showCircle) return;
+    CK_FAIL_NULL(hintCircle, "a level showed its hint circle without one");
+    hintCircle->setVisible(true);
 }
 
 ActionPtr LevelBase::pour(Vec2 point, float angle, double hold, Vec2 exit, ActionPtr beforeExit) {
@@ -232,9 +242,9 @@ std::string LevelBase::indexed(const std::string& name, int i) {
 }
 
 void LevelBase::raiseOpacity(Node* layer) {
-    layer->setOpacity(uint8_t(std::min(255, layer->getOpacity() + kMixStep)));
+    layer->setOpacity(uint8_t(std::min<int>(level_marks::kOpaque, layer->getOpacity() + kMixStep)));
 }
 
 void LevelBase::lowerOpacity(Node* layer) {
-    layer->setOpacity(uint8_t(std::max(0, layer->getOpacity() - kMixStep)));
+    layer->setOpacity(uint8_t(std::max<int>(level_marks::kClear, layer->getOpacity() - kMixStep)));
 }

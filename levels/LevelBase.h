@@ -5,6 +5,7 @@
 #include "engine/core/Scene.h"
 #include "engine/core/Sprite.h"
 #include "engine/particles/ParticleSystem.h"
+#include "levels/LevelMarks.h"
 
 #include <functional>
 #include <memory>
@@ -40,12 +41,13 @@ public:
     virtual void first_effect() = 0;
     virtual void hint_action() = 0;
 
+    /// Whether `node` can be picked: its opacity mark is exactly full.
+    static bool isPickable(const ck::Node* node) { return level_marks::isPickable(node); }
+
     // Shared state; zero at creation like every field of a level.
     bool touchLock = false;
-    int heldItem = 0;
     /// The hand mixer's hum is playing (levels 2 and 3): it starts again only after 3.05 s.
     bool blenderFlag = false;
-    int stepCounter = 0;
     ck::TouchListener* touchListener = nullptr;
 
     ck::Sprite* background = nullptr;
@@ -129,15 +131,31 @@ protected:
         return node->getBoundingBox().containsPoint(p);
     }
 
-    /// Every change of the step counter goes through here, so one search for `goToStep(7)`
-    /// finds where step 7 begins.
-    void goToStep(int step) { stepCounter = step; }
-    /// The end of set-up in levels 2 to 5: the first step, the touch lock, the opening
-    /// (`first_effect`) 1.0 s from now, then the completion burst and the banner band marker.
-    void finishSetUp(int firstStep);
+    /// Every change of the step goes through here. Each level names its steps in its own
+    /// `Step` and wraps this; where a step's number is fixed the call names it, so a search
+    /// for `goToStep(Step::SwitchOn)` finds where that step begins. Level 3 counts on from
+    /// its third step instead (`level_3::nextStep`): the child may open the oven door before
+    /// the big bowl's pour, and the count then runs ahead of the recipe's order.
+    void goToStep(int step) { m_step = step; }
+    /// The step as its number; each level reads it as its own `Step`.
+    int stepNumber() const { return m_step; }
+
+    /// What is in the child's hand, as the level's own `Held` (its `Nothing` is zero).
+    template <class Held> Held held() const { return Held(m_held); }
+    bool holding() const { return m_held != 0; }
+    /// The hand is empty again (a drop, a pour, a release).
+    void letGo() { m_held = 0; }
+    template <class Held> void hold(Held h) { m_held = int(h); }
+
+    /// The end of set-up in levels 2 to 5 (the level has gone to its first step): the touch
+    /// lock, the opening (`first_effect`) 1.0 s from now, then the completion burst and the
+    /// banner band marker.
+    void finishSetUp();
     /// A pick: the pick sound, the hint hand stopped and hidden, `held` in hand, touches
     /// locked, and usually the hint circle shown over the drop target.
-    void pick(int held, bool showCircle = true);
+    template <class Held> void pick(Held held, bool showCircle = true) {
+        pickSomething(int(held), showCircle);
+    }
 
     /// The pour of a held item, in design points: move-to 0.3 s to `point`, rotate-to 0.5 s to
     /// `angle`, hold, rotate-to 0.5 s back to 0, move-to 0.3 s to `exit` off the screen.
@@ -153,10 +171,15 @@ protected:
     /// A member's node name with its index: "batter[2]".
     static std::string indexed(const std::string& name, int i);
 
-    /// A mixing move changes a layer's opacity by this much: 85 moves from 0 to 255.
-    static constexpr int kMixStep = 3;
+    static constexpr int kMixStep = level_marks::kMixStep;
     static void raiseOpacity(ck::Node* layer);
     static void lowerOpacity(ck::Node* layer);
+
+private:
+    void pickSomething(int held, bool showCircle);
+
+    int m_held = 0;
+    int m_step = 0;
 };
 
 /// The on-screen position of a design point given as a point (tables of design points).

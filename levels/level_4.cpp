@@ -13,7 +13,8 @@ using namespace ck;
 namespace {
 constexpr int kLastCut = 11;
 constexpr float kRawShift = 68; // the cut table and the hand path are drawn 68 raw to the right
-constexpr int kCrossedStartGate = 10;
+using level_marks::setTagMark;
+using level_marks::StartGate;
 
 struct Cut {
     float x, y;
@@ -55,7 +56,8 @@ bool level_4::init() {
     addCelebrationBurst();
 
     cutIndex = 1;
-    finishSetUp(1);
+    goToStep(Step::Cutting);
+    finishSetUp();
     return true;
 }
 
@@ -67,7 +69,7 @@ void level_4::first_effect() {
 }
 
 void level_4::hint_action() {
-    if (heldItem >= 1) return;
+    if (holding()) return;
     hintHand->stopAllActions();
     later("touch_true", 1.0, [this] { touch_true(); });
     Vec2 start = designPoint(683, 195) + Vec2(kRawShift, 0);
@@ -97,7 +99,7 @@ void level_4::onTouchBegan(Vec2 p) {
     // Once the last cut is made the gates stay put, and there is no thirteenth frame to cut to.
     if (cutIndex <= kLastCut && startGate->getBoundingBox().containsPoint(p) && !touchLock) {
         touchLock = true;
-        heldItem = cutIndex < 5 ? 1 : 2;
+        hold(cutIndex < 5 ? Held::CrossCut : Held::LengthCut);
         stopHintHand();
         return;
     }
@@ -105,23 +107,24 @@ void level_4::onTouchBegan(Vec2 p) {
 }
 
 void level_4::onTouchMoved(Vec2 p) {
-    if (isReviewRunning || (heldItem != 1 && heldItem != 2)) return;
+    if (isReviewRunning || !holding()) return;
     Rect reach(p.x, p.y, 200 * scaleX(), 200 * scaleY());
-    if (reach.intersectsRect(startGate->getBoundingBox())) startGate->setTag(kCrossedStartGate);
-    if (reach.intersectsRect(endGate->getBoundingBox()) && startGate->getTag() == kCrossedStartGate)
+    if (reach.intersectsRect(startGate->getBoundingBox()))
+        setTagMark(startGate, StartGate::Crossed);
+    if (reach.intersectsRect(endGate->getBoundingBox()) && startGateState() == StartGate::Crossed)
         makeCut();
 }
 
 void level_4::makeCut() {
-    int kind = heldItem;
-    startGate->setTag(0);
-    heldItem = 0;
+    Held kind = heldItem();
+    setTagMark(startGate, StartGate::Waiting);
+    letGo();
     ++cutIndex;
     audio().playEffect("cut.mp3");
     char frame[40];
     std::snprintf(frame, sizeof frame, level_4_names::cakeFrameImage, cutIndex);
     cake->setTexture(frame);
-    (kind == 1 ? arrow1 : arrow2)->setVisible(false);
+    (kind == Held::CrossCut ? arrow1 : arrow2)->setVisible(false);
     later("touch_true", 0.5, [this] { touch_true(); });
     if (cutIndex <= kLastCut) {
         arrow_action();
@@ -133,7 +136,7 @@ void level_4::makeCut() {
 }
 
 void level_4::onTouchEnded(Vec2) {
-    if (isReviewRunning || heldItem <= 0) return;
-    heldItem = 0;
+    if (isReviewRunning || !holding()) return;
+    letGo();
     later("touch_true", 0.5, [this] { touch_true(); });
 }

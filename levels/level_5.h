@@ -54,6 +54,13 @@ public:
     void last_View();
     void Take_Photo();
 
+    enum class Held { Nothing = 0, Dish = 1, Bowl = 2 };
+    /// Which hand path the hint shows; the topping layers have none.
+    enum class HintPath { Dish = 1, Bowl = 2, None = 10 };
+
+    Held heldItem() const { return held<Held>(); }
+    HintPath step() const { return HintPath(stepNumber()); }
+
     static constexpr int kLayers = 10;
     static constexpr int kPieces = 10;
     static constexpr int kMaxToppings = 8;
@@ -98,6 +105,7 @@ public:
     bool backgroundLocked() const;
 
 private:
+    void goToStep(HintPath s) { LevelBase::goToStep(int(s)); }
     void onTouchBegan(ck::Vec2 p) override;
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;

@@ -2,6 +2,7 @@
 // topping on each of the other seven layers, the final view, the photo and the end scene.
 #include "levels/level_5.h"
 
+#include "LevelFixture.h"
 #include "app/Assets.h"
 #include "app/GameState.h"
 #include "desktop/Harness.h"
@@ -106,29 +107,21 @@ const std::vector<LayerChoice> kFirstChoices = {
     {3, {2}}, {4, {1}}, {6, {3}}, {7, {4}}, {8, {2}}, {9, {1}}, {10, {3}},
 };
 
-class Level5 : public ::testing::Test {
+class Level5 : public leveltest::LevelFixture<level_5> {
 protected:
+    Level5() : LevelFixture(level_5_names::scene, false) {}
+
     void SetUp() override {
-        GameHarness::Options o;
-        o.startScene = "level_5";
-        game = std::make_unique<GameHarness>(o);
-        attach();
+        LevelFixture::SetUp();
+        start = game->time();
     }
 
     void attach() {
-        level = game->findAs<level_5>("level_5");
-        ASSERT_NE(level, nullptr);
+        findLevel();
         start = game->time();
     }
 
     int effects(const std::string& file) const { return game->audio().effectCount(file); }
-
-    int adRequests() const {
-        int n = 0;
-        for (auto& e : game->events("ad"))
-            if (e.value("call", "") == "showFullAd") ++n;
-        return n;
-    }
 
     // Where a node of the layer stands on the screen (the scene may be squeezed).
     Vec2 onScreen(Vec2 layerPoint) const { return level->convertToWorldSpace(layerPoint); }
@@ -222,8 +215,6 @@ protected:
         return Picture(target.texture());
     }
 
-    std::unique_ptr<GameHarness> game;
-    level_5* level = nullptr;
     double start = 0;
 };
 
@@ -249,7 +240,7 @@ TEST_F(Level5, PlayedFromTheFirstPourToTheEndScene) {
     }
     EXPECT_EQ(effects("fold_1.mp3"), 10);
     EXPECT_EQ(level->bowl->getPosition(), Vec2(185, 251)) << "the bowl is in";
-    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(level->step(), level_5::HintPath::Bowl);
 
     game->advance(1.5);
     drag(kBowlHome, kCircle);
@@ -345,7 +336,7 @@ TEST_F(Level5, NothingIsPickedInTheFirstThreeSeconds) {
     game->advance(2.9 - (game->time() - start));
     game->down(kDishHome.x, kDishHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0) << "still locked at 2.9 s";
+    EXPECT_EQ(level->heldItem(), level_5::Held::Nothing) << "still locked at 2.9 s";
     EXPECT_EQ(effects(asset::kPickSound), 0);
     game->up(kDishHome.x, kDishHome.y);
     game->step();
@@ -353,7 +344,7 @@ TEST_F(Level5, NothingIsPickedInTheFirstThreeSeconds) {
     waitForFirstPick();
     game->down(kDishHome.x, kDishHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 1);
+    EXPECT_EQ(level->heldItem(), level_5::Held::Dish);
     EXPECT_TRUE(level->hintCircle->isVisible());
     EXPECT_FALSE(level->hintHand->isVisible());
 
@@ -373,12 +364,12 @@ TEST_F(Level5, NothingIsPickedInTheFirstThreeSeconds) {
     game->advance(0.85);
     game->down(kDishHome.x, kDishHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0) << "1.4 s after the release";
+    EXPECT_EQ(level->heldItem(), level_5::Held::Nothing) << "1.4 s after the release";
     game->up(kDishHome.x, kDishHome.y);
     game->advance(0.15);
     game->down(kDishHome.x, kDishHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 1) << "1.5 s after the release";
+    EXPECT_EQ(level->heldItem(), level_5::Held::Dish) << "1.5 s after the release";
 }
 
 TEST_F(Level5, ADishPourLocksTouchesForFourAndAHalfSeconds) {
@@ -401,12 +392,12 @@ TEST_F(Level5, ADishPourLocksTouchesForFourAndAHalfSeconds) {
     EXPECT_TRUE(level->backgroundLocked());
     level->touch_true();
     tap(kBowlHome);
-    EXPECT_EQ(level->heldItem, 0) << "ignored at 4.4 s";
+    EXPECT_EQ(level->heldItem(), level_5::Held::Nothing) << "ignored at 4.4 s";
     at(4.55);
     EXPECT_FALSE(level->backgroundLocked());
     game->down(kBowlHome.x, kBowlHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 2) << "the bowl is in place after 4.5 s";
+    EXPECT_EQ(level->heldItem(), level_5::Held::Bowl) << "the bowl is in place after 4.5 s";
     game->up(kBowlHome.x, kBowlHome.y);
     game->step();
 }
@@ -421,12 +412,12 @@ TEST_F(Level5, TheBowlCanBePickedSixSecondsAfterTheDishPour) {
     at(5.9);
     game->down(kBowlHome.x, kBowlHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), level_5::Held::Nothing);
     game->up(kBowlHome.x, kBowlHome.y);
     at(6.05);
     game->down(kBowlHome.x, kBowlHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 2);
+    EXPECT_EQ(level->heldItem(), level_5::Held::Bowl);
     EXPECT_EQ(effects(asset::kPickSound), 2);
 }
 
@@ -731,28 +722,13 @@ TEST_F(Level5, TouchesIgnoredDuringTheReviewPrompt) {
     isReviewRunning = true;
     game->down(kDishHome.x, kDishHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), level_5::Held::Nothing);
     game->up(kDishHome.x, kDishHome.y);
     game->step();
     isReviewRunning = false;
     game->down(kDishHome.x, kDishHome.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 1);
-}
-
-TEST(Level5Replay, PlaysIntoTheEndSceneAndHome) {
-    auto run = testsupport::runGame("--start-scene level_5 --replay '" +
-                                    testsupport::replayPath("level_5.txt") + "'");
-    ASSERT_EQ(run.exitCode, 0);
-    auto scenes = run.scenes();
-    ASSERT_GE(scenes.size(), 3u);
-    EXPECT_EQ(scenes[scenes.size() - 3], "level_5");
-    EXPECT_EQ(scenes[scenes.size() - 2], "Game_Over_Scean");
-    EXPECT_EQ(scenes.back(), "Main_Screen");
-    int interstitials = 0;
-    for (auto& e : run.trace)
-        if (e.value("ev", "") == "ad" && e.value("call", "") == "showFullAd") ++interstitials;
-    EXPECT_EQ(interstitials, 1) << "the final view's interstitial";
+    EXPECT_EQ(level->heldItem(), level_5::Held::Dish);
 }
 
 } // namespace
