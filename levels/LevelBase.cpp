@@ -8,9 +8,11 @@
 #include "engine/core/Check.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "levels/Guidance.h"
 #include "scenes/SettingPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace ck;
@@ -18,6 +20,8 @@ using namespace ck;
 Vec2 designPoint(Vec2 p) {
     return designPoint(p.x, p.y);
 }
+
+LevelBase::LevelBase() : m_strict(guidance::strictRecipe()) {}
 
 void LevelBase::partical_reset() {
     audio().stopAllEffects();
@@ -29,13 +33,16 @@ void LevelBase::partical_reset() {
 void LevelBase::createTouchListener() {
     auto listener = std::make_unique<TouchListener>();
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t) {
+        m_fingerDown = true;
         onTouchBegan(convertToNodeSpace(t.front()->getLocation()));
     };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t) {
         onTouchMoved(convertToNodeSpace(t.front()->getLocation()));
     };
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t) {
+        m_fingerDown = false;
         onTouchEnded(convertToNodeSpace(t.front()->getLocation()));
+        watchIdle();
     };
     touchListener = addEventListener(std::move(listener));
 }
@@ -147,20 +154,77 @@ void LevelBase::requestInterstitialSoon() {
     runAction(sequence(delay(0.7), call([] { AdNetwork::getInstance()->showFullAd(); })));
 }
 
-void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target) {
+void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target, bool toCircle) {
     CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
     hintHand->setPosition(designPoint(place));
-    hintHand->runAction(repeatForever(
-        sequence(show(), moveTo(0, designPoint(start)), moveTo(1.0, designPoint(target)))));
+    glide(designPoint(start), designPoint(target), toCircle);
+}
+
+void LevelBase::glide(Vec2 from, Vec2 to, bool toCircle) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
+    if (toCircle && !m_strict && hintCircle) {
+        to = intoCircle(to);
+        hintCircle->setVisible(true);
+    }
+    hintHand->runAction(repeatForever(sequence(show(), moveTo(0, from), moveTo(1.0, to))));
+    m_shownHint = {from, to, false, true};
+    watchIdle();
+}
+
+void LevelBase::hintBlink(Vec2 place) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
+    Vec2 at = designPoint(place);
+    hintHand->setPosition(at);
+    hintHand->runAction(repeatForever(blink(1.0, 1)));
+    m_shownHint = {at, at, true, true};
+    watchIdle();
+}
+
+void LevelBase::hintTap(Vec2 target) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
+    CK_FAIL_NULL(hintCircle, "a level pointed at something without its hint circle");
+    // Where the recipe's own blink stands beside the oven switch it points at.
+    hintHand->setPosition(target + Vec2(10 * scaleX(), -18 * scaleY()));
+    hintHand->runAction(repeatForever(blink(1.0, 1)));
+    hintCircle->setPosition(target);
+    hintCircle->setVisible(true);
+    m_shownHint = {target, target, true, true};
+    watchIdle();
+}
+
+Vec2 LevelBase::intoCircle(Vec2 to) const {
+    Vec2 c = hintCircle->getPosition();
+    Size size = hintCircle->getContentSize();
+    // The circle pulses between 0.9 and 1 of its size: inside even at its smallest.
+    float halfW = 0.45f * size.width * baseScale(), halfH = 0.45f * size.height * baseScale();
+    if (std::abs(to.x - c.x) <= halfW && std::abs(to.y - c.y) <= halfH) return to;
+    return c;
 }
 
 void LevelBase::stopHintHand() {
     CK_FAIL_NULL(hintHand, "a level stopped its hint without a hint hand");
     hintHand->stopAllActions();
     hintHand->setVisible(false);
+    if (!m_strict && hintCircle) hintCircle->setVisible(false);
+}
+
+void LevelBase::watchIdle() {
+    if (m_strict) return;
+    later("idle_hint", guidance::kIdleHintSeconds, [this] { idleCheck(); });
+}
+
+void LevelBase::idleCheck() {
+    if (m_finished) return;
+    watchIdle();
+    // A finger on the screen is at work; a hint on its way or on show needs no other.
+    if (m_fingerDown || isReviewRunning || !hintHand) return;
+    if (isScheduled("hint_action") || isScheduled("first_effect")) return;
+    if (hintHand->runningActionCount() > 0) return;
+    idle_hint();
 }
 
 void LevelBase::finishLevel() {
+    m_finished = true;
     audio().playEffect(asset::kCheerSound);
     CK_FAIL_NULL(completionBurst, "a level finished without its completion burst");
     CK_FAIL_NULL(nextButton, "a level finished without its next button");

@@ -30,6 +30,8 @@ class SettingPanel;
 /// Each level builds its own nodes between the shared ones and gives its own steps.
 class LevelBase : public ck::Layer {
 public:
+    LevelBase();
+
     /// Sets the touch lock to false. Nothing else.
     void touch_true() { touchLock = false; }
     /// Stops all effects, plays "particle1.mp3" and restarts the celebration burst where it is.
@@ -40,6 +42,20 @@ public:
 
     virtual void first_effect() = 0;
     virtual void hint_action() = 0;
+
+    /// The hint the hand shows now, in layer points: a glide from `from` to `to` that carries
+    /// something (`tap` false), or a touch at `to` (the hand points at it). `shown` is false
+    /// before the first hint.
+    struct ShownHint {
+        ck::Vec2 from, to;
+        bool tap = false;
+        bool shown = false;
+    };
+    const ShownHint& shownHint() const { return m_shownHint; }
+    /// `--strict-recipe`: the recipe's own hints and move-only mixing.
+    bool strictRecipe() const { return m_strict; }
+    /// A finger is on the screen.
+    bool fingerDown() const { return m_fingerDown; }
 
     /// Whether `node` can be picked: its opacity mark is exactly full.
     static bool isPickable(const ck::Node* node) { return level_marks::isPickable(node); }
@@ -83,10 +99,31 @@ protected:
     /// An interstitial opportunity 0.7 s from now (a sequence on the layer).
     void requestInterstitialSoon();
     /// The idle hint's common form: place the hand, then for ever show, jump to `start`,
-    /// and glide to `target` over 1.0 s. All three in design points.
-    void hintLoop(ck::Vec2 place, ck::Vec2 start, ck::Vec2 target);
-    /// Stops and hides the hint hand (a pick).
+    /// and glide to `target` over 1.0 s. All three in design points. `toCircle`: the glide
+    /// carries something to the hint circle; unless the recipe is strict the circle shows and
+    /// the glide ends inside it.
+    void hintLoop(ck::Vec2 place, ck::Vec2 start, ck::Vec2 target, bool toCircle = false);
+    /// The same glide in layer points.
+    void glide(ck::Vec2 from, ck::Vec2 to, bool toCircle);
+    /// The hand blinks where it is placed (design points), pointing at something to touch.
+    void hintBlink(ck::Vec2 place);
+    /// Unless the recipe is strict: the hand blinks beside `target` (layer points) and the
+    /// circle shows over it.
+    void hintTap(ck::Vec2 target);
+    /// Stops and hides the hint hand (a pick); unless the recipe is strict, the circle too
+    /// (a pick that needs it shows it again).
     void stopHintHand();
+    /// Notes a hint a level shows in its own form (layer points).
+    void noteHint(ck::Vec2 from, ck::Vec2 to, bool tap) {
+        m_shownHint = {from, to, tap, true};
+        watchIdle();
+    }
+    /// What the idle watch shows when the child has made no progress for a while.
+    virtual void idle_hint() { hint_action(); }
+    /// Unless the recipe is strict: the hint comes back `guidance::kIdleHintSeconds` from
+    /// now if the child makes no progress meanwhile. Called on every step change, every
+    /// lifted finger and every hint shown.
+    void watchIdle();
     /// Schedules a call under its method name; a pending call of that name is re-armed.
     void later(const char* key, double seconds, std::function<void()> fn) {
         scheduleOnce(std::move(fn), seconds, key);
@@ -98,6 +135,8 @@ protected:
     /// Steps 2 to 4 of every level's end: cheer and completion burst, next button after 1.4 s,
     /// interstitial after 0.7 s.
     void finishLevel();
+    /// The level is done: the idle watch stops guiding.
+    bool finished() const { return m_finished; }
     /// The next-button tap: true (and the fade into `next` started) when `p` hits the visible
     /// next button.
     bool tryNextButton(ck::Vec2 p, const SceneFactory& next);
@@ -136,7 +175,10 @@ protected:
     /// for `goToStep(Step::SwitchOn)` finds where that step begins. Level 3 counts on from
     /// its third step instead (`level_3::nextStep`): the child may open the oven door before
     /// the big bowl's pour, and the count then runs ahead of the recipe's order.
-    void goToStep(int step) { m_step = step; }
+    void goToStep(int step) {
+        m_step = step;
+        watchIdle();
+    }
     /// The step as its number; each level reads it as its own `Step`.
     int stepNumber() const { return m_step; }
 
@@ -177,9 +219,16 @@ protected:
 
 private:
     void pickSomething(int held, bool showCircle);
+    void idleCheck();
+    /// `to`, or the circle's centre when `to` lies outside the circle at its smallest pulse.
+    ck::Vec2 intoCircle(ck::Vec2 to) const;
 
     int m_held = 0;
     int m_step = 0;
+    const bool m_strict;
+    bool m_fingerDown = false;
+    bool m_finished = false;
+    ShownHint m_shownHint;
 };
 
 /// The on-screen position of a design point given as a point (tables of design points).

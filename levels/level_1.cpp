@@ -90,7 +90,10 @@ void level_1::first_effect() {
 }
 
 void level_1::hint_action() {
-    if (holding()) return;
+    // The spoon stays in hand between strokes; unless the recipe is strict, the stirring's
+    // hand comes back while the finger is off the screen.
+    bool between = !strictRecipe() && step() == Step::Stir && !fingerDown();
+    if (holding() && !between) return;
     hintHand->stopAllActions();
     touch_true();
     const Vec2 handStart{212, 564};
@@ -98,24 +101,26 @@ void level_1::hint_action() {
     switch (step()) {
     case Step::PlaceSpoon:
         setMark(item(1), SpoonState::Available);
-        hintLoop(handStart, {840, 260}, bowl);
+        hintLoop(handStart, {840, 260}, bowl, true);
         break;
     case Step::FirstDry:
         setMark(item(2), ItemState::Available);
-        hintLoop(handStart, {275, 295}, bowl);
+        hintLoop(handStart, {275, 295}, bowl, true);
         break;
     case Step::SecondDry:
         setMark(item(3), ItemState::Available);
-        hintLoop(handStart, {145, 180}, bowl);
+        hintLoop(handStart, {145, 180}, bowl, true);
         break;
     case Step::Sugar:
         setMark(item(4), ItemState::Available);
-        hintLoop(handStart, {750, 150}, bowl);
+        hintLoop(handStart, {750, 150}, bowl, true);
         break;
     case Step::Stir:
         hintHand->setPosition(designPoint(508, 265));
         hintHand->runAction(repeatForever(sequence(show(), moveTo(1.0, designPoint(500, 265)),
                                                    moveTo(1.0, designPoint(560, 265)))));
+        noteHint(designPoint(500, 265), designPoint(560, 265), false);
+        if (!strictRecipe()) hintCircle->setVisible(true); // over the bowl to stir in
         break;
     }
 }

@@ -108,7 +108,9 @@ bool level_2::init() {
                                "butterRim", 1.0f);
     mixer = addSprite("MIxer1.png", {0, 0}, 2, level_2_names::mixer);
     park(mixer);
-    mixer->runAction(repeatForever(animate({"MIxer1.png", "MIxer1.png"}, 0.3)));
+    // The recipe's mixer shows one picture twice; otherwise its beaters turn as in Level 3.
+    const char* turned = strictRecipe() ? "MIxer1.png" : "MIxer.png";
+    mixer->runAction(repeatForever(animate({"MIxer1.png", turned}, 0.3)));
     flourStream = addStoppedParticles("flour.plist", {583, 430}, 5, "flourStream");
     flourStream->setScaleX(-scaleX());
     mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, level_2_names::mixProbe, 0.5f);
@@ -196,7 +198,7 @@ void level_2::hint_action() {
     int n = stepNumber();
     if (n < int(Step::Egg1) || n > int(Step::Flour)) return;
     const HintPath& path = kHintPaths[n - 1];
-    hintLoop(path.start, path.start, path.end);
+    hintLoop(path.start, path.start, path.end, true);
 }
 
 void level_2::egg_Sound() {
@@ -408,6 +410,7 @@ void level_2::dropFlour() {
 // --- Mixing -------------------------------------------------------------------------------
 
 void level_2::dragMixer(Vec2 p) {
+    stillMixer.moved();
     items[3]->setVisible(false);
     blenderSound();
     mixer->setLocalZOrder(2);
@@ -417,9 +420,10 @@ void level_2::dragMixer(Vec2 p) {
         if (p.y > 400) mixer->setLocalZOrder(10);
         mixer->setPosition(p);
         mixProbe->setPosition(p.x, p.y - drop);
-        if (mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox())) {
+        if (probeInBatter()) {
             chack_Flaver_mix();
             inBowlFlag = true;
+            if (!strictRecipe()) stillMixer.start(mixProbe, [this] { mixHeldStill(); });
         }
         return;
     }
@@ -441,7 +445,16 @@ void level_2::dragMixer(Vec2 p) {
     }
     mixer->setPosition(at);
     mixProbe->setPosition(probe);
-    if (mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox())) chack_Flaver_mix();
+    if (probeInBatter()) chack_Flaver_mix();
+}
+
+bool level_2::probeInBatter() const {
+    return mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox());
+}
+
+void level_2::mixHeldStill() {
+    if (heldItem() == Held::Mixer && inBowlFlag && fingerDown() && probeInBatter())
+        chack_Flaver_mix();
 }
 
 void level_2::releaseMixer() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "levels/LevelBase.h"
+#include "levels/StillMixer.h"
 
 // --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
 namespace level_2_names {
@@ -108,6 +109,10 @@ private:
     void dropMilk();
     void dropFlour();
     void dragMixer(ck::Vec2 p);
+    bool probeInBatter() const;
+    /// A mixing step while the mixer rests in the bowl (unless the recipe is strict).
+    void mixHeldStill();
+    StillMixer stillMixer;
     void releaseMixer();
     void endMixingPass();
     void slideIn(ck::Sprite* item, int k, double wait);

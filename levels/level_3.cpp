@@ -53,6 +53,30 @@ const Hint kHints[] = {
     {{722, 223}, {268, 221}},                        // 11 the cupcakes to the plate: serveCupcakes
 };
 
+// The same steps as the child is guided unless the recipe is strict: each row shows the circle
+// where its step needs it (the drop target, or what to touch), and a glide that carries
+// something (`drop`) ends inside its circle. The tray is taken out from where it lies.
+struct Guide {
+    Vec2 start, end;
+    bool blink;
+    Vec2 circle;
+    bool drop;
+};
+const Guide kGuides[] = {
+    {{614, 250}, {282, 271}, false, {265, 336}, true},  // 1 the small bowl
+    {{680, 223}, {280, 232}, false, {265, 336}, true},  // 2 the mixer into the big bowl
+    {{270, 241}, {740, 227}, false, {713, 328}, true},  // 3 the big bowl to the tray
+    {{145, 480}, {140, 338}, false, {116, 451}, false}, // 4 open the door
+    {{722, 223}, {126, 407}, false, {116, 451}, true},  // 5 the tray into the oven
+    {{140, 338}, {145, 480}, false, {113, 351}, false}, // 6 close the door
+    {kSwitchBlink, {}, true, {185, 583}, false},        // 7 switch on
+    {kSwitchBlink, {}, true, {185, 583}, false},        // 8 switch off
+    {{145, 480}, {140, 338}, false, {116, 451}, false}, // 9 open the door
+    {{115, 458}, {722, 223}, false, {753, 228}, true},  // 10 the tray out of the oven
+    {{722, 223}, {268, 221}, false, {260, 280}, true},  // 11 the cupcakes to the plate
+};
+static_assert(std::size(kGuides) == std::size(kHints));
+
 } // namespace
 
 std::unique_ptr<Scene> level_3::createScene() {
@@ -185,14 +209,29 @@ void level_3::hint_action() {
     int n = stepNumber();
     if (n < 1 || n > int(std::size(kHints))) return;
 
+    if (!strictRecipe()) {
+        guide(kGuides[n - 1].start, kGuides[n - 1].end, kGuides[n - 1].blink, kGuides[n - 1].circle,
+              kGuides[n - 1].drop);
+        return;
+    }
     const Hint& h = kHints[n - 1];
     if (h.circle) hintCircle->setPosition(designPoint(*h.circle));
     if (h.blink) {
-        hintHand->setPosition(designPoint(h.start));
-        hintHand->runAction(repeatForever(blink(1.0, 1)));
+        hintBlink(h.start);
     } else {
         hintLoop(h.start, h.start, h.end);
     }
+}
+
+void level_3::guide(Vec2 start, Vec2 end, bool blinks, Vec2 circle, bool drop) {
+    hintCircle->setPosition(designPoint(circle));
+    hintCircle->setVisible(true);
+    if (blinks)
+        hintBlink(start);
+    else
+        hintLoop(start, start, end, drop);
+    // What to touch is under the circle.
+    if (!drop) noteHint(designPoint(circle), designPoint(circle), true);
 }
 
 void level_3::milk_Sound() {
@@ -327,6 +366,7 @@ bool level_3::probeInBowl() const {
 }
 
 void level_3::dragMixer(Vec2 p) {
+    stillMixer.moved();
     mixerItem->setVisible(false);
     blenderSound();
     mixer->setLocalZOrder(2);
@@ -339,6 +379,7 @@ void level_3::dragMixer(Vec2 p) {
         if (probeInBowl()) {
             chack_Flaver_mix();
             inBowlFlag = true;
+            if (!strictRecipe()) stillMixer.start(mixProbe, [this] { mixHeldStill(); });
         }
         return;
     }
@@ -371,6 +412,11 @@ void level_3::dragMixer(Vec2 p) {
     mixer->setPosition(m);
     mixProbe->setPosition(probe);
     if (probeInBowl()) chack_Flaver_mix();
+}
+
+void level_3::mixHeldStill() {
+    if (heldItem() == Held::Mixer && inBowlFlag && fingerDown() && probeInBowl())
+        chack_Flaver_mix();
 }
 
 void level_3::chack_Flaver_mix() {

@@ -1,5 +1,6 @@
 #pragma once
 #include "levels/LevelBase.h"
+#include "levels/StillMixer.h"
 
 // --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
 namespace level_3_names {
@@ -120,6 +121,11 @@ private:
     void pourBigBowl();
 
     void dragMixer(ck::Vec2 p);
+    /// A mixing step while the mixer rests in the bowl (unless the recipe is strict).
+    void mixHeldStill();
+    StillMixer stillMixer;
+    /// One row of the default guidance (design points).
+    void guide(ck::Vec2 start, ck::Vec2 end, bool blinks, ck::Vec2 circle, bool drop);
     void endMixing();
     void releaseMixer();
 

@@ -52,6 +52,8 @@ bool level_4::init() {
     endGate = addSprite(asset::kHintCircle, {340, 212}, -11, level_4_names::endGate, 0.8f);
     addHintHand(10);
     hintHand->setVisible(true); // parked off screen, so it need not hide
+    // The recipe has no circle here; otherwise one shows where each swipe ends.
+    if (!strictRecipe()) addHintCircle({340, 212});
     addNextButton();
     addCelebrationBurst();
 
@@ -72,26 +74,44 @@ void level_4::hint_action() {
     if (holding()) return;
     hintHand->stopAllActions();
     later("touch_true", 1.0, [this] { touch_true(); });
+    if (!strictRecipe()) {
+        // Along the cut the arrow shows: from its start gate to its end gate.
+        if (cutIndex > kLastCut) return;
+        Vec2 from, to;
+        gatePoints(cutIndex, from, to);
+        hintHand->setPosition(from);
+        hintCircle->setPosition(to);
+        hintCircle->setVisible(true);
+        glide(from, to, false);
+        return;
+    }
     Vec2 start = designPoint(683, 195) + Vec2(kRawShift, 0);
     Vec2 target = designPoint(360, 195) + Vec2(kRawShift, 0);
     hintHand->setPosition(start);
     hintHand->runAction(repeatForever(sequence(show(), moveTo(0, start), moveTo(1.0, target))));
 }
 
+void level_4::gatePoints(int c, Vec2& start, Vec2& end) const {
+    Vec2 p = cutPoints[c];
+    if (c <= 4) {
+        start = {p.x + 165, p.y};
+        end = {p.x - 150, p.y};
+    } else {
+        float d = float(cutAngles[c]) + 20;
+        start = {p.x - d, p.y - 45};
+        end = {p.x + d, p.y + 45};
+    }
+}
+
 void level_4::arrow_action() {
     int c = cutIndex;
     Vec2 p = cutPoints[c];
     float angle = float(cutAngles[c]);
-    if (c <= 4) {
-        arrow1->runAction(sequence(moveTo(0, p), rotateTo(0, angle), show()));
-        startGate->runAction(moveTo(0, {p.x + 165, p.y}));
-        endGate->runAction(moveTo(0, {p.x - 150, p.y}));
-    } else {
-        arrow2->runAction(sequence(moveTo(0, p), rotateTo(0, angle), show()));
-        float d = angle + 20;
-        startGate->runAction(moveTo(0, {p.x - d, p.y - 45}));
-        endGate->runAction(moveTo(0, {p.x + d, p.y + 45}));
-    }
+    Vec2 start, end;
+    gatePoints(c, start, end);
+    (c <= 4 ? arrow1 : arrow2)->runAction(sequence(moveTo(0, p), rotateTo(0, angle), show()));
+    startGate->runAction(moveTo(0, start));
+    endGate->runAction(moveTo(0, end));
 }
 
 void level_4::onTouchBegan(Vec2 p) {

@@ -57,4 +57,6 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
     void makeCut();
+    /// Where cut c's swipe begins and ends (its start and end gates), in layer points.
+    void gatePoints(int c, ck::Vec2& start, ck::Vec2& end) const;
 };

@@ -21,6 +21,9 @@
 using namespace ck;
 
 namespace {
+// The drop circle over the glass.
+const Vec2 kGlassCircle{520, 405};
+
 constexpr int kPhotoWidth = 1136;
 constexpr int kPhotoHeight = 640;
 
@@ -102,7 +105,7 @@ bool level_5::init() {
 
     addSettingsPanel();
     addHintHand(20);
-    addHintCircle({520, 405});
+    addHintCircle(kGlassCircle);
     addCelebrationBurst();
 
     Vec2 glassPoint = designPoint(568, 280) - Vec2(kGlassShiftX, 0);
@@ -171,6 +174,10 @@ void level_5::hint_action() {
     if (holding()) return;
     hintHand->stopAllActions();
     later("touch_true", 1.0, [this] { touch_true(); });
+    if (!strictRecipe()) {
+        guide();
+        return;
+    }
     const Vec2 glass{527, 280};
     switch (step()) {
     case HintPath::Dish:
@@ -183,6 +190,36 @@ void level_5::hint_action() {
         hintHand->setVisible(false);
         break;
     }
+}
+
+void level_5::guide() {
+    if (finalView) {
+        hintTap(photoButton->getPosition());
+        return;
+    }
+    if (glassStep == 1 || glassStep == 5 || glassStep == 2) {
+        // Every cake-piece pour and the cream: from the dish or bowl into the glass.
+        hintCircle->setPosition(designPoint(kGlassCircle));
+        Vec2 start = glassStep == 2 ? Vec2{200, 240} : Vec2{200, 190};
+        hintLoop(start, start, kGlassCircle, true);
+        return;
+    }
+    // A topping layer: the button on to the next layer once one is chosen, else a topping.
+    for (Sprite* button : {showButton, stepButton}) {
+        if (button->isVisible()) {
+            hintTap(button->getPosition());
+            return;
+        }
+    }
+    for (int j = 1; j <= toppingCount(glassStep); ++j) {
+        Sprite* t = topping(glassStep, j);
+        if (t && t->isVisible()) {
+            hintTap(t->getPosition());
+            return;
+        }
+    }
+    // The panel is still coming in: where its first topping will show.
+    if (toppingCount(glassStep) > 0) hintTap(itemSlots[0]);
 }
 
 void level_5::milk_Sound() {
@@ -206,9 +243,15 @@ bool level_5::backgroundLocked() const {
 
 void level_5::onTouchBegan(Vec2 p) {
     if (isReviewRunning || backgroundLocked()) return;
+    // The circle may have pointed at a topping or a button: a pour goes into the glass.
+    auto circleOnGlass = [this] {
+        if (!strictRecipe()) hintCircle->setPosition(designPoint(kGlassCircle));
+    };
     if (hits(dish, p) && !touchLock && dish->isVisible()) {
+        circleOnGlass();
         pick(Held::Dish);
     } else if (hits(bowl, p) && !touchLock && bowl->isVisible()) {
+        circleOnGlass();
         pick(Held::Bowl);
     } else if (hits(stepButton, p) && stepButton->isVisible()) {
         tapStepButton();
@@ -412,6 +455,7 @@ void level_5::tapShowButton() {
 }
 
 void level_5::last_View() {
+    finalView = true;
     isReviewRunning = false;
     requestInterstitialSoon();
     audio().playEffect("Kids Cheering Sound Effect.mp3");
@@ -427,6 +471,8 @@ void level_5::last_View() {
 }
 
 void level_5::tapPhotoButton() {
+    // The hint is no part of the dessert's picture.
+    if (!strictRecipe()) stopHintHand();
     Take_Photo();
     audio().playEffect(asset::kTapSound);
     touchListener->setEnabled(false);

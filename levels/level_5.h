@@ -68,6 +68,8 @@ public:
     static int toppingCount(int g);
 
     int glassStep = 0;
+    /// The final view is on show (the photo button waits).
+    bool finalView = false;
     int itemPage = 0;
     int chosenItem = 0;
     bool praiseLocked = false;
@@ -110,6 +112,8 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
+    /// The default guidance: the hint for whatever the dessert needs next.
+    void guide();
     void pourDish();
     void pourBowl();
     void lockBackground(double seconds);

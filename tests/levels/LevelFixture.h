@@ -18,14 +18,17 @@ inline int adRequests(const ck::GameHarness& game) {
     return n;
 }
 
-/// `game` started at `scene` (one frame run first when `firstFrame`) and `level` found in it.
+/// `game` started at `scene` (one frame run first when `firstFrame`; with `--strict-recipe`
+/// when `strictRecipe`) and `level` found in it.
 template <class Level> class LevelFixture : public ::testing::Test {
 protected:
-    LevelFixture(const char* scene, bool firstFrame) : m_scene(scene), m_firstFrame(firstFrame) {}
+    LevelFixture(const char* scene, bool firstFrame, bool strictRecipe = false)
+        : m_scene(scene), m_firstFrame(firstFrame), m_strict(strictRecipe) {}
 
     void SetUp() override {
         ck::GameHarness::Options o;
         o.startScene = m_scene;
+        if (m_strict) o.launch["strict-recipe"] = "1";
         game = std::make_unique<ck::GameHarness>(o);
         if (m_firstFrame) game->step();
         findLevel();
@@ -45,6 +48,7 @@ protected:
 private:
     std::string m_scene;
     bool m_firstFrame;
+    bool m_strict;
 };
 
 } // namespace leveltest

@@ -48,7 +48,8 @@ bool parked(const ck::Node* n) {
 
 class Level3 : public leveltest::LevelFixture<level_3> {
 protected:
-    Level3() : LevelFixture(level_3_names::scene, true) {}
+    explicit Level3(bool strictRecipe = false)
+        : LevelFixture(level_3_names::scene, true, strictRecipe) {}
 
     int effects(const std::string& file) const { return game->audio().effectCount(file); }
 
@@ -148,7 +149,13 @@ protected:
     }
 };
 
-TEST_F(Level3, PlayedStartToFinish) {
+// The recipe's own hints, row by row (the default guidance has its own test).
+class Level3Recipe : public Level3 {
+protected:
+    Level3Recipe() : Level3(true) {}
+};
+
+TEST_F(Level3Recipe, PlayedStartToFinish) {
     expectOven(DoorState::ShutDead, SwitchState::Dead, TrayState::Dead, "set-up");
     EXPECT_EQ(level->trayPlace(), TrayPlace::NeverIn);
     EXPECT_FALSE(level->batter[4]->isVisible());
