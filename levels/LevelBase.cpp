@@ -167,8 +167,7 @@ void LevelBase::glide(Vec2 from, Vec2 to, bool toCircle) {
         hintCircle->setVisible(true);
     }
     hintHand->runAction(repeatForever(sequence(show(), moveTo(0, from), moveTo(1.0, to))));
-    m_shownHint = {from, to, false, true};
-    watchIdle();
+    noteHint(from, to, false);
 }
 
 void LevelBase::hintBlink(Vec2 place) {
@@ -176,8 +175,7 @@ void LevelBase::hintBlink(Vec2 place) {
     Vec2 at = designPoint(place);
     hintHand->setPosition(at);
     hintHand->runAction(repeatForever(blink(1.0, 1)));
-    m_shownHint = {at, at, true, true};
-    watchIdle();
+    noteHint(at, at, true);
 }
 
 void LevelBase::hintTap(Vec2 target) {
@@ -188,8 +186,7 @@ void LevelBase::hintTap(Vec2 target) {
     hintHand->runAction(repeatForever(blink(1.0, 1)));
     hintCircle->setPosition(target);
     hintCircle->setVisible(true);
-    m_shownHint = {target, target, true, true};
-    watchIdle();
+    noteHint(target, target, true);
 }
 
 Vec2 LevelBase::intoCircle(Vec2 to) const {

@@ -50,12 +50,16 @@ public:
         ck::Vec2 from, to;
         bool tap = false;
         bool shown = false;
+        /// Counts the hints shown, so a new showing of the same hint tells from the last.
+        int serial = 0;
     };
     const ShownHint& shownHint() const { return m_shownHint; }
     /// `--strict-recipe`: the recipe's own hints and move-only mixing.
     bool strictRecipe() const { return m_strict; }
     /// A finger is on the screen.
     bool fingerDown() const { return m_fingerDown; }
+    /// The level is done (its end has begun): the idle watch stops guiding.
+    bool finished() const { return m_finished; }
 
     /// Whether `node` can be picked: its opacity mark is exactly full.
     static bool isPickable(const ck::Node* node) { return level_marks::isPickable(node); }
@@ -115,7 +119,7 @@ protected:
     void stopHintHand();
     /// Notes a hint a level shows in its own form (layer points).
     void noteHint(ck::Vec2 from, ck::Vec2 to, bool tap) {
-        m_shownHint = {from, to, tap, true};
+        m_shownHint = {from, to, tap, true, m_shownHint.serial + 1};
         watchIdle();
     }
     /// What the idle watch shows when the child has made no progress for a while.
@@ -135,8 +139,7 @@ protected:
     /// Steps 2 to 4 of every level's end: cheer and completion burst, next button after 1.4 s,
     /// interstitial after 0.7 s.
     void finishLevel();
-    /// The level is done: the idle watch stops guiding.
-    bool finished() const { return m_finished; }
+
     /// The next-button tap: true (and the fade into `next` started) when `p` hits the visible
     /// next button.
     bool tryNextButton(ck::Vec2 p, const SceneFactory& next);

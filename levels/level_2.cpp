@@ -34,6 +34,9 @@ const HintPath kHintPaths[9] = {
     {{247, 298}, {527, 294}}, {{895, 285}, {527, 294}}, {{274, 300}, {527, 294}},
 };
 
+// Inside the circle, with the beaters in the batter.
+const Vec2 kMixerInBatter{560, 330};
+
 const char* const kLogTag = "LEVEL_2";
 } // namespace
 
@@ -198,7 +201,10 @@ void level_2::hint_action() {
     int n = stepNumber();
     if (n < int(Step::Egg1) || n > int(Step::Flour)) return;
     const HintPath& path = kHintPaths[n - 1];
-    hintLoop(path.start, path.start, path.end, true);
+    // The mixer's beaters hang 150 below the finger: unless the recipe is strict its glide
+    // ends where they meet the batter.
+    Vec2 end = !strictRecipe() && step() == Step::Mixer ? kMixerInBatter : path.end;
+    hintLoop(path.start, path.start, end, true);
 }
 
 void level_2::egg_Sound() {
@@ -338,7 +344,8 @@ void level_2::dropSugar() {
     goToStep(Step::Butter);
     recipeProgress += 1;
     celebrationBurst->setPosition(bowlBack->getPosition());
-    hintAfter(2.0);
+    // The recipe's hand points at the butter half a second before it can be taken.
+    hintAfter(strictRecipe() ? 2.0 : 2.6);
 }
 
 void level_2::dropButter() {

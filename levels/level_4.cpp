@@ -64,7 +64,8 @@ bool level_4::init() {
 }
 
 void level_4::first_effect() {
-    hintAfter(1.0);
+    // The recipe's first hand comes before the arrow and the gates of the first cut.
+    hintAfter(strictRecipe() ? 1.0 : 1.6);
     cakeBase->runAction(moveTo(0.5, designPoint(568, 210)));
     cake->runAction(moveTo(0.5, designPoint(553, 224)));
     later("arrow_action", 1.5, [this] { arrow_action(); });
@@ -73,8 +74,9 @@ void level_4::first_effect() {
 void level_4::hint_action() {
     if (holding()) return;
     hintHand->stopAllActions();
-    later("touch_true", 1.0, [this] { touch_true(); });
     if (!strictRecipe()) {
+        // What the hand shows can be done at once.
+        touch_true();
         // Along the cut the arrow shows: from its start gate to its end gate.
         if (cutIndex > kLastCut) return;
         Vec2 from, to;
@@ -85,6 +87,7 @@ void level_4::hint_action() {
         glide(from, to, false);
         return;
     }
+    later("touch_true", 1.0, [this] { touch_true(); });
     Vec2 start = designPoint(683, 195) + Vec2(kRawShift, 0);
     Vec2 target = designPoint(360, 195) + Vec2(kRawShift, 0);
     hintHand->setPosition(start);

@@ -173,11 +173,13 @@ void level_5::first_effect() {
 void level_5::hint_action() {
     if (holding()) return;
     hintHand->stopAllActions();
-    later("touch_true", 1.0, [this] { touch_true(); });
     if (!strictRecipe()) {
+        // What the hand shows can be done at once.
+        touch_true();
         guide();
         return;
     }
+    later("touch_true", 1.0, [this] { touch_true(); });
     const Vec2 glass{527, 280};
     switch (step()) {
     case HintPath::Dish:
@@ -436,6 +438,7 @@ void level_5::sound_true() {
 }
 
 void level_5::tapStepButton() {
+    if (!strictRecipe()) stopHintHand();
     audio().playEffect(asset::kTapSound);
     stepButton->runAction(pressAnimation()); // the pulse keeps running beside it
     ++glassStep;
@@ -446,6 +449,7 @@ void level_5::tapStepButton() {
 // --- Final view and photo -------------------------------------------------------------------
 
 void level_5::tapShowButton() {
+    if (!strictRecipe()) stopHintHand();
     audio().playEffect(asset::kTapSound);
     showButton->stopAllActions();
     showButton->runAction(pressAnimation());

@@ -41,9 +41,11 @@ bool parked(const ck::Node* n) {
     return n->getPositionX() >= 9000 && n->getPositionY() >= 9000;
 }
 
+// These follow the recipe's own timings (hints, locks) and its move-only mixing, so they run
+// with --strict-recipe; idle_child_test plays the level as it guides by default.
 class Level2 : public leveltest::LevelFixture<level_2> {
 protected:
-    Level2() : LevelFixture(level_2_names::scene, false) {}
+    Level2() : LevelFixture(level_2_names::scene, false, true) {}
 
     int scenesEntered(const std::string& name) const {
         int n = 0;
@@ -498,6 +500,18 @@ TEST_F(Level2, BlenderRestartsOnlyAfterItsTimeAndStopsOnRelease) {
     pickMixer();
     stir(1);
     EXPECT_EQ(game->audio().lastEffect(), "blender.mp3") << "a new grip starts it again";
+}
+
+TEST_F(Level2, UnderTheStrictRecipeOnlyMovesMix) {
+    playToMixing();
+    pickMixer();
+    stir(1); // into the batter: the first step
+    ASSERT_TRUE(level->inBowlFlag);
+    int before = level->batter[1]->getOpacity();
+    game->advance(1.0);
+    EXPECT_EQ(level->batter[1]->getOpacity(), before) << "held still, the mixer does nothing";
+    stir(2);
+    EXPECT_EQ(level->batter[1]->getOpacity(), before + 2 * kMixStep);
 }
 
 TEST_F(Level2, SecondPassFadesOnlyTheFlour) {

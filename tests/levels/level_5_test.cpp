@@ -109,7 +109,8 @@ const std::vector<LayerChoice> kFirstChoices = {
 
 class Level5 : public leveltest::LevelFixture<level_5> {
 protected:
-    Level5() : LevelFixture(level_5_names::scene, false) {}
+    explicit Level5(bool strictRecipe = false)
+        : LevelFixture(level_5_names::scene, false, strictRecipe) {}
 
     void SetUp() override {
         LevelFixture::SetUp();
@@ -334,7 +335,13 @@ TEST_F(Level5, PlayedFromTheFirstPourToTheEndScene) {
         << "the end scene shows the photo just taken";
 }
 
-TEST_F(Level5, NothingIsPickedInTheFirstThreeSeconds) {
+// The recipe's own locks: picking opens a second after each hint (by default it opens with it).
+class Level5Recipe : public Level5 {
+protected:
+    Level5Recipe() : Level5(true) {}
+};
+
+TEST_F(Level5Recipe, NothingIsPickedInTheFirstThreeSeconds) {
     game->advance(1.55 - (game->time() - start));
     EXPECT_EQ(level->dish->getPosition(), kDishHome) << "slid in by 1.5 s";
     game->advance(2.05 - (game->time() - start));
@@ -409,7 +416,7 @@ TEST_F(Level5, ADishPourLocksTouchesForFourAndAHalfSeconds) {
     game->step();
 }
 
-TEST_F(Level5, TheBowlCanBePickedSixSecondsAfterTheDishPour) {
+TEST_F(Level5Recipe, TheBowlCanBePickedSixSecondsAfterTheDishPour) {
     waitForFirstPick();
     quickDrag(kDishHome, kCircle);
     double pour = game->time() - GameHarness::kStep;
