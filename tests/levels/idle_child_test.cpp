@@ -39,6 +39,8 @@ struct Drive {
     std::function<bool()> done;
     /// The mixer is held in the bowl: holding it still mixes on.
     std::function<bool()> mixing = [] { return false; };
+    /// The hand's glide carries something to the circle (not so the stirring's sway).
+    std::function<bool()> carries = [] { return true; };
     /// How long this step may make the child wait before the hint (beyond kHintWithin).
     std::function<double()> extraWait = [] { return 0.0; };
 };
@@ -101,6 +103,21 @@ public:
         return followed;
     }
 
+    /// Waits for the next hint (as in playUntil), takes what it shows and lets go far from
+    /// its target. True when a new hint with its circle is back within kHintWithin after that.
+    bool dropWrongThenWaitForHint() {
+        if (!waitForHint(m_game.time() + kHintWithin, m_level->shownHint().serial)) {
+            ADD_FAILURE() << "no first hint";
+            return false;
+        }
+        LevelBase::ShownHint h = m_level->shownHint();
+        Vec2 a = screen(h.from);
+        // Up to the top of the screen, away from every drop circle.
+        m_game.drag(a.x, a.y, a.x, 620, 12, 0.4);
+        m_game.step();
+        return waitForHint(m_game.time() + kHintWithin, h.serial);
+    }
+
 private:
     /// Frame by frame until a new hint (a blink shows every other half second) with its
     /// circle; false when `until` passes first.
@@ -126,6 +143,13 @@ private:
             m_game.tap(p.x, p.y);
             m_game.step();
             return;
+        }
+        // The glide ends inside its drop circle.
+        if (m_drive.carries()) {
+            EXPECT_TRUE(m_level->hintCircle->getBoundingBox().containsPoint(hint.to))
+                << "the glide ends at (" << hint.to.x << ", " << hint.to.y
+                << "), the circle is at (" << m_level->hintCircle->getPositionX() << ", "
+                << m_level->hintCircle->getPositionY() << ")";
         }
         // A finger along the glide: down where it starts, twelve moves to where it ends.
         Vec2 a = screen(hint.from), b = screen(hint.to);
@@ -166,6 +190,7 @@ TEST_F(Level1Idle, TheHandShowsEveryStepUntilTheNextButton) {
                      double(level->progressBar->getPercentage()), double(level->finished())});
     };
     d.done = [&] { return level->nextButton->isVisible(); };
+    d.carries = [&] { return level->step() != level_1::Step::Stir; };
     IdleChild child(*game, level, d);
     int hints = child.playToTheEnd(40);
     EXPECT_TRUE(d.done());
@@ -298,5 +323,31 @@ TEST_F(Level5Idle, TheHandShowsEveryPourToppingButtonAndThePhoto) {
     // Two dish pours, the cream, seven toppings with their buttons, the photo.
     EXPECT_GE(hints, 18);
 }
+
+// --- A wrong drop brings the hand back ----------------------------------------------------------
+
+class WrongDrop : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(WrongDrop, TheHandAndCircleComeBackWithinSixSeconds) {
+    GameHarness::Options o;
+    o.startScene = GetParam();
+    GameHarness game(o);
+    game.step();
+    auto* level = game.findAs<LevelBase>(GetParam());
+    ASSERT_NE(level, nullptr);
+    Drive d;
+    d.progress = [] { return std::string(); };
+    d.done = [] { return false; };
+    IdleChild child(game, level, d);
+    EXPECT_TRUE(child.dropWrongThenWaitForHint());
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryLevel, WrongDrop,
+                         ::testing::Values(level_1_names::scene, level_2_names::scene,
+                                           level_3_names::scene, level_4_names::scene,
+                                           level_5_names::scene),
+                         [](const ::testing::TestParamInfo<const char*>& info) {
+                             return std::string(info.param);
+                         });
 
 } // namespace
