@@ -217,7 +217,7 @@ void LevelBase::idleCheck() {
     if (m_fingerDown || isReviewRunning || !hintHand) return;
     if (isScheduled("hint_action") || isScheduled("first_effect")) return;
     if (hintHand->runningActionCount() > 0) return;
-    idle_hint();
+    hint_action();
 }
 
 void LevelBase::finishLevel() {

@@ -122,11 +122,9 @@ protected:
         m_shownHint = {from, to, tap, true, m_shownHint.serial + 1};
         watchIdle();
     }
-    /// What the idle watch shows when the child has made no progress for a while.
-    virtual void idle_hint() { hint_action(); }
-    /// Unless the recipe is strict: the hint comes back `guidance::kIdleHintSeconds` from
-    /// now if the child makes no progress meanwhile. Called on every step change, every
-    /// lifted finger and every hint shown.
+    /// Unless the recipe is strict: the hint (`hint_action`) comes back
+    /// `guidance::kIdleHintSeconds` from now if the child makes no progress meanwhile. Called on
+    /// every step change, every lifted finger and every hint shown.
     void watchIdle();
     /// Schedules a call under its method name; a pending call of that name is re-armed.
     void later(const char* key, double seconds, std::function<void()> fn) {
@@ -175,9 +173,9 @@ protected:
 
     /// Every change of the step goes through here. Each level names its steps in its own
     /// `Step` and wraps this; where a step's number is fixed the call names it, so a search
-    /// for `goToStep(Step::SwitchOn)` finds where that step begins. Level 3 counts on from
-    /// its third step instead (`level_3::nextStep`): the child may open the oven door before
-    /// the big bowl's pour, and the count then runs ahead of the recipe's order.
+    /// for `goToStep(Step::Stir)` finds where Level 1's stirring begins. Level 3 names only its
+    /// first three steps and then counts on (`level_3::nextStep`): the child may open the oven
+    /// door before the big bowl's pour, and the count then runs ahead of the recipe's order.
     void goToStep(int step) {
         m_step = step;
         watchIdle();

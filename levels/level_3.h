@@ -110,7 +110,7 @@ private:
     void addTrayAndPlate();
 
     bool probeInBowl() const;
-    /// The first two steps always come in order and are named where they begin.
+    /// The first three steps always come in order and are named where they begin.
     void goToStep(Step s) { LevelBase::goToStep(int(s)); }
     /// Every step from the big bowl's pour on ends by counting on, not by naming the next
     /// step: the door may be opened before that pour, and the count then runs ahead of the
