@@ -460,8 +460,9 @@ bool level_2::probeInBatter() const {
 }
 
 void level_2::mixHeldStill() {
-    if (heldItem() == Held::Mixer && inBowlFlag && fingerDown() && probeInBatter())
-        chack_Flaver_mix();
+    if (heldItem() != Held::Mixer || !inBowlFlag || !fingerDown() || !probeInBatter()) return;
+    blenderSound();
+    chack_Flaver_mix();
 }
 
 void level_2::releaseMixer() {

@@ -210,8 +210,13 @@ void level_3::hint_action() {
     if (n < 1 || n > int(std::size(kHints))) return;
 
     if (!strictRecipe()) {
-        guide(kGuides[n - 1].start, kGuides[n - 1].end, kGuides[n - 1].blink, kGuides[n - 1].circle,
-              kGuides[n - 1].drop);
+        // A door opened before the big bowl's pour moves the count on past the pour, which
+        // still waits while its tray is out on the table.
+        if (n > int(Step::TrayPour) && bowlState() == BowlState::Pickable &&
+            trayPlace() != TrayPlace::Inside)
+            n = int(Step::TrayPour);
+        const Guide& g = kGuides[n - 1];
+        guide(g.start, g.end, g.blink, g.circle, g.drop);
         return;
     }
     const Hint& h = kHints[n - 1];
@@ -415,8 +420,9 @@ void level_3::dragMixer(Vec2 p) {
 }
 
 void level_3::mixHeldStill() {
-    if (heldItem() == Held::Mixer && inBowlFlag && fingerDown() && probeInBowl())
-        chack_Flaver_mix();
+    if (heldItem() != Held::Mixer || !inBowlFlag || !fingerDown() || !probeInBowl()) return;
+    blenderSound();
+    chack_Flaver_mix();
 }
 
 void level_3::chack_Flaver_mix() {

@@ -71,7 +71,7 @@ public:
         while (followed < atMost) {
             if (m_drive.done()) return followed;
             double allowed = kHintWithin + m_drive.extraWait();
-            bool hint = waitForHint(stopped + allowed, m_level->shownHint().serial);
+            bool hint = waitForHint(stopped + allowed);
             if (m_drive.done()) return followed;
             if (!hint) {
                 ADD_FAILURE() << "no hand and circle within " << allowed << " s of stopping ("
@@ -85,6 +85,7 @@ public:
                          << "hint " << followed + 1 << " at " << m_game.time()
                          << " s: " << (h.tap ? "tap" : "glide") << " (" << h.from.x << ", "
                          << h.from.y << ") to (" << h.to.x << ", " << h.to.y << "), " << before);
+            m_lastFollowed = h.serial;
             follow(h);
             ++followed;
             if (::testing::Test::HasFailure()) return followed;
@@ -106,22 +107,23 @@ public:
     /// Waits for the next hint (as in playUntil), takes what it shows and lets go far from
     /// its target. True when a new hint with its circle is back within kHintWithin after that.
     bool dropWrongThenWaitForHint() {
-        if (!waitForHint(m_game.time() + kHintWithin, m_level->shownHint().serial)) {
+        if (!waitForHint(m_game.time() + kHintWithin)) {
             ADD_FAILURE() << "no first hint";
             return false;
         }
         LevelBase::ShownHint h = m_level->shownHint();
+        m_lastFollowed = h.serial;
         Vec2 a = screen(h.from);
         // Up to the top of the screen, away from every drop circle.
         m_game.drag(a.x, a.y, a.x, 620, 12, 0.4);
         m_game.step();
-        return waitForHint(m_game.time() + kHintWithin, h.serial);
+        return waitForHint(m_game.time() + kHintWithin);
     }
 
 private:
-    /// Frame by frame until a new hint (a blink shows every other half second) with its
-    /// circle; false when `until` passes first.
-    bool waitForHint(double until, int lastSerial) {
+    /// Frame by frame until a hint newer than the last followed (a blink shows every other half
+    /// second) with its circle; false when `until` passes first.
+    bool waitForHint(double until) {
         while (m_game.time() <= until) {
             m_game.step();
             if (m_drive.done()) return false;
@@ -129,7 +131,7 @@ private:
             const ck::Node* circle = m_level->hintCircle;
             // A hint shown since the last one was followed, on screen with its circle.
             if (hand->isVisible() && hand->runningActionCount() > 0 && circle &&
-                circle->isVisible() && m_level->shownHint().serial > lastSerial)
+                circle->isVisible() && m_level->shownHint().serial > m_lastFollowed)
                 return true;
         }
         return false;
@@ -174,6 +176,8 @@ private:
     GameHarness& m_game;
     LevelBase* m_level;
     Drive m_drive;
+    /// The last hint followed: the next to follow is a newer one.
+    int m_lastFollowed = 0;
 };
 
 // --- One test per level -------------------------------------------------------------------------
@@ -267,24 +271,48 @@ TEST_F(Level2Idle, AMixerHeldStillMixesTurnsAndTheHandComesBackAfterAnEarlyRelea
 class Level3Idle : public leveltest::LevelFixture<level_3> {
 protected:
     Level3Idle() : LevelFixture(level_3_names::scene, true) {}
+
+    Drive level3Drive() {
+        Drive d;
+        d.progress = [this] {
+            return join({double(level->step()), double(level->doorState()),
+                         double(level->switchState()), double(level->trayState()),
+                         double(level->bowlState()), double(level->finished())});
+        };
+        d.done = [this] { return level->nextButton->isVisible(); };
+        d.mixing = [this] {
+            return level->heldItem() == level_3::Held::Mixer && level->inBowlFlag;
+        };
+        d.extraWait = [this] {
+            return level->switchState() == level_marks::SwitchState::Baking ? kOvenBakes : 0.0;
+        };
+        return d;
+    }
 };
 
 TEST_F(Level3Idle, TheHandShowsEveryStepOfTheOvenToo) {
-    Drive d;
-    d.progress = [&] {
-        return join({double(level->step()), double(level->doorState()),
-                     double(level->switchState()), double(level->trayState()),
-                     double(level->finished())});
-    };
-    d.done = [&] { return level->nextButton->isVisible(); };
-    d.mixing = [&] { return level->heldItem() == level_3::Held::Mixer && level->inBowlFlag; };
-    d.extraWait = [&] {
-        return level->switchState() == level_marks::SwitchState::Baking ? kOvenBakes : 0.0;
-    };
+    Drive d = level3Drive();
     IdleChild child(*game, level, d);
     int hints = child.playToTheEnd(30);
     EXPECT_TRUE(d.done());
     EXPECT_GE(hints, 11) << "one hint a step";
+}
+
+// The door may be opened before the big bowl's pour; the recipe's hand then asks to open the
+// open door. The hand now asks for the pour first, and guides on to the end.
+TEST_F(Level3Idle, ADoorOpenedBeforeThePourStillLeadsToTheEnd) {
+    Drive d = level3Drive();
+    IdleChild child(*game, level, d);
+    child.playUntil([&] { return level->step() == level_3::Step::TrayPour; }, 10);
+    ASSERT_EQ(level->step(), level_3::Step::TrayPour);
+    Vec2 door = level->convertToWorldSpace(designPoint(Vec2(113, 400)));
+    game->tap(door.x, door.y);
+    ASSERT_EQ(level->doorState(), level_marks::DoorState::Open);
+    game->advance(0.6);
+    ASSERT_TRUE(level->hintCircle->isVisible());
+    EXPECT_EQ(level->hintCircle->getPosition(), designPoint(Vec2(713, 328))) << "over the tray";
+    child.playToTheEnd(20);
+    EXPECT_TRUE(d.done());
 }
 
 class Level4Idle : public leveltest::LevelFixture<level_4> {
