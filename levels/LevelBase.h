@@ -58,6 +58,8 @@ public:
     bool strictRecipe() const { return m_strict; }
     /// A finger is on the screen.
     bool fingerDown() const { return m_fingerDown; }
+    /// Something is in the child's hand (each level's `heldItem()` says what).
+    bool holding() const { return m_held != 0; }
     /// The level is done (its end has begun): the idle watch stops guiding.
     bool finished() const { return m_finished; }
 
@@ -185,7 +187,6 @@ protected:
 
     /// What is in the child's hand, as the level's own `Held` (its `Nothing` is zero).
     template <class Held> Held held() const { return Held(m_held); }
-    bool holding() const { return m_held != 0; }
     /// The hand is empty again (a drop, a pour, a release).
     void letGo() { m_held = 0; }
     template <class Held> void hold(Held h) { m_held = int(h); }

@@ -157,18 +157,20 @@ private:
         Vec2 a = screen(hint.from), b = screen(hint.to);
         m_game.down(a.x, a.y);
         m_game.step();
-        bool picked = m_level->fingerDown();
+        EXPECT_TRUE(m_level->holding()) << "nothing taken where the glide starts";
         for (int i = 1; i <= 12; ++i) {
             float f = float(i) / 12;
             m_game.move(a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f);
             m_game.step();
         }
-        EXPECT_TRUE(picked);
         // The mixer dropped into the bowl: the finger rests there and it mixes on.
         double until = m_game.time() + kStillMixingAtMost;
         while (m_drive.mixing() && m_game.time() < until)
             m_game.step();
         EXPECT_FALSE(m_drive.mixing()) << "the mixer held still did not finish its pass";
+        if (m_drive.carries()) {
+            EXPECT_FALSE(m_level->holding()) << "still held where the glide ends: not dropped";
+        }
         m_game.up(b.x, b.y);
         m_game.step();
     }
