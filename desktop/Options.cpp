@@ -114,6 +114,11 @@ const std::vector<OptionInfo>& optionTable() {
          [](Options& o, const std::string&) {
              return o.launch["no-parental-gate"] = "1", std::string();
          }},
+        {"strict-recipe", nullptr,
+         "game: the recipe's own hints and move-only mixing (scripted comparisons)",
+         [](Options& o, const std::string&) {
+             return o.launch["strict-recipe"] = "1", std::string();
+         }},
         {"host-online", nullptr,
          "headless: the host reports a connection and links open (traced, nothing leaves)",
          [](Options& o, const std::string&) {

@@ -29,7 +29,7 @@ struct Options {
     bool help = false;
     bool version = false;
     /// Options the game reads through LaunchOptions ("ad-config-url", "demo-ads", "autoplay",
-    /// "games", "no-parental-gate", "host-online"); flags have the value "1".
+    /// "games", "no-parental-gate", "strict-recipe", "host-online"); flags have the value "1".
     std::map<std::string, std::string> launch;
 
     bool autoplay() const { return launch.count("autoplay") != 0; }

@@ -5,11 +5,14 @@
 #include "app/GameState.h"
 #include "app/Layout.h"
 #include "engine/audio/AudioEngine.h"
+#include "engine/core/Check.h"
 #include "engine/core/Director.h"
 #include "engine/core/Random.h"
+#include "levels/Guidance.h"
 #include "scenes/SettingPanel.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 using namespace ck;
@@ -18,22 +21,28 @@ Vec2 designPoint(Vec2 p) {
     return designPoint(p.x, p.y);
 }
 
+LevelBase::LevelBase() : m_strict(guidance::strictRecipe()) {}
+
 void LevelBase::partical_reset() {
     audio().stopAllEffects();
     audio().playEffect(asset::kParticleSound);
+    CK_FAIL_NULL(celebrationBurst, "a level reset its celebration burst without one");
     celebrationBurst->resetSystem();
 }
 
 void LevelBase::createTouchListener() {
     auto listener = std::make_unique<TouchListener>();
     listener->onTouchesBegan = [this](const std::vector<Touch*>& t) {
+        m_fingerDown = true;
         onTouchBegan(convertToNodeSpace(t.front()->getLocation()));
     };
     listener->onTouchesMoved = [this](const std::vector<Touch*>& t) {
         onTouchMoved(convertToNodeSpace(t.front()->getLocation()));
     };
     listener->onTouchesEnded = [this](const std::vector<Touch*>& t) {
+        m_fingerDown = false;
         onTouchEnded(convertToNodeSpace(t.front()->getLocation()));
+        watchIdle();
     };
     touchListener = addEventListener(std::move(listener));
 }
@@ -81,6 +90,7 @@ Sprite* LevelBase::addChildSprite(Node* parent, const std::string& image, Vec2 r
 }
 
 bool LevelBase::reachesCircle(Vec2 p) const {
+    CK_FAIL_NULL_V(hintCircle, false, "a level asked for its hint circle without one");
     Rect reach(p.x, p.y, 20 * scaleX(), 20 * scaleY());
     return reach.intersectsRect(hintCircle->getBoundingBox());
 }
@@ -144,25 +154,85 @@ void LevelBase::requestInterstitialSoon() {
     runAction(sequence(delay(0.7), call([] { AdNetwork::getInstance()->showInterstitial(); })));
 }
 
-void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target) {
+void LevelBase::hintLoop(Vec2 place, Vec2 start, Vec2 target, bool toCircle) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
     hintHand->setPosition(designPoint(place));
-    hintHand->runAction(repeatForever(
-        sequence(show(), moveTo(0, designPoint(start)), moveTo(1.0, designPoint(target)))));
+    glide(designPoint(start), designPoint(target), toCircle);
+}
+
+void LevelBase::glide(Vec2 from, Vec2 to, bool toCircle) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
+    if (toCircle && !m_strict && hintCircle) {
+        to = intoCircle(to);
+        hintCircle->setVisible(true);
+    }
+    hintHand->runAction(repeatForever(sequence(show(), moveTo(0, from), moveTo(1.0, to))));
+    noteHint(from, to, false);
+}
+
+void LevelBase::hintBlink(Vec2 place) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
+    Vec2 at = designPoint(place);
+    hintHand->setPosition(at);
+    hintHand->runAction(repeatForever(blink(1.0, 1)));
+    noteHint(at, at, true);
+}
+
+void LevelBase::hintTap(Vec2 target) {
+    CK_FAIL_NULL(hintHand, "a level showed its hint without a hint hand");
+    CK_FAIL_NULL(hintCircle, "a level pointed at something without its hint circle");
+    // Where the recipe's own blink stands beside the oven switch it points at.
+    hintHand->setPosition(target + Vec2(10 * scaleX(), -18 * scaleY()));
+    hintHand->runAction(repeatForever(blink(1.0, 1)));
+    hintCircle->setPosition(target);
+    hintCircle->setVisible(true);
+    noteHint(target, target, true);
+}
+
+Vec2 LevelBase::intoCircle(Vec2 to) const {
+    Vec2 c = hintCircle->getPosition();
+    Size size = hintCircle->getContentSize();
+    // The circle pulses between 0.9 and 1 of its size: inside even at its smallest.
+    float halfW = 0.45f * size.width * baseScale(), halfH = 0.45f * size.height * baseScale();
+    if (std::abs(to.x - c.x) <= halfW && std::abs(to.y - c.y) <= halfH) return to;
+    return c;
 }
 
 void LevelBase::stopHintHand() {
+    CK_FAIL_NULL(hintHand, "a level stopped its hint without a hint hand");
     hintHand->stopAllActions();
     hintHand->setVisible(false);
+    if (!m_strict && hintCircle) hintCircle->setVisible(false);
+}
+
+void LevelBase::watchIdle() {
+    if (m_strict) return;
+    later("idle_hint", guidance::kIdleHintSeconds, [this] { idleCheck(); });
+}
+
+void LevelBase::idleCheck() {
+    if (m_finished) return;
+    watchIdle();
+    // A finger on the screen is at work; a hint on its way or on show needs no other.
+    if (m_fingerDown || isReviewRunning || !hintHand) return;
+    if (isScheduled("hint_action") || isScheduled("first_effect")) return;
+    if (hintHand->runningActionCount() > 0) return;
+    hint_action();
 }
 
 void LevelBase::finishLevel() {
+    m_finished = true;
     audio().playEffect(asset::kCheerSound);
+    CK_FAIL_NULL(completionBurst, "a level finished without its completion burst");
+    CK_FAIL_NULL(nextButton, "a level finished without its next button");
     completionBurst->resetSystem();
     nextButton->runAction(sequence(delay(1.4), show()));
     requestInterstitialSoon();
 }
 
 bool LevelBase::tryNextButton(Vec2 p, const SceneFactory& next) {
+    CK_FAIL_NULL_V(nextButton, false, "a level looked for its next button without one");
+    CK_FAIL_NULL_V(touchListener, false, "a level left without its touch listener");
     if (!nextButton->isVisible() || !nextButton->getBoundingBox().containsPoint(p)) return false;
     audio().playEffect(asset::kTapSound);
     touchListener->setEnabled(false);
@@ -182,8 +252,7 @@ void LevelBase::park(Node* node) {
     node->setPosition(parkingPoint());
 }
 
-void LevelBase::finishSetUp(int firstStep) {
-    goToStep(firstStep);
+void LevelBase::finishSetUp() {
     touchLock = true;
     later("first_effect", 1.0, [this] { first_effect(); });
 
@@ -191,12 +260,14 @@ void LevelBase::finishSetUp(int firstStep) {
     addBanner();
 }
 
-void LevelBase::pick(int held, bool showCircle) {
+void LevelBase::pickSomething(int held, bool showCircle) {
     audio().playEffect(asset::kPickSound);
     stopHintHand();
-    heldItem = held;
+    m_held = held;
     touchLock = true;
-    if (showCircle) hintCircle->setVisible(true);
+    if (!showCircle) return;
+    CK_FAIL_NULL(hintCircle, "a level showed its hint circle without one");
+    hintCircle->setVisible(true);
 }
 
 ActionPtr LevelBase::pour(Vec2 point, float angle, double hold, Vec2 exit, ActionPtr beforeExit) {
@@ -232,9 +303,9 @@ std::string LevelBase::indexed(const std::string& name, int i) {
 }
 
 void LevelBase::raiseOpacity(Node* layer) {
-    layer->setOpacity(uint8_t(std::min(255, layer->getOpacity() + kMixStep)));
+    layer->setOpacity(uint8_t(std::min<int>(level_marks::kOpaque, layer->getOpacity() + kMixStep)));
 }
 
 void LevelBase::lowerOpacity(Node* layer) {
-    layer->setOpacity(uint8_t(std::max(0, layer->getOpacity() - kMixStep)));
+    layer->setOpacity(uint8_t(std::max<int>(level_marks::kClear, layer->getOpacity() - kMixStep)));
 }

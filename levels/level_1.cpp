@@ -11,10 +11,11 @@
 using namespace ck;
 
 namespace {
-// Opacity is the item's state: it looks opaque either way.
-constexpr uint8_t kAvailable = 255;
-constexpr uint8_t kUnavailable = 254; // also: item 1 ready for stirring
-constexpr uint8_t kInBowl = 253;      // item 1 laid in the bowl
+using level_marks::ItemState;
+using level_marks::markOf;
+using level_marks::opacityOf;
+using level_marks::setMark;
+using level_marks::SpoonState;
 
 const Vec2 kHomePoints[4] = {{804, 265}, {250, 310}, {127, 206}, {728, 200}};
 const Vec2 kStartPoints[4] = {{1500, 265}, {-500, 310}, {-500, 206}, {1500, 173}};
@@ -48,7 +49,7 @@ bool level_1::init() {
         char image[32];
         std::snprintf(image, sizeof image, "use_item_%d.png", k);
         items[k - 1] = addSprite(image, kStartPoints[k - 1], 5, indexed("items", k - 1));
-        items[k - 1]->setOpacity(kUnavailable);
+        setMark(items[k - 1], ItemState::Unavailable);
     }
     addHintCircle({522, 336});
     addCelebrationBurst();
@@ -68,7 +69,7 @@ bool level_1::init() {
     progressBar = addChild(std::move(bar), 500, "progressBar");
     addNextButton();
 
-    goToStep(3);
+    goToStep(Step::PlaceSpoon);
     touchLock = true;
     first_effect();
 
@@ -82,47 +83,50 @@ void level_1::first_effect() {
     hintAfter(3.0);
     bowlBack->runAction(moveTo(0.5, designPoint(512, 210)));
     bowlFront->runAction(moveTo(0.5, designPoint(512, 210)));
-    item(1)->setOpacity(kAvailable);
+    setMark(item(1), SpoonState::Available);
     for (int k = 1; k <= 4; ++k) {
         item(k)->runAction(sequence(delay(0.5 * k), moveTo(0.5, designPoint(kHomePoints[k - 1]))));
     }
 }
 
 void level_1::hint_action() {
-    if (heldItem > 0) return;
+    // The spoon stays in hand between strokes; unless the recipe is strict, the stirring's
+    // hand comes back while the finger is off the screen.
+    bool between = !strictRecipe() && step() == Step::Stir && !fingerDown();
+    if (holding() && !between) return;
     hintHand->stopAllActions();
     touch_true();
     const Vec2 handStart{212, 564};
     const Vec2 bowl{545, 300};
-    switch (stepCounter) {
-    case 3:
-        item(1)->setOpacity(kAvailable);
-        hintLoop(handStart, {840, 260}, bowl);
+    switch (step()) {
+    case Step::PlaceSpoon:
+        setMark(item(1), SpoonState::Available);
+        hintLoop(handStart, {840, 260}, bowl, true);
         break;
-    case 4:
-        item(2)->setOpacity(kAvailable);
-        hintLoop(handStart, {275, 295}, bowl);
+    case Step::FirstDry:
+        setMark(item(2), ItemState::Available);
+        hintLoop(handStart, {275, 295}, bowl, true);
         break;
-    case 5:
-        item(3)->setOpacity(kAvailable);
-        hintLoop(handStart, {145, 180}, bowl);
+    case Step::SecondDry:
+        setMark(item(3), ItemState::Available);
+        hintLoop(handStart, {145, 180}, bowl, true);
         break;
-    case 6:
-        item(4)->setOpacity(kAvailable);
-        hintLoop(handStart, {750, 150}, bowl);
+    case Step::Sugar:
+        setMark(item(4), ItemState::Available);
+        hintLoop(handStart, {750, 150}, bowl, true);
         break;
-    case 7:
+    case Step::Stir:
         hintHand->setPosition(designPoint(508, 265));
         hintHand->runAction(repeatForever(sequence(show(), moveTo(1.0, designPoint(500, 265)),
                                                    moveTo(1.0, designPoint(560, 265)))));
-        break;
-    default:
+        noteHint(designPoint(500, 265), designPoint(560, 265), false);
+        if (!strictRecipe()) hintCircle->setVisible(true); // over the bowl to stir in
         break;
     }
 }
 
 void level_1::flor_partical() {
-    if (stepCounter == 7) {
+    if (step() == Step::Stir) {
         sugar->resetSystem();
     } else {
         audio().playEffect("add flour.mp3");
@@ -134,9 +138,9 @@ void level_1::onTouchBegan(Vec2 p) {
     if (isReviewRunning) return;
     Sprite* spoon = item(1);
     if (hits(spoon, p) && !touchLock &&
-        (spoon->getOpacity() == kAvailable || spoon->getOpacity() == kUnavailable)) {
-        pick(1, false);
-        if (spoon->getOpacity() == kUnavailable) {
+        (spoonState() == SpoonState::Available || spoonState() == SpoonState::ReadyToStir)) {
+        pick(Held::Spoon, false);
+        if (spoonState() == SpoonState::ReadyToStir) {
             progressFrame->setVisible(true);
             progressBar->setVisible(true);
         } else {
@@ -146,18 +150,18 @@ void level_1::onTouchBegan(Vec2 p) {
         tryNextButton(p, [] { return level_2::createScene(); });
     }
     for (int k = 2; k <= 4; ++k) {
-        if (hits(item(k), p) && !touchLock && item(k)->getOpacity() == kAvailable) pick(k);
+        if (hits(item(k), p) && !touchLock && itemState(k) == ItemState::Available) pick(Held(k));
     }
 }
 
 void level_1::onTouchMoved(Vec2 p) {
-    if (isReviewRunning || heldItem <= 0) return;
-    int k = heldItem;
-    if (k == 1 && item(1)->getOpacity() == kUnavailable) {
+    if (isReviewRunning || !holding()) return;
+    int k = int(heldItem());
+    if (k == 1 && spoonState() == SpoonState::ReadyToStir) {
         stir(p);
         return;
     }
-    if (k == 1 && item(1)->getOpacity() != kAvailable) return;
+    if (k == 1 && spoonState() != SpoonState::Available) return;
     item(k)->setPosition(p);
     item(k)->setLocalZOrder(10);
     if (reachesCircle(p)) arrive(k);
@@ -167,39 +171,39 @@ void level_1::arrive(int k) {
     Sprite* it = item(k);
     it->setLocalZOrder(5);
     hintCircle->setVisible(false);
-    heldItem = 0;
+    letGo();
     Vec2 bowlPoint = bowlFront->getPosition();
     switch (k) {
     case 1: // step 3: the spoon is laid in the bowl
-        it->setOpacity(kInBowl);
+        setMark(it, SpoonState::InBowl);
         it->runAction(moveTo(0.3, designPoint(534, 289)));
-        item(2)->runAction(sequence(delay(0.5), fadeTo(0, kAvailable)));
-        goToStep(4);
+        item(2)->runAction(sequence(delay(0.5), fadeTo(0, opacityOf(ItemState::Available))));
+        goToStep(Step::FirstDry);
         hintAfter(1.0);
         celebrationBurst->setPosition(bowlPoint);
         celebrationBurst->resetSystem();
         break;
     case 2: // step 4 and
     case 3: // step 5: a dry ingredient is poured in
-        it->setOpacity(kUnavailable);
+        setMark(it, ItemState::Unavailable);
         if (k == 2) it->setScaleX(-scaleX());
         it->runAction(pour({670, 420}, -50, 2.0, kPourExit));
-        item(k + 1)->runAction(sequence(delay(2.5), fadeTo(0, kAvailable)));
+        item(k + 1)->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(ItemState::Available))));
         dryLayers[k - 2]->runAction(sequence(delay(1.2), scaleTo(2.0, 1.0f * baseScale())));
         later("flor_partical", 0.8, [this] { flor_partical(); });
         flour->setPosition(k == 2 ? designPoint(573, 435) : designPoint(590, 416));
         later("partical_reset", 1.9, [this] { partical_reset(); });
-        goToStep(k == 2 ? 5 : 6);
+        goToStep(k == 2 ? Step::SecondDry : Step::Sugar);
         celebrationBurst->setPosition(bowlPoint);
         hintAfter(3.5);
         break;
     case 4: // step 6: the sugar is poured in; step 7 stirs
         it->runAction(pour({635, 420}, -90, 1.0, kPourExit));
-        it->setOpacity(kUnavailable);
-        item(1)->runAction(sequence(delay(2.5), fadeTo(0, kUnavailable)));
+        setMark(it, ItemState::Unavailable);
+        item(1)->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(SpoonState::ReadyToStir))));
         later("flor_partical", 0.8, [this] { flor_partical(); });
         later("partical_reset", 0.9, [this] { partical_reset(); });
-        goToStep(7);
+        goToStep(Step::Stir);
         celebrationBurst->setPosition(bowlPoint);
         hintAfter(3.5);
         break;
@@ -236,7 +240,7 @@ void level_1::complete() {
     progressFrame->setVisible(false);
     progressBar->setPercentage(0);
     park(item(1));
-    heldItem = 0;
+    letGo();
     audio().playEffect(asset::kParticleSound);
     celebrationBurst->setPosition(bowlFront->getPosition());
     celebrationBurst->resetSystem();
@@ -245,12 +249,14 @@ void level_1::complete() {
 
 void level_1::onTouchEnded(Vec2) {
     if (isReviewRunning) return;
-    int k = heldItem;
-    if (k <= 0 || item(k)->getOpacity() == kUnavailable) return;
+    if (!holding()) return;
+    int k = int(heldItem());
+    // The spoon held to stir shares its mark with a used item: neither goes home.
+    if (markOf<ItemState>(item(k)) == ItemState::Unavailable) return;
     hintCircle->setVisible(false);
     item(k)->setPosition(designPoint(kHomePoints[k - 1]));
     item(k)->setLocalZOrder(4);
-    heldItem = 0;
+    letGo();
     progressFrame->setVisible(false);
     progressBar->setVisible(false);
     hintAfter(0.1);

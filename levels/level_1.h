@@ -16,6 +16,21 @@ public:
     static std::unique_ptr<ck::Scene> createScene();
     bool init() override;
 
+    /// The items in hand, by their number on the table (item 1 is the spoon).
+    enum class Held { Nothing = 0, Spoon = 1, FirstDry = 2, SecondDry = 3, Sugar = 4 };
+    /// The recipe's steps; the level begins at the third.
+    enum class Step { PlaceSpoon = 3, FirstDry = 4, SecondDry = 5, Sugar = 6, Stir = 7 };
+
+    Held heldItem() const { return held<Held>(); }
+    Step step() const { return Step(stepNumber()); }
+    level_marks::SpoonState spoonState() const {
+        return level_marks::markOf<level_marks::SpoonState>(item(1));
+    }
+    /// Item k (2 to 4) on the table.
+    level_marks::ItemState itemState(int k) const {
+        return level_marks::markOf<level_marks::ItemState>(item(k));
+    }
+
     void first_effect() override;
     void hint_action() override;
     void flor_partical();
@@ -36,6 +51,7 @@ private:
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
+    void goToStep(Step s) { LevelBase::goToStep(int(s)); }
     void arrive(int k);
     void stir(ck::Vec2 p);
     void complete();

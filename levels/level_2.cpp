@@ -12,9 +12,12 @@
 using namespace ck;
 
 namespace {
-// Opacity is the item's state: it looks opaque either way.
-constexpr uint8_t kAvailable = 255;
-constexpr uint8_t kUnavailable = 254;
+using level_marks::isFull;
+using level_marks::ItemState;
+using level_marks::kClear;
+using level_marks::kOpaque;
+using level_marks::opacityOf;
+using level_marks::setMark;
 
 const Vec2 kEggHome[4] = {{167, 255}, {155, 225}, {245, 250}, {238, 220}};
 const Vec2 kYolkSpot[4] = {{560, 183}, {586, 181}, {606, 180}, {577, 190}};
@@ -24,12 +27,15 @@ const Vec2 kItemStart[5] = {{-500, 167}, {1500, 212}, {-500, 312}, {1500, 304}, 
 struct HintPath {
     Vec2 start, end;
 };
-// By step counter 1 to 9: four eggs, sugar, butter, milk, mixer, flour.
+// By step, Egg1 to Flour: four eggs, sugar, butter, milk, mixer, flour.
 const HintPath kHintPaths[9] = {
     {{194, 240}, {533, 297}}, {{184, 205}, {533, 297}}, {{273, 233}, {533, 297}},
     {{265, 200}, {533, 297}}, {{324, 143}, {527, 294}}, {{777, 210}, {527, 294}},
     {{247, 298}, {527, 294}}, {{895, 285}, {527, 294}}, {{274, 300}, {527, 294}},
 };
+
+// Inside the circle, with the beaters in the batter.
+const Vec2 kMixerInBatter{560, 330};
 
 const char* const kLogTag = "LEVEL_2";
 } // namespace
@@ -50,10 +56,10 @@ bool level_2::init() {
         char image[32];
         std::snprintf(image, sizeof image, "mix_flor_Level_2_%d.png", i + 1);
         batter[i] = addSprite(image, {578, 234}, 2, indexed("batter", i));
-        batter[i]->setOpacity(0);
+        batter[i]->setOpacity(kClear);
     }
     // The bottom layer first shows the milk poured into the bowl.
-    batter[0]->setOpacity(255);
+    batter[0]->setOpacity(kOpaque);
     batter[0]->setTexture("Level_2_Milk_Ani_1.png");
     batter[0]->setVisible(false);
     milkStream = addSprite("milk_Drop_4.png", {499, 340}, 6, "milkStream");
@@ -95,7 +101,7 @@ bool level_2::init() {
         char image[32];
         std::snprintf(image, sizeof image, "use_item_%d.png", i + 5);
         items[i] = addSprite(image, kItemStart[i], 5, indexed("items", i));
-        items[i]->setOpacity(kUnavailable);
+        setMark(items[i], ItemState::Unavailable);
     }
     // The butter dish: the lump sits in it under the dish's rim. Both width terms are meant.
     Size dish = items[1]->getContentSize();
@@ -105,7 +111,9 @@ bool level_2::init() {
                                "butterRim", 1.0f);
     mixer = addSprite("MIxer1.png", {0, 0}, 2, level_2_names::mixer);
     park(mixer);
-    mixer->runAction(repeatForever(animate({"MIxer1.png", "MIxer1.png"}, 0.3)));
+    // The recipe's mixer shows one picture twice; otherwise its beaters turn as in Level 3.
+    const char* turned = strictRecipe() ? "MIxer1.png" : "MIxer.png";
+    mixer->runAction(repeatForever(animate({"MIxer1.png", turned}, 0.3)));
     flourStream = addStoppedParticles("flour.plist", {583, 430}, 5, "flourStream");
     flourStream->setScaleX(-scaleX());
     mixProbe = addSprite(asset::kHintCircle, {0, 0}, -10, level_2_names::mixProbe, 0.5f);
@@ -116,7 +124,8 @@ bool level_2::init() {
     if (batter[0]->getContentSize().width <= 0 || mixProbe->getContentSize().width <= 0)
         logf(LogLevel::Warning, kLogTag, "mixing images missing: the batter cannot be mixed");
 
-    finishSetUp(1);
+    goToStep(Step::Egg1);
+    finishSetUp();
     return true;
 }
 
@@ -137,36 +146,36 @@ void level_2::first_effect() {
             eggs[i]->runAction(sequence(delay(0.5), moveTo(0.5, eggHome[i])));
         break;
     case 4: // eggs done: the stand leaves, sugar, butter and milk come in; only sugar is ready
-        goToStep(5);
+        goToStep(Step::Sugar);
         hintAfter(1.0);
         eggStand->runAction(sequence(delay(0), moveTo(0.5, designPoint(-197, 223))));
-        items[0]->setOpacity(kAvailable);
+        setMark(items[0], ItemState::Available);
         for (int k = 1; k <= 3; ++k)
             slideIn(items[k - 1], k - 1, 0.5 * k);
         break;
     case 7: // milk in: the first mixing pass
-        goToStep(8);
+        goToStep(Step::Mixer);
         hintAfter(1.0);
         for (Sprite* layer : batter)
-            layer->setOpacity(0);
-        batter[0]->setOpacity(255);
-        items[3]->setOpacity(kAvailable);
+            layer->setOpacity(kClear);
+        batter[0]->setOpacity(kOpaque);
+        setMark(items[3], ItemState::Available);
         slideIn(items[3], 3, 0.5);
         break;
     case 8: // first pass done: the flour
-        goToStep(9);
+        goToStep(Step::Flour);
         hintAfter(1.0);
-        items[4]->setOpacity(kAvailable);
+        setMark(items[4], ItemState::Available);
         slideIn(items[4], 4, 0.5);
         break;
     case 9: // flour in: the second pass over the floured batter
-        goToStep(8);
+        goToStep(Step::Mixer);
         hintAfter(1.0);
         for (Sprite* layer : batter)
-            layer->setOpacity(0);
-        batter[0]->setOpacity(255);
+            layer->setOpacity(kClear);
+        batter[0]->setOpacity(kOpaque);
         batter[0]->setTexture("mix_flor_Level_2_5.png");
-        items[3]->setOpacity(kAvailable);
+        setMark(items[3], ItemState::Available);
         slideIn(items[3], 3, 0.5);
         break;
     default:
@@ -175,7 +184,7 @@ void level_2::first_effect() {
 }
 
 void level_2::hint_action() {
-    if (heldItem >= 1) return;
+    if (holding()) return;
     if (recipeProgress <= 3) {
         // The eggs go in any order: point at the lowest-numbered one still on the stand.
         int egg = 0;
@@ -185,13 +194,17 @@ void level_2::hint_action() {
                 break;
             }
         }
-        goToStep(egg);
+        goToStep(Step(egg));
     }
     hintHand->stopAllActions();
     touch_true();
-    if (stepCounter < 1 || stepCounter > 9) return;
-    const HintPath& path = kHintPaths[stepCounter - 1];
-    hintLoop(path.start, path.start, path.end);
+    int n = stepNumber();
+    if (n < int(Step::Egg1) || n > int(Step::Flour)) return;
+    const HintPath& path = kHintPaths[n - 1];
+    // The mixer's beaters hang 150 below the finger: unless the recipe is strict its glide
+    // ends where they meet the batter.
+    Vec2 end = !strictRecipe() && step() == Step::Mixer ? kMixerInBatter : path.end;
+    hintLoop(path.start, path.start, end, true);
 }
 
 void level_2::egg_Sound() {
@@ -220,45 +233,47 @@ void level_2::onTouchBegan(Vec2 p) {
         if (egg->getBoundingBox().containsPoint(p) && !touchLock && egg->isVisible()) {
             dragEgg->setTexture("Level_2_Egg.png");
             dragEgg->setRotation(0);
-            pick(i);
+            pick(Held(i));
         }
     }
-    for (int i = kSugar; i <= kFlour; ++i) {
-        Sprite* item = items[i - kSugar];
-        if (item->getBoundingBox().containsPoint(p) && !touchLock &&
-            item->getOpacity() == kAvailable) {
+    for (int i = int(Held::Sugar); i <= int(Held::Flour); ++i) {
+        Sprite* item = items[i - int(Held::Sugar)];
+        if (item->getBoundingBox().containsPoint(p) && !touchLock && isPickable(item)) {
             inBowlFlag = false;
-            pick(i);
+            pick(Held(i));
         }
     }
 }
 
+int level_2::heldEgg() const {
+    int h = int(heldItem());
+    return h >= int(Held::Egg1) && h <= int(Held::Egg4) ? h : 0;
+}
+
 void level_2::onTouchMoved(Vec2 p) {
-    switch (heldItem) {
-    case 1:
-    case 2:
-    case 3:
-    case 4:
-        eggs[heldItem - 1]->setVisible(false);
+    if (int egg = heldEgg()) {
+        eggs[egg - 1]->setVisible(false);
         dragEgg->setPosition(p);
-        if (reachesCircle(p)) dropEgg(heldItem);
-        break;
-    case kSugar:
+        if (reachesCircle(p)) dropEgg(egg);
+        return;
+    }
+    switch (heldItem()) {
+    case Held::Sugar:
         items[0]->setPosition(p);
         if (reachesCircle(p)) dropSugar();
         break;
-    case kButter:
+    case Held::Butter:
         items[1]->setPosition(p);
         if (reachesCircle(p)) dropButter();
         break;
-    case kMilk:
+    case Held::Milk:
         items[2]->setPosition(p);
         if (reachesCircle(p)) dropMilk();
         break;
-    case kMixer:
+    case Held::Mixer:
         dragMixer(p);
         break;
-    case kFlour:
+    case Held::Flour:
         items[4]->setPosition(p);
         if (reachesCircle(p)) dropFlour();
         break;
@@ -268,29 +283,27 @@ void level_2::onTouchMoved(Vec2 p) {
 }
 
 void level_2::onTouchEnded(Vec2) {
-    switch (heldItem) {
-    case 1:
-    case 2:
-    case 3:
-    case 4: // back onto the stand where it was
+    if (int egg = heldEgg()) { // back onto the stand where it was
         hintCircle->setVisible(false);
-        eggs[heldItem - 1]->setVisible(true);
+        eggs[egg - 1]->setVisible(true);
         park(dragEgg);
-        heldItem = kNothing;
+        letGo();
         hintAfter(0.5);
-        break;
-    case kSugar:
-    case kButter:
-    case kMilk:
-    case kFlour: {
-        int k = heldItem - kSugar;
+        return;
+    }
+    switch (heldItem()) {
+    case Held::Sugar:
+    case Held::Butter:
+    case Held::Milk:
+    case Held::Flour: {
+        int k = int(heldItem()) - int(Held::Sugar);
         hintCircle->setVisible(false);
         items[k]->runAction(moveTo(0.2, itemHome[k]));
-        heldItem = kNothing;
+        letGo();
         hintAfter(0.5);
         break;
     }
-    case kMixer:
+    case Held::Mixer:
         releaseMixer();
         break;
     default:
@@ -309,7 +322,7 @@ void level_2::dropEgg(int i) {
     park(dragEgg);
     yolks[i - 1]->setPosition(yolkSpot[i - 1]);
     yolks[i - 1]->runAction(sequence(delay(1.0), show()));
-    heldItem = kNothing;
+    letGo();
     celebrationBurst->setPosition(bowlBack->getPosition());
     later("partical_reset", 1.5, [this] { partical_reset(); });
     recipeProgress += 1;
@@ -321,25 +334,26 @@ void level_2::dropEgg(int i) {
 
 void level_2::dropSugar() {
     hintCircle->setVisible(false);
-    heldItem = kNothing;
+    letGo();
     items[0]->runAction(pour({700, 420}, -90, 1.0, {1530, 420}));
-    items[0]->setOpacity(kUnavailable);
-    items[1]->runAction(sequence(delay(2.5), fadeTo(0, kAvailable)));
+    setMark(items[0], ItemState::Unavailable);
+    items[1]->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(ItemState::Available))));
     later("flor_partical", 0.8, [this] { flor_partical(); });
     sugarStream->setPosition(designPoint(634, 416));
     later("partical_reset", 0.9, [this] { partical_reset(); });
-    goToStep(6);
+    goToStep(Step::Butter);
     recipeProgress += 1;
     celebrationBurst->setPosition(bowlBack->getPosition());
-    hintAfter(2.0);
+    // The recipe's hand points at the butter half a second before it can be taken.
+    hintAfter(strictRecipe() ? 2.0 : 2.6);
 }
 
 void level_2::dropButter() {
     hintCircle->setVisible(false);
-    heldItem = kNothing;
+    letGo();
     audio().playEffect("cloth_in_bucket_put_sound.mp3");
     items[1]->runAction(pour({680, 457}, -70, 1.2, {1530, 457}));
-    items[1]->setOpacity(kUnavailable);
+    setMark(items[1], ItemState::Unavailable);
     butterLump->stopAllActions();
     butterLump->runAction(sequence(delay(0.8), scaleTo(1.2, 0.0f, 0.0f)));
     butterMelt->setVisible(true);
@@ -356,19 +370,19 @@ void level_2::dropButter() {
     butterMelt->runAction(
         sequence(delay(0.8), animate(frames("Level_2_Butter_Ani_%d.png", 1, 6), 0.2)));
 
-    items[2]->runAction(sequence(delay(0.8), fadeTo(0, kAvailable)));
+    items[2]->runAction(sequence(delay(0.8), fadeTo(0, opacityOf(ItemState::Available))));
     celebrationBurst->setPosition(designPoint(568, 190));
     later("partical_reset", 2.1, [this] { partical_reset(); });
-    goToStep(7);
+    goToStep(Step::Milk);
     recipeProgress += 1;
     hintAfter(2.7);
 }
 
 void level_2::dropMilk() {
     hintCircle->setVisible(false);
-    heldItem = kNothing;
+    letGo();
     items[2]->runAction(pour({391, 383}, 70, 2.7, {-530, 383}));
-    items[2]->setOpacity(kUnavailable);
+    setMark(items[2], ItemState::Unavailable);
     recipeProgress += 1;
     later("first_effect", 3.0, [this] { first_effect(); });
 
@@ -386,11 +400,12 @@ void level_2::dropMilk() {
 
 void level_2::dropFlour() {
     hintCircle->setVisible(false);
-    heldItem = kNothing;
-    items[4]->setOpacity(kUnavailable);
+    letGo();
+    setMark(items[4], ItemState::Unavailable);
     items[4]->setScaleX(-scaleX());
     items[4]->runAction(pour({724, 420}, -50, 2.0, {-530, 420}));
-    flourHeap->runAction(sequence(fadeTo(0, 255), delay(1.2), scaleTo(2.0, 1.2f * baseScale())));
+    flourHeap->runAction(
+        sequence(fadeTo(0, kOpaque), delay(1.2), scaleTo(2.0, 1.2f * baseScale())));
     later("flor_partical", 0.8, [this] { flor_partical(); });
     flourStream->setPosition(designPoint(617, 448));
     celebrationBurst->setPosition(designPoint(568, 190));
@@ -402,6 +417,7 @@ void level_2::dropFlour() {
 // --- Mixing -------------------------------------------------------------------------------
 
 void level_2::dragMixer(Vec2 p) {
+    stillMixer.moved();
     items[3]->setVisible(false);
     blenderSound();
     mixer->setLocalZOrder(2);
@@ -411,9 +427,10 @@ void level_2::dragMixer(Vec2 p) {
         if (p.y > 400) mixer->setLocalZOrder(10);
         mixer->setPosition(p);
         mixProbe->setPosition(p.x, p.y - drop);
-        if (mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox())) {
+        if (probeInBatter()) {
             chack_Flaver_mix();
             inBowlFlag = true;
+            if (!strictRecipe()) stillMixer.start(mixProbe, [this] { mixHeldStill(); });
         }
         return;
     }
@@ -435,7 +452,17 @@ void level_2::dragMixer(Vec2 p) {
     }
     mixer->setPosition(at);
     mixProbe->setPosition(probe);
-    if (mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox())) chack_Flaver_mix();
+    if (probeInBatter()) chack_Flaver_mix();
+}
+
+bool level_2::probeInBatter() const {
+    return mixProbe->getBoundingBox().intersectsRect(batter[0]->getBoundingBox());
+}
+
+void level_2::mixHeldStill() {
+    if (heldItem() != Held::Mixer || !inBowlFlag || !fingerDown() || !probeInBatter()) return;
+    blenderSound();
+    chack_Flaver_mix();
 }
 
 void level_2::releaseMixer() {
@@ -446,12 +473,12 @@ void level_2::releaseMixer() {
     items[3]->setVisible(true);
     park(mixer);
     later("touch_true", 0.5, [this] { touch_true(); });
-    heldItem = kNothing;
+    letGo();
 }
 
 void level_2::chack_Flaver_mix() {
     hintCircle->setVisible(false);
-    if (batter[1]->getOpacity() != 255) {
+    if (!isFull(batter[1])) {
         // The first quarter also stirs away what lies on top: eggs, melted butter, flour.
         raiseOpacity(batter[1]);
         for (Sprite* yolk : yolks)
@@ -461,7 +488,7 @@ void level_2::chack_Flaver_mix() {
         return;
     }
     for (int i = 2; i <= 4; ++i) {
-        if (batter[i]->getOpacity() != 255) {
+        if (!isFull(batter[i])) {
             raiseOpacity(batter[i]);
             return;
         }
@@ -475,10 +502,10 @@ void level_2::endMixingPass() {
     celebrationBurst->resetSystem();
     items[3]->setVisible(true);
     park(mixer);
-    heldItem = kNothing;
+    letGo();
     if (firstMixFlag) {
         // Done: the mixer is used up, so it cannot be taken again on its way out.
-        items[3]->setOpacity(kUnavailable);
+        setMark(items[3], ItemState::Unavailable);
         later("touch_true", 0.5, [this] { touch_true(); });
         finishLevel();
     } else {

@@ -1,5 +1,6 @@
 #pragma once
 #include "levels/LevelBase.h"
+#include "levels/StillMixer.h"
 
 // --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
 namespace level_2_names {
@@ -13,8 +14,8 @@ inline constexpr const char* mixProbe = "mixProbe";
 /// The second recipe step: four eggs, sugar, butter and milk go into the mixing bowl, the hand
 /// mixer stirs them, the flour follows and the mixer stirs once more.
 ///
-/// An item can be picked only while its opacity is exactly 255; every item starts at 254, the
-/// stage flow raises one at a time and puts a used one back to 254.
+/// An item can be picked only while it is `ItemState::Available`; every item starts
+/// unavailable, the stage flow makes one available at a time and puts a used one back.
 class level_2 : public LevelBase {
 public:
     static std::unique_ptr<ck::Scene> createScene();
@@ -31,8 +32,38 @@ public:
     /// One step of mixing; the step after the four layers are full ends the pass.
     void chack_Flaver_mix();
 
-    // What the held item index means here.
-    enum Held { kNothing = 0, kSugar = 5, kButter = 6, kMilk = 7, kMixer = 8, kFlour = 9 };
+    /// What is in hand: an egg by its place on the stand, or an item.
+    enum class Held {
+        Nothing = 0,
+        Egg1 = 1,
+        Egg4 = 4,
+        Sugar = 5,
+        Butter = 6,
+        Milk = 7,
+        Mixer = 8,
+        Flour = 9,
+    };
+    /// The steps, each with its hand: the eggs in any order (the hand points at the first
+    /// still on the stand), then the items; the mixer's step comes twice.
+    enum class Step {
+        NoEgg = 0,
+        Egg1 = 1,
+        Egg4 = 4,
+        Sugar = 5,
+        Butter = 6,
+        Milk = 7,
+        Mixer = 8,
+        Flour = 9,
+    };
+
+    Held heldItem() const { return held<Held>(); }
+    Step step() const { return Step(stepNumber()); }
+    /// Item i (0 sugar to 4 flour) on the table.
+    level_marks::ItemState itemState(int i) const {
+        return level_marks::markOf<level_marks::ItemState>(items[i]);
+    }
+    /// The egg in hand (1 to 4), or 0.
+    int heldEgg() const;
 
     int recipeProgress = 0;
     bool firstMixFlag = false;
@@ -67,6 +98,7 @@ public:
     ck::Sprite* mixProbe = nullptr;
 
 private:
+    void goToStep(Step s) { LevelBase::goToStep(int(s)); }
     void onTouchBegan(ck::Vec2 p) override;
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
@@ -77,6 +109,10 @@ private:
     void dropMilk();
     void dropFlour();
     void dragMixer(ck::Vec2 p);
+    bool probeInBatter() const;
+    /// A mixing step while the mixer rests in the bowl (unless the recipe is strict).
+    void mixHeldStill();
+    StillMixer stillMixer;
     void releaseMixer();
     void endMixingPass();
     void slideIn(ck::Sprite* item, int k, double wait);

@@ -13,26 +13,16 @@
 using namespace ck;
 
 namespace {
-// Opacity is state; every value here looks fully opaque.
-constexpr uint8_t kPickable = 255;
-constexpr uint8_t kDead = 254; // bowls and the tray before (or after) their turn
-
-constexpr uint8_t kDoorShut = 252;
-constexpr uint8_t kDoorReady = 255;
-constexpr uint8_t kDoorOpen = 253;
-constexpr uint8_t kDoorOpenWithTray = 254;
-
-constexpr uint8_t kSwitchDead = 253;
-constexpr uint8_t kSwitchReady = 255;
-constexpr uint8_t kSwitchBaking = 254;
-constexpr uint8_t kSwitchDone = 250;
-
-constexpr uint8_t kTrayDead = 254;
-constexpr uint8_t kTrayPickable = 255;
-constexpr uint8_t kTrayInOven = 253;
-constexpr uint8_t kTrayOut = 250;
-
-constexpr int kTrayInsideTag = 10;
+using level_marks::BowlState;
+using level_marks::DoorState;
+using level_marks::isFull;
+using level_marks::kClear;
+using level_marks::kOpaque;
+using level_marks::setMark;
+using level_marks::setTagMark;
+using level_marks::SwitchState;
+using level_marks::TrayPlace;
+using level_marks::TrayState;
 
 const Vec2 kBigBowlHome{256, 205};
 const Vec2 kSmallBowlHome{590, 255};
@@ -41,7 +31,7 @@ const Vec2 kTrayHome{714, 224};
 const Vec2 kTrayInOvenPoint{115, 458};
 const Vec2 kSwitchBlink{195, 565};
 
-// The recipe, one row a step (the step counter, 1 to 11): the hand's hint for the step, a
+// The recipe, one row a step (`level_3::Step`, 1 to 11): the hand's hint for the step, a
 // glide from start to end or a blink at the switch, and after the colon what finishes it.
 // Two steps first move the circle to where the next drop will go.
 struct Hint {
@@ -62,6 +52,30 @@ const Hint kHints[] = {
     {{126, 407}, {722, 223}},                        // 10 the tray out of the oven: dragTray
     {{722, 223}, {268, 221}},                        // 11 the cupcakes to the plate: serveCupcakes
 };
+
+// The same steps as the child is guided unless the recipe is strict: each row shows the circle
+// where its step needs it (the drop target, or what to touch), and a glide that carries
+// something (`drop`) ends inside its circle. The tray is taken out from where it lies.
+struct Guide {
+    Vec2 start, end;
+    bool blink;
+    Vec2 circle;
+    bool drop;
+};
+const Guide kGuides[] = {
+    {{614, 250}, {282, 271}, false, {265, 336}, true},  // 1 the small bowl
+    {{680, 223}, {280, 232}, false, {265, 336}, true},  // 2 the mixer into the big bowl
+    {{270, 241}, {740, 227}, false, {713, 328}, true},  // 3 the big bowl to the tray
+    {{145, 480}, {140, 338}, false, {116, 451}, false}, // 4 open the door
+    {{722, 223}, {126, 407}, false, {116, 451}, true},  // 5 the tray into the oven
+    {{140, 338}, {145, 480}, false, {113, 351}, false}, // 6 close the door
+    {kSwitchBlink, {}, true, {185, 583}, false},        // 7 switch on
+    {kSwitchBlink, {}, true, {185, 583}, false},        // 8 switch off
+    {{145, 480}, {140, 338}, false, {116, 451}, false}, // 9 open the door
+    {{115, 458}, {722, 223}, false, {753, 228}, true},  // 10 the tray out of the oven
+    {{722, 223}, {268, 221}, false, {260, 280}, true},  // 11 the cupcakes to the plate
+};
+static_assert(std::size(kGuides) == std::size(kHints));
 
 } // namespace
 
@@ -85,7 +99,8 @@ bool level_3::init() {
     addMixer();
     addTrayAndPlate();
 
-    finishSetUp(1);
+    goToStep(Step::SmallBowlPour);
+    finishSetUp();
     return true;
 }
 
@@ -96,14 +111,14 @@ void level_3::addOven() {
     // Anchored at its hinge, so squashing its height shows it open.
     ovenDoor = addSprite("ovan_Door.png", {113, 330}, 0, "ovenDoor");
     ovenDoor->setAnchorPoint({0.5f, 0.0f});
-    ovenDoor->setOpacity(kDoorShut);
+    setMark(ovenDoor, DoorState::ShutDead);
     ovenSwitch = addSprite("ovan_off.png", {185, 583}, 0, level_3_names::ovenSwitch, 0.5f);
-    ovenSwitch->setOpacity(kSwitchDead);
+    setMark(ovenSwitch, SwitchState::Dead);
 }
 
 void level_3::addBigBowl() {
     bowlBack = addSprite("Main_bowl_back.png", {-256, 205}, 0, "bowlBack");
-    bowlBack->setOpacity(kDead);
+    setMark(bowlBack, BowlState::Dead);
     Size bowl = bowlBack->getContentSize();
 
     // What Level 1 left in this bowl: the stirred dry mix.
@@ -114,10 +129,10 @@ void level_3::addBigBowl() {
         std::snprintf(image, sizeof image, "mix_flor_%d.png", i + 1);
         batter[i] = addChildSprite(bowlBack, image, {bowl.width / 2 + 10, bowl.height / 2 + 15}, 2,
                                    indexed("batter", i));
-        batter[i]->setOpacity(0);
+        batter[i]->setOpacity(kClear);
     }
     // The top layer shows the poured batter until the mixing layers cover it.
-    batter[4]->setOpacity(255);
+    batter[4]->setOpacity(kOpaque);
     batter[4]->setTexture("Level_2_Butter_Ani_1.png");
     batter[4]->setVisible(false);
 
@@ -136,7 +151,7 @@ void level_3::addBigBowl() {
 
 void level_3::addSmallBowl() {
     smallBowl = addSprite("mixer_Bowl_back.png", {1590, 255}, 0, "smallBowl");
-    smallBowl->setOpacity(kPickable);
+    setMark(smallBowl, BowlState::Pickable);
     Size bowl = smallBowl->getContentSize();
     smallBowlBatter = addChildSprite(smallBowl, "mix_flor_5.png",
                                      {bowl.width / 2 + 5, bowl.height / 2}, 3, "smallBowlBatter");
@@ -146,7 +161,7 @@ void level_3::addSmallBowl() {
 
 void level_3::addMixer() {
     mixerItem = addSprite("use_item_8.png", kMixerItemHome, 5, "mixerItem");
-    mixerItem->setOpacity(kPickable);
+    setMark(mixerItem, BowlState::Pickable);
 
     auto m = Sprite::create("MIxer1.png");
     m->setPosition(parkingPoint());
@@ -163,7 +178,7 @@ void level_3::addMixer() {
 
 void level_3::addTrayAndPlate() {
     tray = addSprite("mix_plat.png", {1714, 224}, 2, "tray");
-    tray->setOpacity(kTrayDead);
+    setMark(tray, TrayState::Dead);
     trayBatter = addChildSprite(tray, "plate_mix.png", {148, 59}, 5, "trayBatter", 0.0f);
 
     auto st = ParticleSystem::create("Steram.plist");
@@ -189,19 +204,40 @@ void level_3::first_effect() {
 }
 
 void level_3::hint_action() {
-    if (heldItem > 0) return;
+    if (holding()) return;
     hintHand->stopAllActions();
     touch_true();
-    if (stepCounter < 1 || stepCounter > int(std::size(kHints))) return;
+    int n = stepNumber();
+    if (n < 1 || n > int(std::size(kHints))) return;
 
-    const Hint& h = kHints[stepCounter - 1];
+    if (!strictRecipe()) {
+        // A door opened before the big bowl's pour moves the count on past the pour, which
+        // still waits while its tray is out on the table.
+        if (n > int(Step::TrayPour) && bowlState() == BowlState::Pickable &&
+            trayPlace() != TrayPlace::Inside)
+            n = int(Step::TrayPour);
+        const Guide& g = kGuides[n - 1];
+        guide(g.start, g.end, g.blink, g.circle, g.drop);
+        return;
+    }
+    const Hint& h = kHints[n - 1];
     if (h.circle) hintCircle->setPosition(designPoint(*h.circle));
     if (h.blink) {
-        hintHand->setPosition(designPoint(h.start));
-        hintHand->runAction(repeatForever(blink(1.0, 1)));
+        hintBlink(h.start);
     } else {
         hintLoop(h.start, h.start, h.end);
     }
+}
+
+void level_3::guide(Vec2 start, Vec2 end, bool blinks, Vec2 circle, bool drop) {
+    hintCircle->setPosition(designPoint(circle));
+    hintCircle->setVisible(true);
+    if (blinks)
+        hintBlink(start);
+    else
+        hintLoop(start, start, end, drop);
+    // What to touch is under the circle.
+    if (!drop) noteHint(designPoint(circle), designPoint(circle), true);
 }
 
 void level_3::milk_Sound() {
@@ -211,90 +247,93 @@ void level_3::milk_Sound() {
 // --- Touches ----------------------------------------------------------------------------------
 
 void level_3::onTouchBegan(Vec2 p) {
-    if (hits(smallBowl, p) && !touchLock && smallBowl->getOpacity() == kPickable) {
-        pick(kSmallBowl);
+    if (hits(smallBowl, p) && !touchLock && isPickable(smallBowl)) {
+        pick(Held::SmallBowl);
         return;
     }
     if (tryNextButton(p, [] { return level_4::createScene(); })) return;
-    if (hits(mixerItem, p) && !touchLock && mixerItem->getOpacity() == kPickable) {
-        pick(kMixer);
+    if (hits(mixerItem, p) && !touchLock && isPickable(mixerItem)) {
+        pick(Held::Mixer);
         return;
     }
-    if (hits(bowlBack, p) && !touchLock && bowlBack->getOpacity() == kPickable) {
-        pick(kBigBowl);
+    if (hits(bowlBack, p) && !touchLock && isPickable(bowlBack)) {
+        pick(Held::BigBowl);
         return;
     }
-    uint8_t door = ovenDoor->getOpacity();
-    if (hits(ovenDoor, p) && !touchLock && (door == kDoorReady || door == kDoorOpenWithTray)) {
+    DoorState door = doorState();
+    if (hits(ovenDoor, p) && !touchLock &&
+        (door == DoorState::ShutReady || door == DoorState::OpenWithTray)) {
         tapDoor();
         return;
     }
-    uint8_t trayState = tray->getOpacity();
-    if (hits(tray, p) && !touchLock && (trayState == kTrayPickable || trayState == kTrayOut)) {
+    TrayState trayNow = trayState();
+    if (hits(tray, p) && !touchLock &&
+        (trayNow == TrayState::Pickable || trayNow == TrayState::Out)) {
         pickTray();
         return;
     }
-    uint8_t sw = ovenSwitch->getOpacity();
-    if (hits(ovenSwitch, p) && !touchLock && (sw == kSwitchReady || sw == kSwitchBaking)) {
+    SwitchState sw = switchState();
+    if (hits(ovenSwitch, p) && !touchLock &&
+        (sw == SwitchState::Ready || sw == SwitchState::Baking)) {
         tapSwitch();
         return;
     }
 }
 
 void level_3::onTouchMoved(Vec2 p) {
-    switch (heldItem) {
-    case kSmallBowl:
+    switch (heldItem()) {
+    case Held::SmallBowl:
         smallBowl->setPosition(p);
         smallBowl->setLocalZOrder(10);
         if (reachesCircle(p)) pourSmallBowl();
         break;
-    case kMixer:
+    case Held::Mixer:
         dragMixer(p);
         break;
-    case kBigBowl:
+    case Held::BigBowl:
         bowlBack->setPosition(p);
         bowlBack->setLocalZOrder(10);
         if (reachesCircle(p)) pourBigBowl();
         break;
-    case kTray:
+    case Held::Tray:
         dragTray(p);
         break;
-    case kCupcakes:
+    case Held::Cupcakes:
         serveCupcakes(p);
         break;
-    default:
+    case Held::Nothing:
         break;
     }
 }
 
 void level_3::onTouchEnded(Vec2) {
-    switch (heldItem) {
-    case kSmallBowl:
+    switch (heldItem()) {
+    case Held::SmallBowl:
         hintCircle->setVisible(false);
         smallBowl->setLocalZOrder(1);
         smallBowl->runAction(moveTo(0.2, designPoint(kSmallBowlHome)));
         break;
-    case kMixer:
+    case Held::Mixer:
         releaseMixer();
         return;
-    case kBigBowl:
+    case Held::BigBowl:
         bowlBack->setLocalZOrder(2);
         hintCircle->setVisible(false);
         bowlBack->runAction(moveTo(0.2, designPoint(kBigBowlHome)));
         break;
-    case kTray:
+    case Held::Tray:
         hintCircle->setVisible(false);
         // A tray on its way out of the oven goes back in.
         tray->runAction(moveTo(
-            0.2, designPoint(tray->getTag() == kTrayInsideTag ? kTrayInOvenPoint : kTrayHome)));
+            0.2, designPoint(trayPlace() == TrayPlace::Inside ? kTrayInOvenPoint : kTrayHome)));
         break;
-    case kCupcakes:
+    case Held::Cupcakes:
         releaseCupcakes();
         return;
-    default:
+    case Held::Nothing:
         return;
     }
-    heldItem = kNothing;
+    letGo();
     hintAfter(0.5);
 }
 
@@ -302,12 +341,12 @@ void level_3::onTouchEnded(Vec2) {
 
 void level_3::pourSmallBowl() {
     hintCircle->setVisible(false);
-    heldItem = kNothing;
+    letGo();
     smallBowl->setLocalZOrder(2);
 
     // Tipped well over, its opening to the big bowl; the point keeps its lip on the stream.
     smallBowl->runAction(pour({305, 462}, -70, 2.7, {1530, 426}));
-    smallBowl->setOpacity(kDead);
+    setMark(smallBowl, BowlState::Dead);
 
     pourStream->stopAllActions();
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
@@ -318,7 +357,7 @@ void level_3::pourSmallBowl() {
     runStream(pourStream, frames("Color_flow_%d.png", 1, 3));
     mixerItem->runAction(sequence(delay(4.0), moveTo(0.5, designPoint(680, 223))));
 
-    nextStep();
+    goToStep(Step::Mixing);
     hintAfter(4.5);
 
     smallBowlBatter->runAction(sequence(delay(0.8), scaleTo(2.5, 0.0f)));
@@ -334,6 +373,7 @@ bool level_3::probeInBowl() const {
 }
 
 void level_3::dragMixer(Vec2 p) {
+    stillMixer.moved();
     mixerItem->setVisible(false);
     blenderSound();
     mixer->setLocalZOrder(2);
@@ -346,6 +386,7 @@ void level_3::dragMixer(Vec2 p) {
         if (probeInBowl()) {
             chack_Flaver_mix();
             inBowlFlag = true;
+            if (!strictRecipe()) stillMixer.start(mixProbe, [this] { mixHeldStill(); });
         }
         return;
     }
@@ -380,11 +421,17 @@ void level_3::dragMixer(Vec2 p) {
     if (probeInBowl()) chack_Flaver_mix();
 }
 
+void level_3::mixHeldStill() {
+    if (heldItem() != Held::Mixer || !inBowlFlag || !fingerDown() || !probeInBowl()) return;
+    blenderSound();
+    chack_Flaver_mix();
+}
+
 void level_3::chack_Flaver_mix() {
     hintCircle->setVisible(false);
 
     // First the poured batter, the small bowl's rest and the flour fade into the first layer.
-    if (batter[0]->getOpacity() != 255) {
+    if (!isFull(batter[0])) {
         raiseOpacity(batter[0]);
         lowerOpacity(batter[4]);
         lowerOpacity(smallBowlBatter);
@@ -392,13 +439,13 @@ void level_3::chack_Flaver_mix() {
         return;
     }
     for (int i = 1; i <= 3; ++i) {
-        if (batter[i]->getOpacity() != 255) {
+        if (!isFull(batter[i])) {
             raiseOpacity(batter[i]);
             return;
         }
     }
     // Then the smooth batter comes back over the mixing layers.
-    if (batter[4]->getOpacity() != 255) {
+    if (!isFull(batter[4])) {
         raiseOpacity(batter[4]);
         return;
     }
@@ -414,24 +461,24 @@ void level_3::endMixing() {
 
     mixerItem->setVisible(true);
     park(mixer);
-    heldItem = kNothing;
+    letGo();
 
     pourStream->setPosition(designPoint(683, 320));
     pourStream->setLocalZOrder(20);
     pourStream->setScaleX(-scaleX());
     hintCircle->setPosition(designPoint(713, 328));
 
-    bowlBack->setOpacity(kPickable);
+    setMark(bowlBack, BowlState::Pickable);
     for (int i = 0; i < 4; ++i)
-        batter[i]->setOpacity(0);
+        batter[i]->setOpacity(kClear);
 
-    nextStep();
+    goToStep(Step::TrayPour);
     tray->runAction(sequence(delay(1.0), moveTo(0.5, designPoint(kTrayHome))));
     hintAfter(1.0);
 
     mixerItem->runAction(sequence(delay(0.5), moveTo(0.5, designPoint(kMixerItemHome))));
 
-    ovenDoor->setOpacity(kDoorReady);
+    setMark(ovenDoor, DoorState::ShutReady);
 }
 
 void level_3::releaseMixer() {
@@ -442,7 +489,7 @@ void level_3::releaseMixer() {
     hintCircle->setVisible(false);
     mixerItem->setVisible(true);
     park(mixer);
-    heldItem = kNothing;
+    letGo();
     hintAfter(0.5);
 }
 
@@ -450,11 +497,11 @@ void level_3::releaseMixer() {
 
 void level_3::pourBigBowl() {
     hintCircle->setVisible(false);
-    heldItem = kNothing;
+    letGo();
 
     // Tipped well over, its opening to the tin; the point keeps its lip on the stream.
     bowlBack->runAction(pour({598, 485}, 70, 2.7, {-530, 446}));
-    bowlBack->setOpacity(kDead);
+    setMark(bowlBack, BowlState::Dead);
 
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
     pourStream->stopAllActions();
@@ -476,13 +523,13 @@ void level_3::tapDoor() {
     touchLock = true;
     stopHintHand();
     audio().playEffect("open_oven.mp3");
-    if (ovenDoor->getOpacity() == kDoorReady) { // steps 4 and 9: open
-        ovenDoor->setOpacity(kDoorOpen);
-        tray->setOpacity(kTrayPickable);
+    if (doorState() == DoorState::ShutReady) { // steps 4 and 9: open
+        setMark(ovenDoor, DoorState::Open);
+        setMark(tray, TrayState::Pickable);
         ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 0.2f * scaleY()));
     } else { // step 6: close, the tray inside
-        ovenDoor->setOpacity(kDoorShut);
-        ovenSwitch->setOpacity(kSwitchReady);
+        setMark(ovenDoor, DoorState::ShutDead);
+        setMark(ovenSwitch, SwitchState::Ready);
         ovenDoor->setLocalZOrder(6); // in front of the tray
         ovenDoor->runAction(scaleTo(0.5, 1.0f * scaleX(), 1.0f * scaleY()));
     }
@@ -494,11 +541,11 @@ void level_3::pickTray() {
     audio().playEffect(asset::kTapSound);
     stopHintHand();
     touchLock = true;
-    if (tray->getOpacity() == kTrayPickable) {
-        heldItem = kTray;
-        if (ovenDoor->getOpacity() == kDoorOpen) hintCircle->setVisible(true);
+    if (trayState() == TrayState::Pickable) {
+        hold(Held::Tray);
+        if (doorState() == DoorState::Open) hintCircle->setVisible(true);
     } else {
-        heldItem = kCupcakes;
+        hold(Held::Cupcakes);
         hintCircle->setVisible(true);
     }
 }
@@ -508,19 +555,19 @@ void level_3::dragTray(Vec2 p) {
     tray->setLocalZOrder(10);
     if (!reachesCircle(p)) return;
 
-    heldItem = kNothing;
+    letGo();
     hintCircle->setVisible(false);
-    if (tray->getTag() != kTrayInsideTag) { // step 5: into the oven
-        tray->setTag(kTrayInsideTag);
+    if (trayPlace() != TrayPlace::Inside) { // step 5: into the oven
+        setTagMark(tray, TrayPlace::Inside);
         tray->setLocalZOrder(2);
-        ovenDoor->setOpacity(kDoorOpenWithTray);
-        tray->setOpacity(kTrayInOven);
+        setMark(ovenDoor, DoorState::OpenWithTray);
+        setMark(tray, TrayState::InOven);
         tray->runAction(
             spawn(scaleTo(0.5, 0.5f * baseScale()), moveTo(0.5, designPoint(kTrayInOvenPoint))));
     } else { // step 10: out of the oven
-        tray->setTag(0);
+        setTagMark(tray, TrayPlace::Outside);
         tray->setLocalZOrder(5);
-        tray->setOpacity(kTrayOut);
+        setMark(tray, TrayState::Out);
         hintCircle->setPosition(designPoint(260, 280)); // over the plate
         celebrationBurst->setPosition(designPoint(713, 238));
         partical_reset();
@@ -541,9 +588,9 @@ void level_3::pressSwitch() {
 
 void level_3::tapSwitch() {
     stopHintHand();
-    if (ovenSwitch->getOpacity() == kSwitchReady) { // step 7: on
+    if (switchState() == SwitchState::Ready) { // step 7: on
         touchLock = true;
-        ovenSwitch->setOpacity(kSwitchBaking);
+        setMark(ovenSwitch, SwitchState::Baking);
         audio().playEffect("Microwave-.mp3", true);
         pressSwitch();
         later("touch_true", 6.5, [this] { touch_true(); });
@@ -562,9 +609,9 @@ void level_3::tapSwitch() {
     } else { // step 8: off
         audio().stopAllEffects();
         touchLock = true;
-        ovenDoor->setOpacity(kDoorReady);
+        setMark(ovenDoor, DoorState::ShutReady);
         later("touch_true", 0.8, [this] { touch_true(); });
-        ovenSwitch->setOpacity(kSwitchDone);
+        setMark(ovenSwitch, SwitchState::Done);
         pressSwitch();
         ovenSwitch->setTexture("ovan_off.png");
         ovenDoor->setTexture("ovan_Door.png");
@@ -581,7 +628,7 @@ void level_3::serveCupcakes(Vec2 p) {
     if (!reachesCircle(p)) return;
 
     hintCircle->setVisible(false);
-    heldItem = kNothing;
+    letGo();
     celebrationBurst->setPosition(designPoint(260, 280));
     partical_reset();
     cupcakes->runAction(moveTo(0.5, designPoint(247, 224)));
@@ -595,6 +642,6 @@ void level_3::releaseCupcakes() {
     hintCircle->setVisible(false);
     trayBatter->setVisible(true);
     park(cupcakes);
-    heldItem = kNothing;
+    letGo();
     hintAfter(0.5);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include "levels/LevelBase.h"
+#include "levels/StillMixer.h"
 
 // --- Names other code finds this scene's nodes and pictures by (the autoplayer) -----------
 namespace level_3_names {
@@ -17,10 +18,9 @@ inline constexpr const char* mixProbe = "mixProbe";
 /// The third recipe step: pour the batter into the big bowl, mix it with the hand mixer, pour
 /// it into the cupcake tray, bake the tray in the oven and serve the cupcakes on a plate.
 ///
-/// The oven keeps its state in opacities that all look opaque: the door (252 shut and dead,
-/// 255 shut and ready to open, 253 open, 254 open with the tray inside), the switch (253 dead,
-/// 255 ready, 254 baking, 250 done) and the tray (254 dead, 255 pickable, 253 in the oven,
-/// 250 out of the oven with the cupcakes on it). The tray's tag is 10 while it is inside.
+/// The oven keeps its state in opacity marks that all look opaque (`level_marks::DoorState`,
+/// `SwitchState`, `TrayState`), and the tray's tag says whether it is inside
+/// (`level_marks::TrayPlace`); the readers below name them.
 class level_3 : public LevelBase {
 public:
     static std::unique_ptr<ck::Scene> createScene();
@@ -32,8 +32,44 @@ public:
     /// One mixing step; the step after all five layers are done ends the mixing.
     void chack_Flaver_mix();
 
-    // What the held item index means here.
-    enum Held { kNothing = 0, kSmallBowl = 1, kMixer = 2, kBigBowl = 3, kTray = 4, kCupcakes = 5 };
+    enum class Held { Nothing = 0, SmallBowl = 1, Mixer = 2, BigBowl = 3, Tray = 4, Cupcakes = 5 };
+    /// The recipe's order (the hint table's rows). From `TrayPour` on the count runs on from
+    /// the child's last step, which may run ahead of this order (see `nextStep`).
+    enum class Step {
+        SmallBowlPour = 1,
+        Mixing = 2,
+        TrayPour = 3,
+        OpenDoor = 4,
+        TrayIn = 5,
+        CloseDoor = 6,
+        SwitchOn = 7,
+        SwitchOff = 8,
+        OpenDoorAgain = 9,
+        TrayOut = 10,
+        Serve = 11,
+    };
+
+    Held heldItem() const { return held<Held>(); }
+    Step step() const { return Step(stepNumber()); }
+    level_marks::DoorState doorState() const {
+        return level_marks::markOf<level_marks::DoorState>(ovenDoor);
+    }
+    level_marks::SwitchState switchState() const {
+        return level_marks::markOf<level_marks::SwitchState>(ovenSwitch);
+    }
+    level_marks::TrayState trayState() const {
+        return level_marks::markOf<level_marks::TrayState>(tray);
+    }
+    level_marks::TrayPlace trayPlace() const {
+        return level_marks::tagOf<level_marks::TrayPlace>(tray);
+    }
+    /// The big bowl (its back carries the mark).
+    level_marks::BowlState bowlState() const {
+        return level_marks::markOf<level_marks::BowlState>(bowlBack);
+    }
+    level_marks::BowlState smallBowlState() const {
+        return level_marks::markOf<level_marks::BowlState>(smallBowl);
+    }
 
     bool inBowlFlag = false;
 
@@ -74,14 +110,22 @@ private:
     void addTrayAndPlate();
 
     bool probeInBowl() const;
-    /// A step ends by counting on, not by naming the next step: the door may be opened
-    /// before the big bowl's pour, and the count then runs ahead of the recipe's order.
-    void nextStep() { goToStep(stepCounter + 1); }
+    /// The first three steps always come in order and are named where they begin.
+    void goToStep(Step s) { LevelBase::goToStep(int(s)); }
+    /// Every step from the big bowl's pour on ends by counting on, not by naming the next
+    /// step: the door may be opened before that pour, and the count then runs ahead of the
+    /// recipe's order. The hint shown is the row of the count.
+    void nextStep() { LevelBase::goToStep(stepNumber() + 1); }
 
     void pourSmallBowl();
     void pourBigBowl();
 
     void dragMixer(ck::Vec2 p);
+    /// A mixing step while the mixer rests in the bowl (unless the recipe is strict).
+    void mixHeldStill();
+    StillMixer stillMixer;
+    /// One row of the default guidance (design points).
+    void guide(ck::Vec2 start, ck::Vec2 end, bool blinks, ck::Vec2 circle, bool drop);
     void endMixing();
     void releaseMixer();
 

@@ -13,7 +13,8 @@ using namespace ck;
 namespace {
 constexpr int kLastCut = 11;
 constexpr float kRawShift = 68; // the cut table and the hand path are drawn 68 raw to the right
-constexpr int kCrossedStartGate = 10;
+using level_marks::setTagMark;
+using level_marks::StartGate;
 
 struct Cut {
     float x, y;
@@ -51,24 +52,41 @@ bool level_4::init() {
     endGate = addSprite(asset::kHintCircle, {340, 212}, -11, level_4_names::endGate, 0.8f);
     addHintHand(10);
     hintHand->setVisible(true); // parked off screen, so it need not hide
+    // The recipe has no circle here; otherwise one shows where each swipe ends.
+    if (!strictRecipe()) addHintCircle({340, 212});
     addNextButton();
     addCelebrationBurst();
 
     cutIndex = 1;
-    finishSetUp(1);
+    goToStep(Step::Cutting);
+    finishSetUp();
     return true;
 }
 
 void level_4::first_effect() {
-    hintAfter(1.0);
+    // The recipe's first hand comes before the arrow and the gates of the first cut.
+    hintAfter(strictRecipe() ? 1.0 : 1.6);
     cakeBase->runAction(moveTo(0.5, designPoint(568, 210)));
     cake->runAction(moveTo(0.5, designPoint(553, 224)));
     later("arrow_action", 1.5, [this] { arrow_action(); });
 }
 
 void level_4::hint_action() {
-    if (heldItem >= 1) return;
+    if (holding()) return;
     hintHand->stopAllActions();
+    if (!strictRecipe()) {
+        // What the hand shows can be done at once.
+        touch_true();
+        // Along the cut the arrow shows: from its start gate to its end gate.
+        if (cutIndex > kLastCut) return;
+        Vec2 from, to;
+        gatePoints(cutIndex, from, to);
+        hintHand->setPosition(from);
+        hintCircle->setPosition(to);
+        hintCircle->setVisible(true);
+        glide(from, to, false);
+        return;
+    }
     later("touch_true", 1.0, [this] { touch_true(); });
     Vec2 start = designPoint(683, 195) + Vec2(kRawShift, 0);
     Vec2 target = designPoint(360, 195) + Vec2(kRawShift, 0);
@@ -76,20 +94,27 @@ void level_4::hint_action() {
     hintHand->runAction(repeatForever(sequence(show(), moveTo(0, start), moveTo(1.0, target))));
 }
 
+void level_4::gatePoints(int c, Vec2& start, Vec2& end) const {
+    Vec2 p = cutPoints[c];
+    if (c <= 4) {
+        start = {p.x + 165, p.y};
+        end = {p.x - 150, p.y};
+    } else {
+        float d = float(cutAngles[c]) + 20;
+        start = {p.x - d, p.y - 45};
+        end = {p.x + d, p.y + 45};
+    }
+}
+
 void level_4::arrow_action() {
     int c = cutIndex;
     Vec2 p = cutPoints[c];
     float angle = float(cutAngles[c]);
-    if (c <= 4) {
-        arrow1->runAction(sequence(moveTo(0, p), rotateTo(0, angle), show()));
-        startGate->runAction(moveTo(0, {p.x + 165, p.y}));
-        endGate->runAction(moveTo(0, {p.x - 150, p.y}));
-    } else {
-        arrow2->runAction(sequence(moveTo(0, p), rotateTo(0, angle), show()));
-        float d = angle + 20;
-        startGate->runAction(moveTo(0, {p.x - d, p.y - 45}));
-        endGate->runAction(moveTo(0, {p.x + d, p.y + 45}));
-    }
+    Vec2 start, end;
+    gatePoints(c, start, end);
+    (c <= 4 ? arrow1 : arrow2)->runAction(sequence(moveTo(0, p), rotateTo(0, angle), show()));
+    startGate->runAction(moveTo(0, start));
+    endGate->runAction(moveTo(0, end));
 }
 
 void level_4::onTouchBegan(Vec2 p) {
@@ -97,7 +122,7 @@ void level_4::onTouchBegan(Vec2 p) {
     // Once the last cut is made the gates stay put, and there is no thirteenth frame to cut to.
     if (cutIndex <= kLastCut && startGate->getBoundingBox().containsPoint(p) && !touchLock) {
         touchLock = true;
-        heldItem = cutIndex < 5 ? 1 : 2;
+        hold(cutIndex < 5 ? Held::CrossCut : Held::LengthCut);
         stopHintHand();
         return;
     }
@@ -105,23 +130,24 @@ void level_4::onTouchBegan(Vec2 p) {
 }
 
 void level_4::onTouchMoved(Vec2 p) {
-    if (isReviewRunning || (heldItem != 1 && heldItem != 2)) return;
+    if (isReviewRunning || !holding()) return;
     Rect reach(p.x, p.y, 200 * scaleX(), 200 * scaleY());
-    if (reach.intersectsRect(startGate->getBoundingBox())) startGate->setTag(kCrossedStartGate);
-    if (reach.intersectsRect(endGate->getBoundingBox()) && startGate->getTag() == kCrossedStartGate)
+    if (reach.intersectsRect(startGate->getBoundingBox()))
+        setTagMark(startGate, StartGate::Crossed);
+    if (reach.intersectsRect(endGate->getBoundingBox()) && startGateState() == StartGate::Crossed)
         makeCut();
 }
 
 void level_4::makeCut() {
-    int kind = heldItem;
-    startGate->setTag(0);
-    heldItem = 0;
+    Held kind = heldItem();
+    setTagMark(startGate, StartGate::Waiting);
+    letGo();
     ++cutIndex;
     audio().playEffect("cut.mp3");
     char frame[40];
     std::snprintf(frame, sizeof frame, level_4_names::cakeFrameImage, cutIndex);
     cake->setTexture(frame);
-    (kind == 1 ? arrow1 : arrow2)->setVisible(false);
+    (kind == Held::CrossCut ? arrow1 : arrow2)->setVisible(false);
     later("touch_true", 0.5, [this] { touch_true(); });
     if (cutIndex <= kLastCut) {
         arrow_action();
@@ -133,7 +159,7 @@ void level_4::makeCut() {
 }
 
 void level_4::onTouchEnded(Vec2) {
-    if (isReviewRunning || heldItem <= 0) return;
-    heldItem = 0;
+    if (isReviewRunning || !holding()) return;
+    letGo();
     later("touch_true", 0.5, [this] { touch_true(); });
 }

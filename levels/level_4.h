@@ -27,6 +27,18 @@ public:
     void hint_action() override;
     void arrow_action();
 
+    /// The swipe in hand: across the cake (the first four cuts) or along it.
+    enum class Held { Nothing = 0, CrossCut = 1, LengthCut = 2 };
+    /// One step: the same hand shows every cut; `cutIndex` counts the cuts within it.
+    enum class Step { Cutting = 1 };
+
+    Held heldItem() const { return held<Held>(); }
+    Step step() const { return Step(stepNumber()); }
+    level_marks::StartGate startGateState() const {
+        return level_marks::tagOf<level_marks::StartGate>(startGate);
+    }
+
+    /// The cut the arrows show, from 1; 12 once the last is made.
     int cutIndex = 0;
     /// Arrow positions per cut, already converted (index 1 to 11).
     ck::Vec2 cutPoints[12] = {};
@@ -40,8 +52,11 @@ public:
     ck::Sprite* endGate = nullptr;
 
 private:
+    void goToStep(Step s) { LevelBase::goToStep(int(s)); }
     void onTouchBegan(ck::Vec2 p) override;
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
     void makeCut();
+    /// Where cut c's swipe begins and ends (its start and end gates), in layer points.
+    void gatePoints(int c, ck::Vec2& start, ck::Vec2& end) const;
 };

@@ -21,14 +21,8 @@
 using namespace ck;
 
 namespace {
-// Held item index.
-constexpr int kDish = 1;
-constexpr int kBowl = 2;
-
-// Step counter values: which hand path the hint shows.
-constexpr int kDishPath = 1;
-constexpr int kBowlPath = 2;
-constexpr int kNoPath = 10;
+// The drop circle over the glass.
+const Vec2 kGlassCircle{520, 405};
 
 constexpr int kPhotoWidth = 1136;
 constexpr int kPhotoHeight = 640;
@@ -111,7 +105,7 @@ bool level_5::init() {
 
     addSettingsPanel();
     addHintHand(20);
-    addHintCircle({520, 405});
+    addHintCircle(kGlassCircle);
     addCelebrationBurst();
 
     Vec2 glassPoint = designPoint(568, 280) - Vec2(kGlassShiftX, 0);
@@ -155,7 +149,8 @@ bool level_5::init() {
                        {button.width / 2, button.height / 2}, 1, level_5_names::photoCamera);
 
     glassStep = 1;
-    finishSetUp(kDishPath);
+    goToStep(HintPath::Dish);
+    finishSetUp();
     return true;
 }
 
@@ -176,21 +171,57 @@ void level_5::first_effect() {
 }
 
 void level_5::hint_action() {
-    if (heldItem >= 1) return;
+    if (holding()) return;
     hintHand->stopAllActions();
+    if (!strictRecipe()) {
+        // What the hand shows can be done at once.
+        touch_true();
+        guide();
+        return;
+    }
     later("touch_true", 1.0, [this] { touch_true(); });
     const Vec2 glass{527, 280};
-    switch (stepCounter) {
-    case kDishPath:
+    switch (step()) {
+    case HintPath::Dish:
         hintLoop({200, 190}, {200, 190}, glass);
         break;
-    case kBowlPath:
+    case HintPath::Bowl:
         hintLoop({200, 240}, {200, 240}, glass);
         break;
-    default:
+    case HintPath::None:
         hintHand->setVisible(false);
         break;
     }
+}
+
+void level_5::guide() {
+    if (finalView) {
+        hintTap(photoButton->getPosition());
+        return;
+    }
+    if (glassStep == 1 || glassStep == 5 || glassStep == 2) {
+        // Every cake-piece pour and the cream: from the dish or bowl into the glass.
+        hintCircle->setPosition(designPoint(kGlassCircle));
+        Vec2 start = glassStep == 2 ? Vec2{200, 240} : Vec2{200, 190};
+        hintLoop(start, start, kGlassCircle, true);
+        return;
+    }
+    // A topping layer: the button on to the next layer once one is chosen, else a topping.
+    for (Sprite* button : {showButton, stepButton}) {
+        if (button->isVisible()) {
+            hintTap(button->getPosition());
+            return;
+        }
+    }
+    for (int j = 1; j <= toppingCount(glassStep); ++j) {
+        Sprite* t = topping(glassStep, j);
+        if (t && t->isVisible()) {
+            hintTap(t->getPosition());
+            return;
+        }
+    }
+    // The panel is still coming in: where its first topping will show.
+    if (toppingCount(glassStep) > 0) hintTap(itemSlots[0]);
 }
 
 void level_5::milk_Sound() {
@@ -214,10 +245,16 @@ bool level_5::backgroundLocked() const {
 
 void level_5::onTouchBegan(Vec2 p) {
     if (isReviewRunning || backgroundLocked()) return;
+    // The circle may have pointed at a topping or a button: a pour goes into the glass.
+    auto circleOnGlass = [this] {
+        if (!strictRecipe()) hintCircle->setPosition(designPoint(kGlassCircle));
+    };
     if (hits(dish, p) && !touchLock && dish->isVisible()) {
-        pick(kDish);
+        circleOnGlass();
+        pick(Held::Dish);
     } else if (hits(bowl, p) && !touchLock && bowl->isVisible()) {
-        pick(kBowl);
+        circleOnGlass();
+        pick(Held::Bowl);
     } else if (hits(stepButton, p) && stepButton->isVisible()) {
         tapStepButton();
     } else if (hits(showButton, p) && showButton->isVisible()) {
@@ -233,12 +270,12 @@ void level_5::onTouchBegan(Vec2 p) {
 
 void level_5::onTouchMoved(Vec2 p) {
     if (isReviewRunning || backgroundLocked()) return;
-    if (heldItem != kDish && heldItem != kBowl) return;
-    Sprite* held = heldItem == kDish ? dish : bowl;
-    held->setPosition(p);
-    held->setLocalZOrder(15);
+    if (heldItem() != Held::Dish && heldItem() != Held::Bowl) return;
+    Sprite* carried = heldItem() == Held::Dish ? dish : bowl;
+    carried->setPosition(p);
+    carried->setLocalZOrder(15);
     if (!reachesCircle(p)) return;
-    if (heldItem == kDish)
+    if (heldItem() == Held::Dish)
         pourDish();
     else
         pourBowl();
@@ -246,15 +283,15 @@ void level_5::onTouchMoved(Vec2 p) {
 
 void level_5::onTouchEnded(Vec2) {
     if (isReviewRunning) return;
-    if (heldItem == kDish) {
+    if (heldItem() == Held::Dish) {
         hintCircle->setVisible(false);
         dish->setPosition(designPoint(180, 216));
-        heldItem = 0;
+        letGo();
         hintAfter(0.5);
-    } else if (heldItem == kBowl) {
+    } else if (heldItem() == Held::Bowl) {
         hintCircle->setVisible(false);
         bowl->setPosition(designPoint(185, 251));
-        heldItem = 0;
+        letGo();
         hintAfter(0.5);
     }
 }
@@ -264,7 +301,7 @@ void level_5::onTouchEnded(Vec2) {
 void level_5::pourDish() {
     dish->setLocalZOrder(15);
     hintCircle->setVisible(false);
-    heldItem = 0;
+    letGo();
     dish->runAction(
         pour({425, 510}, 50, 2.0, {-280, 510}, call([this] { dish->setLocalZOrder(1); })));
     if (glassStep >= 1 && glassStep <= kLayers)
@@ -277,7 +314,7 @@ void level_5::pourDish() {
         pieces[n - 1]->runAction(sequence(delay(0.8), delay(n * 0.1),
                                           call([this] { drop_sound(); }), moveTo(0.2, {273, 77}),
                                           moveTo(0.3, {391, -10}), hide()));
-    if (glassStep == 1) goToStep(kBowlPath);
+    if (glassStep == 1) goToStep(HintPath::Bowl);
     ++glassStep;
     celebrationBurst->setPosition(glassFront->getPosition());
     hintAfter(4.5);
@@ -288,10 +325,10 @@ void level_5::pourDish() {
 void level_5::pourBowl() {
     bowl->setLocalZOrder(10);
     hintCircle->setVisible(false);
-    heldItem = 0;
+    letGo();
     bowl->runAction(pour({401, 440}, 50, 2.7, {-530, 440}));
     ++glassStep;
-    goToStep(kNoPath);
+    goToStep(HintPath::None);
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
     later("first_effect", 3.0, [this] { first_effect(); });
     creamStream->stopAllActions();
@@ -401,6 +438,7 @@ void level_5::sound_true() {
 }
 
 void level_5::tapStepButton() {
+    if (!strictRecipe()) stopHintHand();
     audio().playEffect(asset::kTapSound);
     stepButton->runAction(pressAnimation()); // the pulse keeps running beside it
     ++glassStep;
@@ -411,6 +449,7 @@ void level_5::tapStepButton() {
 // --- Final view and photo -------------------------------------------------------------------
 
 void level_5::tapShowButton() {
+    if (!strictRecipe()) stopHintHand();
     audio().playEffect(asset::kTapSound);
     showButton->stopAllActions();
     showButton->runAction(pressAnimation());
@@ -420,6 +459,7 @@ void level_5::tapShowButton() {
 }
 
 void level_5::last_View() {
+    finalView = true;
     isReviewRunning = false;
     requestInterstitialSoon();
     audio().playEffect("Kids Cheering Sound Effect.mp3");
@@ -435,6 +475,8 @@ void level_5::last_View() {
 }
 
 void level_5::tapPhotoButton() {
+    // The hint is no part of the dessert's picture.
+    if (!strictRecipe()) stopHintHand();
     Take_Photo();
     audio().playEffect(asset::kTapSound);
     touchListener->setEnabled(false);

@@ -54,6 +54,13 @@ public:
     void last_View();
     void Take_Photo();
 
+    enum class Held { Nothing = 0, Dish = 1, Bowl = 2 };
+    /// Which hand path the hint shows; the topping layers have none.
+    enum class HintPath { Dish = 1, Bowl = 2, None = 10 };
+
+    Held heldItem() const { return held<Held>(); }
+    HintPath step() const { return HintPath(stepNumber()); }
+
     static constexpr int kLayers = 10;
     static constexpr int kPieces = 10;
     static constexpr int kMaxToppings = 8;
@@ -61,6 +68,8 @@ public:
     static int toppingCount(int g);
 
     int glassStep = 0;
+    /// The final view is on show (the photo button waits).
+    bool finalView = false;
     int itemPage = 0;
     int chosenItem = 0;
     bool praiseLocked = false;
@@ -98,10 +107,13 @@ public:
     bool backgroundLocked() const;
 
 private:
+    void goToStep(HintPath s) { LevelBase::goToStep(int(s)); }
     void onTouchBegan(ck::Vec2 p) override;
     void onTouchMoved(ck::Vec2 p) override;
     void onTouchEnded(ck::Vec2 p) override;
 
+    /// The default guidance: the hint for whatever the dessert needs next.
+    void guide();
     void pourDish();
     void pourBowl();
     void lockBackground(double seconds);

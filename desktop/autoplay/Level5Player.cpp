@@ -91,7 +91,7 @@ class Level5Player : public LevelPlayer {
             glass = worldPos(circle);
         for (const char* name : {level_5_names::dish, level_5_names::bowl}) {
             Node* n = node(name);
-            if (!n || !shown(n) || n->getOpacity() != 255) continue;
+            if (!n || !shown(n) || !LevelBase::isPickable(n)) continue;
             Vec2 at = worldPos(n);
             if (!onScreen(at)) continue;
             m.visit.lastRepeatAt = m.now;

@@ -189,7 +189,7 @@ bool Moves::repeatRemembered() {
     if (!quietForAWhile()) return false;
     for (auto it = visit.remembered.rbegin(); it != visit.remembered.rend(); ++it) {
         Node* n = node(it->object);
-        if (!n || !shown(n) || n->getOpacity() == 0) continue;
+        if (!n || !shown(n) || n->getOpacity() == level_marks::kClear) continue;
         Vec2 at = worldPos(n);
         if (!onScreen(at) || (at - it->objectAt).length() > 30) continue;
         // The object is back where it was taken from before, and no hand tells otherwise.

@@ -95,7 +95,8 @@ float objectUnder(Vec2 p, std::string* name) {
         if (!n->isVisible()) continue;
         for (Node* c : n->getChildren())
             stack.push_back(c);
-        if (n == root || isScenery(n->getName()) || n->getOpacity() == 0) continue;
+        if (n == root || isScenery(n->getName()) || n->getOpacity() == level_marks::kClear)
+            continue;
         const std::string* image = n->imageName();
         if (!image || image->empty()) continue;
         Rect box = worldBox(n);

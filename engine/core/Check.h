@@ -26,3 +26,24 @@ inline bool failedCheck(const char* tag, const char* message, const char* condit
 #define CK_CHECK(cond, tag, message)                                                               \
     (static_cast<bool>(cond) ? true                                                                \
                              : ::ck::detail::failedCheck(tag, message, #cond, __FILE__, __LINE__))
+
+/// Guards that return, for a pointer our own set-up should have made (a node a level's set-up
+/// may not have built) or a condition our own code must not reach. When the guard fails: one
+/// error line under "GUARD" with `message`, an assertion in a debug build, then the caller
+/// returns (`ret` for the `_V` forms): `CK_FAIL_NULL_V(hintCircle, false, "no hint circle");`
+#define CK_FAIL_NULL(ptr, message)                                                                 \
+    do {                                                                                           \
+        if (!CK_CHECK((ptr) != nullptr, "GUARD", message)) return;                                 \
+    } while (false)
+#define CK_FAIL_NULL_V(ptr, ret, message)                                                          \
+    do {                                                                                           \
+        if (!CK_CHECK((ptr) != nullptr, "GUARD", message)) return ret;                             \
+    } while (false)
+#define CK_FAIL_COND(cond, message)                                                                \
+    do {                                                                                           \
+        if (!CK_CHECK(!(cond), "GUARD", message)) return;                                          \
+    } while (false)
+#define CK_FAIL_COND_V(cond, ret, message)                                                         \
+    do {                                                                                           \
+        if (!CK_CHECK(!(cond), "GUARD", message)) return ret;                                      \
+    } while (false)

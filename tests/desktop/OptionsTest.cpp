@@ -136,11 +136,26 @@ TEST(Options, BadCommandLinesNameTheOptionAndExitWithTwo) {
 
 TEST(Options, UsageListsEveryOption) {
     std::string usage = usageText();
-    for (const char* name :
-         {"--headless", "--trace FILE", "--replay FILE", "--start-scene NAME", "--data-dir DIR",
-          "--seed N", "--quit-after SECONDS", "--assets DIR", "--fullscreen", "--step SECONDS",
-          "--draw", "--ad-config-url URL", "--demo-ads", "--autoplay", "--games N",
-          "--no-parental-gate", "--host-online", "--version", "--help"})
+    for (const char* name : {"--headless",
+                             "--trace FILE",
+                             "--replay FILE",
+                             "--start-scene NAME",
+                             "--data-dir DIR",
+                             "--seed N",
+                             "--quit-after SECONDS",
+                             "--assets DIR",
+                             "--fullscreen",
+                             "--step SECONDS",
+                             "--draw",
+                             "--ad-config-url URL",
+                             "--demo-ads",
+                             "--autoplay",
+                             "--games N",
+                             "--no-parental-gate",
+                             "--strict-recipe",
+                             "--host-online",
+                             "--version",
+                             "--help"})
         EXPECT_NE(usage.find(name), std::string::npos) << name;
 }
 

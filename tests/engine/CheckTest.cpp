@@ -34,6 +34,32 @@ TEST_F(ProgrammerError, ACheckThatHoldsSaysNothingAndOneThatFailsLogsOnce) {
     EXPECT_EQ(log.errorsMentioning("CheckTest.cpp:"), 1) << "where, without the folders";
 }
 
+int guardedLength(const char* text) {
+    CK_FAIL_NULL_V(text, -1, "no text to measure");
+    CK_FAIL_COND_V(*text == '\0', 0, "an empty text to measure");
+    return int(std::strlen(text));
+}
+
+void guardedClear(int* value) {
+    CK_FAIL_NULL(value, "nothing to clear");
+    *value = 0;
+}
+
+TEST_F(ProgrammerError, GuardsReturnTheirFallbackWithOneLineOrLetTheCallerGoOn) {
+    LogLines log;
+    EXPECT_EQ(guardedLength("abc"), 3);
+    EXPECT_EQ(log.errorsMentioning("to measure"), 0);
+    EXPECT_EQ(guardedLength(nullptr), -1);
+    EXPECT_EQ(log.errorsMentioning("no text to measure (failed check: (text) != nullptr"), 1);
+    EXPECT_EQ(guardedLength(""), 0);
+    EXPECT_EQ(log.errorsMentioning("an empty text to measure"), 1);
+    guardedClear(nullptr);
+    EXPECT_EQ(log.errorsMentioning("nothing to clear"), 1);
+    int v = 5;
+    guardedClear(&v);
+    EXPECT_EQ(v, 0);
+}
+
 TEST_F(ProgrammerError, EasingAnActionWithoutProgressIsLoggedAndEndsWithoutRunningIt) {
     LogLines log;
     auto stage = makeStage();

@@ -1,6 +1,7 @@
 // Level 1 played the way a child plays it: drag each item onto the circle, then stir.
 #include "levels/level_1.h"
 
+#include "LevelFixture.h"
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
 
@@ -10,29 +11,19 @@
 
 using ck::GameHarness;
 using ck::Vec2;
+using level_marks::ItemState;
+using level_marks::SpoonState;
+using Step = level_1::Step;
+using Held = level_1::Held;
 
 namespace {
 
 const Vec2 kHome[4] = {{804, 265}, {250, 310}, {127, 206}, {728, 200}};
 const Vec2 kCircle{522, 336};
 
-class Level1 : public ::testing::Test {
+class Level1 : public leveltest::LevelFixture<level_1> {
 protected:
-    void SetUp() override {
-        GameHarness::Options o;
-        o.startScene = "level_1";
-        game = std::make_unique<GameHarness>(o);
-        game->step();
-        level = game->findAs<level_1>("level_1");
-        ASSERT_NE(level, nullptr);
-    }
-
-    int adRequests() {
-        int n = 0;
-        for (auto& e : game->events("ad"))
-            if (e.value("call", "") == "showFullAd") ++n;
-        return n;
-    }
+    Level1() : LevelFixture(level_1_names::scene, true) {}
 
     // Drags item k from its home onto the circle (the arrival happens on the way).
     void dropItem(int k) {
@@ -58,9 +49,6 @@ protected:
         game->move(left ? 480 : 540, 289);
         game->step();
     }
-
-    std::unique_ptr<GameHarness> game;
-    level_1* level = nullptr;
 };
 
 TEST_F(Level1, PlayedStartToFinish) {
@@ -69,26 +57,27 @@ TEST_F(Level1, PlayedStartToFinish) {
 
     game->advance(2.4);
     EXPECT_TRUE(level->hintHand->isVisible());
-    EXPECT_EQ(level->stepCounter, 3);
-    EXPECT_EQ(level->items[0]->getOpacity(), 255);
+    EXPECT_EQ(level->step(), Step::PlaceSpoon);
+    EXPECT_EQ(level->spoonState(), SpoonState::Available);
 
     dropItem(1);
-    EXPECT_EQ(level->items[0]->getOpacity(), 253);
-    EXPECT_EQ(level->stepCounter, 4);
+    EXPECT_EQ(level->spoonState(), SpoonState::InBowl);
+    EXPECT_EQ(level->step(), Step::FirstDry);
     EXPECT_FALSE(level->hintCircle->isVisible());
     game->advance(0.4);
     EXPECT_EQ(level->items[0]->getPosition(), Vec2(534, 289));
 
     for (int k = 2; k <= 4; ++k) {
         game->advance(k == 2 ? 1.1 : 3.6);
-        EXPECT_EQ(level->items[k - 1]->getOpacity(), 255) << "item " << k;
+        const Step after[] = {Step::SecondDry, Step::Sugar, Step::Stir};
+        EXPECT_EQ(level->itemState(k), ItemState::Available) << "item " << k;
         dropItem(k);
-        EXPECT_EQ(level->items[k - 1]->getOpacity(), 254) << "item " << k;
-        EXPECT_EQ(level->stepCounter, k + 3);
+        EXPECT_EQ(level->itemState(k), ItemState::Unavailable) << "item " << k;
+        EXPECT_EQ(level->step(), after[k - 2]);
     }
     EXPECT_FLOAT_EQ(level->items[1]->getScaleX(), -1.0f) << "item 2 pours mirrored";
     game->advance(3.6);
-    EXPECT_EQ(level->items[0]->getOpacity(), 254) << "the spoon is ready for stirring";
+    EXPECT_EQ(level->spoonState(), SpoonState::ReadyToStir);
     EXPECT_GT(game->audio().effectCount("add flour.mp3"), 1);
 
     // Stir: pick the spoon where it lies, swing twenty times across x = 508.
@@ -123,14 +112,14 @@ TEST_F(Level1, NothingIsPickedWhileLockedOrBeforeItsTurn) {
     // The spoon is home and available, but the lock holds until the first hint.
     game->drag(804, 265, kCircle.x, kCircle.y);
     game->step();
-    EXPECT_EQ(level->stepCounter, 3);
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->step(), Step::PlaceSpoon);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
 
     game->advance(1.2);
     for (int k = 2; k <= 4; ++k) {
         game->drag(kHome[k - 1].x, kHome[k - 1].y, kCircle.x, kCircle.y);
         game->step();
-        EXPECT_EQ(level->stepCounter, 3) << "item " << k << " taken before its turn";
+        EXPECT_EQ(level->step(), Step::PlaceSpoon) << "item " << k << " taken before its turn";
         EXPECT_EQ(level->items[k - 1]->getPosition(), kHome[k - 1]);
     }
 }
@@ -153,7 +142,7 @@ TEST_F(Level1, ReleaseHalfwaySendsTheItemHomeAndTheHandBack) {
     EXPECT_EQ(level->items[2]->getLocalZOrder(), 4);
     game->advance(0.12);
     EXPECT_TRUE(level->hintHand->isVisible());
-    EXPECT_EQ(level->stepCounter, 5);
+    EXPECT_EQ(level->step(), Step::SecondDry);
 }
 
 TEST_F(Level1, StirCountsOnlyCrossingsOfTheLine) {

@@ -2,6 +2,7 @@
 // mixer, the flour, the mixer again, then the next button.
 #include "levels/level_2.h"
 
+#include "LevelFixture.h"
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
 #include "support/RunGame.h"
@@ -13,6 +14,12 @@
 
 using ck::GameHarness;
 using ck::Vec2;
+using level_marks::ItemState;
+using level_marks::kClear;
+using level_marks::kMixStep;
+using level_marks::kOpaque;
+using Held = level_2::Held;
+using Step = level_2::Step;
 
 namespace {
 
@@ -34,22 +41,11 @@ bool parked(const ck::Node* n) {
     return n->getPositionX() >= 9000 && n->getPositionY() >= 9000;
 }
 
-class Level2 : public ::testing::Test {
+// These follow the recipe's own timings (hints, locks) and its move-only mixing, so they run
+// with --strict-recipe; idle_child_test plays the level as it guides by default.
+class Level2 : public leveltest::LevelFixture<level_2> {
 protected:
-    void SetUp() override {
-        GameHarness::Options o;
-        o.startScene = "level_2";
-        game = std::make_unique<GameHarness>(o);
-        level = game->findAs<level_2>("level_2");
-        ASSERT_NE(level, nullptr);
-    }
-
-    int adRequests() const {
-        int n = 0;
-        for (auto& e : game->events("ad"))
-            if (e.value("call", "") == "showFullAd") ++n;
-        return n;
-    }
+    Level2() : LevelFixture(level_2_names::scene, false, true) {}
 
     int scenesEntered(const std::string& name) const {
         int n = 0;
@@ -63,13 +59,13 @@ protected:
     double dragAlong(Vec2 from, Vec2 to) {
         game->down(from.x, from.y);
         game->step();
-        bool held = level->heldItem > 0;
+        bool held = level->heldItem() != Held::Nothing;
         double dropped = -1;
         for (int i = 1; i <= 12; ++i) {
             float f = float(i) / 12;
             game->move(from.x + (to.x - from.x) * f, from.y + (to.y - from.y) * f);
             game->step();
-            if (held && dropped < 0 && level->heldItem == 0) dropped = game->time();
+            if (held && dropped < 0 && level->heldItem() == Held::Nothing) dropped = game->time();
             game->step();
         }
         game->up(to.x, to.y);
@@ -129,9 +125,6 @@ protected:
         game->advance(1.5);
         waitUntil(dragAlong(kFlour, kItemTarget), 3.5);
     }
-
-    std::unique_ptr<GameHarness> game;
-    level_2* level = nullptr;
 };
 
 TEST_F(Level2, PlayedStartToFinish) {
@@ -142,7 +135,7 @@ TEST_F(Level2, PlayedStartToFinish) {
     EXPECT_EQ(level->eggStand->getPosition(), Vec2(197, 223));
     EXPECT_EQ(level->eggs[2]->getPosition(), Vec2(245, 250));
     ASSERT_TRUE(level->hintHand->isVisible());
-    EXPECT_EQ(level->stepCounter, 1);
+    EXPECT_EQ(level->step(), Step::Egg1);
 
     // The eggs in the order 3, 1, 4, 2; the hand then shows the lowest egg left on the stand.
     const int order[4] = {3, 1, 4, 2};
@@ -160,7 +153,7 @@ TEST_F(Level2, PlayedStartToFinish) {
         waitUntil(dropped, 1.8);
         EXPECT_TRUE(level->yolks[n - 1]->isVisible());
         EXPECT_TRUE(level->hintHand->isVisible());
-        EXPECT_EQ(level->stepCounter, handShows[k]) << "after egg " << n;
+        EXPECT_EQ(level->step(), Step(handShows[k])) << "after egg " << n;
         Vec2 off = level->hintHand->getPosition() - kEggStart[handShows[k] - 1];
         EXPECT_LT(off.length(), 20.0f) << "the hand starts at egg " << handShows[k];
     }
@@ -169,34 +162,34 @@ TEST_F(Level2, PlayedStartToFinish) {
     // After the fourth egg: the stand leaves, the sugar is ready, butter and milk wait.
     waitUntil(dropped, 2.8);
     EXPECT_EQ(game->audio().effectCount("egg break.mp3"), 4);
-    EXPECT_EQ(level->stepCounter, 5);
+    EXPECT_EQ(level->step(), Step::Sugar);
     EXPECT_TRUE(level->hintHand->isVisible());
     EXPECT_EQ(level->eggStand->getPosition(), Vec2(-197, 223));
     EXPECT_EQ(level->items[0]->getPosition(), kItemHome[0]);
-    EXPECT_EQ(level->items[0]->getOpacity(), 255);
-    EXPECT_EQ(level->items[1]->getOpacity(), 254);
-    EXPECT_EQ(level->items[2]->getOpacity(), 254);
+    EXPECT_EQ(level->itemState(0), ItemState::Available);
+    EXPECT_EQ(level->itemState(1), ItemState::Unavailable);
+    EXPECT_EQ(level->itemState(2), ItemState::Unavailable);
 
     dropped = dragAlong(kSugar, kItemTarget);
     ASSERT_GT(dropped, 0);
-    EXPECT_EQ(level->items[0]->getOpacity(), 254);
-    EXPECT_EQ(level->stepCounter, 6);
+    EXPECT_EQ(level->itemState(0), ItemState::Unavailable);
+    EXPECT_EQ(level->step(), Step::Butter);
     EXPECT_EQ(level->recipeProgress, 5);
     waitUntil(dropped, 0.8);
     EXPECT_TRUE(level->sugarStream->isActive()) << "sugar pours before the mixing";
     waitUntil(dropped, 2.5);
-    EXPECT_EQ(level->items[1]->getOpacity(), 255);
+    EXPECT_EQ(level->itemState(1), ItemState::Available);
     EXPECT_EQ(level->items[1]->getPosition(), kItemHome[1]);
     EXPECT_EQ(level->items[2]->getPosition(), kItemHome[2]);
 
     dropped = dragAlong(kButter, kItemTarget);
     ASSERT_GT(dropped, 0);
     EXPECT_EQ(game->audio().effectCount("cloth_in_bucket_put_sound.mp3"), 1);
-    EXPECT_EQ(level->stepCounter, 7);
+    EXPECT_EQ(level->step(), Step::Milk);
     EXPECT_EQ(level->recipeProgress, 6);
     EXPECT_TRUE(level->butterMelt->isVisible());
     waitUntil(dropped, 2.7);
-    EXPECT_EQ(level->items[2]->getOpacity(), 255);
+    EXPECT_EQ(level->itemState(2), ItemState::Available);
 
     dropped = dragAlong(kMilk, kItemTarget);
     ASSERT_GT(dropped, 0);
@@ -204,12 +197,12 @@ TEST_F(Level2, PlayedStartToFinish) {
     EXPECT_TRUE(level->batter[0]->isVisible());
     waitUntil(dropped, 4.0);
     EXPECT_EQ(game->audio().effectCount("Pouring Drink.mp3"), 1);
-    EXPECT_EQ(level->stepCounter, 8);
+    EXPECT_EQ(level->step(), Step::Mixer);
     EXPECT_EQ(level->items[3]->getPosition(), kItemHome[3]);
-    EXPECT_EQ(level->items[3]->getOpacity(), 255);
+    EXPECT_EQ(level->itemState(3), ItemState::Available);
     EXPECT_EQ(*level->batter[0]->imageName(), "Level_2_Milk_Ani_6.png");
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(level->batter[i]->getOpacity(), 0) << "layer " << i;
+        EXPECT_EQ(level->batter[i]->getOpacity(), kClear) << "layer " << i;
 
     // First pass: 200 moves, a lift of the finger, 140 more fill the layers, the next one ends it.
     pickMixer();
@@ -218,19 +211,19 @@ TEST_F(Level2, PlayedStartToFinish) {
     game->step();
     EXPECT_TRUE(parked(level->mixer));
     EXPECT_TRUE(level->items[3]->isVisible());
-    EXPECT_EQ(level->batter[1]->getOpacity(), 255);
-    EXPECT_EQ(level->batter[2]->getOpacity(), 255);
-    EXPECT_EQ(level->batter[3]->getOpacity(), 90);
+    EXPECT_EQ(level->batter[1]->getOpacity(), kOpaque);
+    EXPECT_EQ(level->batter[2]->getOpacity(), kOpaque);
+    EXPECT_EQ(level->batter[3]->getOpacity(), 30 * kMixStep);
     game->advance(0.5);
     pickMixer();
-    ASSERT_EQ(level->heldItem, level_2::kMixer);
+    ASSERT_EQ(level->heldItem(), Held::Mixer);
     stir(kPassMoves - 200);
     for (int i = 1; i <= 4; ++i)
-        EXPECT_EQ(level->batter[i]->getOpacity(), 255) << "layer " << i;
-    EXPECT_EQ(level->heldItem, level_2::kMixer) << "full, but the pass ends only on the next move";
+        EXPECT_EQ(level->batter[i]->getOpacity(), kOpaque) << "layer " << i;
+    EXPECT_EQ(level->heldItem(), Held::Mixer) << "full, but the pass ends only on the next move";
     stir(1);
     double passEnd = game->time();
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
     EXPECT_EQ(game->audio().lastEffect(), "particle_sparkle.mp3");
     EXPECT_TRUE(level->firstMixFlag);
     EXPECT_EQ(level->recipeProgress, 8);
@@ -240,11 +233,11 @@ TEST_F(Level2, PlayedStartToFinish) {
     game->up(580, 380);
     game->step();
     EXPECT_TRUE(parked(level->mixer));
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
 
     // The flour.
     waitUntil(passEnd, 1.5);
-    EXPECT_EQ(level->stepCounter, 9);
+    EXPECT_EQ(level->step(), Step::Flour);
     EXPECT_EQ(level->items[4]->getPosition(), kItemHome[4]);
     EXPECT_EQ(level->items[3]->getPosition(), Vec2(1500, 304)) << "the mixer left the screen";
     int flourSounds = game->audio().effectCount("add flour.mp3");
@@ -256,9 +249,9 @@ TEST_F(Level2, PlayedStartToFinish) {
     EXPECT_EQ(game->audio().effectCount("add flour.mp3"), flourSounds + 1);
     EXPECT_TRUE(level->flourStream->isActive());
     waitUntil(dropped, 3.5);
-    EXPECT_EQ(level->stepCounter, 8);
+    EXPECT_EQ(level->step(), Step::Mixer);
     EXPECT_EQ(*level->batter[0]->imageName(), "mix_flor_Level_2_5.png");
-    EXPECT_EQ(level->batter[1]->getOpacity(), 0);
+    EXPECT_EQ(level->batter[1]->getOpacity(), kClear);
     EXPECT_EQ(level->items[3]->getPosition(), kItemHome[3]);
 
     // Second pass to the end of the level.
@@ -300,7 +293,7 @@ TEST_F(Level2, NothingIsPickedBeforeTheFirstHint) {
         Vec2 at = level->eggs[0]->getPosition();
         game->down(at.x, at.y);
         game->step();
-        EXPECT_EQ(level->heldItem, 0) << "picked at " << game->time() - start << " s";
+        EXPECT_EQ(level->heldItem(), Held::Nothing) << "picked at " << game->time() - start << " s";
         game->up(at.x, at.y);
         game->advance(2 * GameHarness::kStep);
     }
@@ -312,7 +305,7 @@ TEST_F(Level2, NothingIsPickedBeforeTheFirstHint) {
     ASSERT_TRUE(level->hintHand->isVisible());
     game->down(167, 255);
     game->step();
-    EXPECT_EQ(level->heldItem, 1);
+    EXPECT_EQ(level->heldItem(), Held::Egg1);
     EXPECT_FALSE(level->hintHand->isVisible()) << "a pick stops and hides the hand";
     EXPECT_TRUE(level->hintCircle->isVisible());
     EXPECT_EQ(game->audio().lastEffect(), "pimple pik.mp3");
@@ -324,7 +317,7 @@ TEST_F(Level2, ButterAndMilkOnlyInTheirTurnAndNeverAgain) {
     auto triesToTake = [&](Vec2 at, const char* what) {
         game->down(at.x, at.y);
         game->step();
-        EXPECT_EQ(level->heldItem, 0) << what << " was taken";
+        EXPECT_EQ(level->heldItem(), Held::Nothing) << what << " was taken";
         game->move(kItemTarget.x, kItemTarget.y);
         game->step();
         game->up(kItemTarget.x, kItemTarget.y);
@@ -335,7 +328,7 @@ TEST_F(Level2, ButterAndMilkOnlyInTheirTurnAndNeverAgain) {
     triesToTake(kMilk, "milk during the sugar step");
     EXPECT_EQ(level->items[1]->getPosition(), kItemHome[1]);
     EXPECT_EQ(level->items[2]->getPosition(), kItemHome[2]);
-    EXPECT_EQ(level->stepCounter, 5);
+    EXPECT_EQ(level->step(), Step::Sugar);
 
     double sugar = dragAlong(kSugar, kItemTarget);
     // The hand shows the butter at 2.0 s, the butter is ready only at 2.5 s.
@@ -349,10 +342,10 @@ TEST_F(Level2, ButterAndMilkOnlyInTheirTurnAndNeverAgain) {
     triesToTake(kMilk, "milk during the butter step");
     double butter = dragAlong(kButter, kItemTarget);
     ASSERT_GT(butter, 0) << "the butter is taken at its turn";
-    EXPECT_EQ(level->items[1]->getOpacity(), 254);
+    EXPECT_EQ(level->itemState(1), ItemState::Unavailable);
     // The milk is ready after 0.8 s, but picking stays locked until its hint at 2.7 s.
     waitUntil(butter, 0.8);
-    EXPECT_EQ(level->items[2]->getOpacity(), 255);
+    EXPECT_EQ(level->itemState(2), ItemState::Available);
     triesToTake(kMilk, "milk before its hint");
     waitUntil(butter, 2.7);
     double milk = dragAlong(kMilk, kItemTarget);
@@ -362,7 +355,7 @@ TEST_F(Level2, ButterAndMilkOnlyInTheirTurnAndNeverAgain) {
     EXPECT_FALSE(level->touchLock);
     EXPECT_GT(level->items[2]->getPositionX(), 50);
     triesToTake(level->items[2]->getPosition(), "the used milk");
-    EXPECT_EQ(level->items[2]->getOpacity(), 254);
+    EXPECT_EQ(level->itemState(2), ItemState::Unavailable);
 }
 
 TEST_F(Level2, TheDropBoxReachesTwentyUnitsRightAndUpOnly) {
@@ -393,11 +386,11 @@ TEST_F(Level2, TheDropBoxReachesTwentyUnitsRightAndUpOnly) {
         return e == kLow ? lo + d : e == kHigh ? hi + d : (lo + hi) / 2;
     };
     for (int n = 1; n <= 4; ++n) {
-        ASSERT_EQ(level->stepCounter, n);
+        ASSERT_EQ(level->step(), Step(n));
         Vec2 at = kEggStart[n - 1];
         game->down(at.x, at.y);
         game->step();
-        ASSERT_EQ(level->heldItem, n);
+        ASSERT_EQ(level->heldItem(), Held(n));
         for (const Case& c : perEgg[n - 1]) {
             // The circle pulses; input comes before this frame's actions, so it meets this box.
             ck::Rect box = level->hintCircle->getBoundingBox();
@@ -405,7 +398,8 @@ TEST_F(Level2, TheDropBoxReachesTwentyUnitsRightAndUpOnly) {
                        along(c.ey, box.minY(), box.maxY(), c.dy));
             game->step();
             EXPECT_EQ(level->recipeProgress, c.drops ? n : n - 1) << "egg " << n << ": " << c.what;
-            EXPECT_EQ(level->heldItem, c.drops ? 0 : n) << "egg " << n << ": " << c.what;
+            EXPECT_EQ(level->heldItem(), c.drops ? Held::Nothing : Held(n))
+                << "egg " << n << ": " << c.what;
         }
         double dropped = game->time();
         game->up(kEggTarget.x, kEggTarget.y);
@@ -429,14 +423,14 @@ TEST_F(Level2, MixerMovesFreelyThenStaysInTheBowl) {
     EXPECT_EQ(level->mixer->getLocalZOrder(), 2);
     EXPECT_EQ(level->mixProbe->getPosition(), Vec2(300, 200));
     EXPECT_FALSE(level->inBowlFlag);
-    EXPECT_EQ(level->batter[1]->getOpacity(), 0);
+    EXPECT_EQ(level->batter[1]->getOpacity(), kClear);
     EXPECT_TRUE(level->hintCircle->isVisible());
 
     game->move(578, 384); // the blades touch the batter
     game->step();
     EXPECT_TRUE(level->inBowlFlag);
-    EXPECT_EQ(level->batter[1]->getOpacity(), 3);
-    EXPECT_EQ(level->yolks[0]->getOpacity(), 252);
+    EXPECT_EQ(level->batter[1]->getOpacity(), kMixStep);
+    EXPECT_EQ(level->yolks[0]->getOpacity(), kOpaque - kMixStep);
     EXPECT_FALSE(level->hintCircle->isVisible());
 
     struct Case {
@@ -456,7 +450,7 @@ TEST_F(Level2, MixerMovesFreelyThenStaysInTheBowl) {
         EXPECT_EQ(level->mixer->getPosition(), c.mixer) << c.finger.x << ", " << c.finger.y;
         EXPECT_EQ(level->mixProbe->getPosition(), c.probe) << c.finger.x << ", " << c.finger.y;
         EXPECT_EQ(level->mixer->getLocalZOrder(), 2);
-        EXPECT_EQ(level->batter[1]->getOpacity(), before + (c.mixes ? 3 : 0))
+        EXPECT_EQ(level->batter[1]->getOpacity(), before + (c.mixes ? kMixStep : 0))
             << c.finger.x << ", " << c.finger.y;
     }
 
@@ -469,10 +463,10 @@ TEST_F(Level2, MixerMovesFreelyThenStaysInTheBowl) {
     EXPECT_TRUE(level->items[3]->isVisible());
     EXPECT_EQ(level->items[3]->getPosition(), kItemHome[3]);
     pickMixer();
-    EXPECT_EQ(level->heldItem, 0) << "picking unlocks 0.5 s after a release";
+    EXPECT_EQ(level->heldItem(), Held::Nothing) << "picking unlocks 0.5 s after a release";
     game->advance(0.5);
     pickMixer();
-    EXPECT_EQ(level->heldItem, level_2::kMixer);
+    EXPECT_EQ(level->heldItem(), Held::Mixer);
     EXPECT_FALSE(level->hintHand->isVisible()) << "no hand after the mixer is let go";
     game->move(700, 500);
     game->step();
@@ -508,23 +502,35 @@ TEST_F(Level2, BlenderRestartsOnlyAfterItsTimeAndStopsOnRelease) {
     EXPECT_EQ(game->audio().lastEffect(), "blender.mp3") << "a new grip starts it again";
 }
 
+TEST_F(Level2, UnderTheStrictRecipeOnlyMovesMix) {
+    playToMixing();
+    pickMixer();
+    stir(1); // into the batter: the first step
+    ASSERT_TRUE(level->inBowlFlag);
+    int before = level->batter[1]->getOpacity();
+    game->advance(1.0);
+    EXPECT_EQ(level->batter[1]->getOpacity(), before) << "held still, the mixer does nothing";
+    stir(2);
+    EXPECT_EQ(level->batter[1]->getOpacity(), before + 2 * kMixStep);
+}
+
 TEST_F(Level2, SecondPassFadesOnlyTheFlour) {
     playToSecondPass();
     for (int i = 0; i < 4; ++i)
-        ASSERT_EQ(level->yolks[i]->getOpacity(), 0) << "yolk " << i;
-    ASSERT_EQ(level->butterMelt->getOpacity(), 0);
-    ASSERT_EQ(level->flourHeap->getOpacity(), 255);
+        ASSERT_EQ(level->yolks[i]->getOpacity(), kClear) << "yolk " << i;
+    ASSERT_EQ(level->butterMelt->getOpacity(), kClear);
+    ASSERT_EQ(level->flourHeap->getOpacity(), kOpaque);
     pickMixer();
     for (int step = 1; step <= kPassMoves; ++step) {
         stir(1);
         if (step <= 85) {
-            ASSERT_EQ(level->flourHeap->getOpacity(), 255 - 3 * step) << "step " << step;
+            ASSERT_EQ(level->flourHeap->getOpacity(), kOpaque - kMixStep * step) << "step " << step;
         }
         for (int i = 0; i < 4; ++i)
-            ASSERT_EQ(level->yolks[i]->getOpacity(), 0) << "yolk " << i << " at step " << step;
-        ASSERT_EQ(level->butterMelt->getOpacity(), 0) << "step " << step;
+            ASSERT_EQ(level->yolks[i]->getOpacity(), kClear) << "yolk " << i << " at step " << step;
+        ASSERT_EQ(level->butterMelt->getOpacity(), kClear) << "step " << step;
     }
-    EXPECT_EQ(level->batter[4]->getOpacity(), 255);
+    EXPECT_EQ(level->batter[4]->getOpacity(), kOpaque);
     EXPECT_FALSE(level->nextButton->isVisible());
 }
 
@@ -546,12 +552,12 @@ TEST_F(Level2, LettingGoPutsThingsBack) {
         waitUntil(dropEgg(n), n == 4 ? 2.8 : 1.8);
     // The sugar let go away from the bowl glides home in 0.2 s.
     dragAlong(kSugar, {420, 200});
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
     game->advance(0.2);
     EXPECT_EQ(level->items[0]->getPosition(), kItemHome[0]);
     game->advance(0.35);
     EXPECT_TRUE(level->hintHand->isVisible());
-    EXPECT_EQ(level->stepCounter, 5);
+    EXPECT_EQ(level->step(), Step::Sugar);
 }
 
 TEST_F(Level2, TheDoneMixerCannotBeTakenAgain) {
@@ -565,7 +571,7 @@ TEST_F(Level2, TheDoneMixerCannotBeTakenAgain) {
     ASSERT_LT(at.x, 1000);
     game->down(at.x, at.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
     game->move(600, 380);
     game->step();
     game->up(600, 380);
@@ -573,23 +579,6 @@ TEST_F(Level2, TheDoneMixerCannotBeTakenAgain) {
     EXPECT_EQ(game->audio().effectCount("cheer.mp3"), 1);
     game->advance(1.0);
     EXPECT_EQ(adRequests(), 1);
-}
-
-TEST(Level2Replay, PlaysThroughToLevel3) {
-    auto run = testsupport::runGame("--start-scene level_2 --replay '" +
-                                    testsupport::replayPath("level_2.txt") + "'");
-    ASSERT_EQ(run.exitCode, 0);
-    auto scenes = run.scenes();
-    ASSERT_GE(scenes.size(), 2u);
-    EXPECT_EQ(scenes[scenes.size() - 2], "level_2");
-    EXPECT_EQ(scenes.back(), "level_3");
-    int ads = 0, cheers = 0;
-    for (auto& e : run.trace) {
-        if (e.value("ev", "") == "ad" && e.value("call", "") == "showFullAd") ++ads;
-        if (e.value("ev", "") == "sound" && e.value("file", "") == "cheer.mp3") ++cheers;
-    }
-    EXPECT_EQ(ads, 1);
-    EXPECT_EQ(cheers, 1);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // Level 3 played the way a child plays it: pour, mix, pour into the tray, bake, serve.
 #include "levels/level_3.h"
 
+#include "LevelFixture.h"
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
 #include "support/RunGame.h"
@@ -13,6 +14,16 @@
 
 using ck::GameHarness;
 using ck::Vec2;
+using level_marks::BowlState;
+using level_marks::DoorState;
+using level_marks::kClear;
+using level_marks::kMixStep;
+using level_marks::kOpaque;
+using level_marks::SwitchState;
+using level_marks::TrayPlace;
+using level_marks::TrayState;
+using Held = level_3::Held;
+using Step = level_3::Step;
 
 namespace {
 
@@ -35,30 +46,17 @@ bool parked(const ck::Node* n) {
     return n->getPositionX() > 8000 && n->getPositionY() > 8000;
 }
 
-class Level3 : public ::testing::Test {
+class Level3 : public leveltest::LevelFixture<level_3> {
 protected:
-    void SetUp() override {
-        GameHarness::Options o;
-        o.startScene = "level_3";
-        game = std::make_unique<GameHarness>(o);
-        game->step();
-        level = game->findAs<level_3>("level_3");
-        ASSERT_NE(level, nullptr);
-    }
+    explicit Level3(bool strictRecipe = false)
+        : LevelFixture(level_3_names::scene, true, strictRecipe) {}
 
     int effects(const std::string& file) const { return game->audio().effectCount(file); }
 
-    int adRequests() const {
-        int n = 0;
-        for (auto& e : game->events("ad"))
-            if (e.value("call", "") == "showFullAd") ++n;
-        return n;
-    }
-
-    void expectOven(int door, int sw, int tray, const char* phase) const {
-        EXPECT_EQ(level->ovenDoor->getOpacity(), door) << phase << ": door";
-        EXPECT_EQ(level->ovenSwitch->getOpacity(), sw) << phase << ": switch";
-        EXPECT_EQ(level->tray->getOpacity(), tray) << phase << ": tray";
+    void expectOven(DoorState door, SwitchState sw, TrayState tray, const char* phase) const {
+        EXPECT_EQ(level->doorState(), door) << phase << ": door";
+        EXPECT_EQ(level->switchState(), sw) << phase << ": switch";
+        EXPECT_EQ(level->trayState(), tray) << phase << ": tray";
     }
 
     // The hand is showing and somewhere on its glide from `start` to `end`.
@@ -149,16 +147,19 @@ protected:
         switchOff();
         openDoor();
     }
-
-    std::unique_ptr<GameHarness> game;
-    level_3* level = nullptr;
 };
 
-TEST_F(Level3, PlayedStartToFinish) {
-    expectOven(252, 253, 254, "set-up");
-    EXPECT_EQ(level->tray->getTag(), -1);
+// The recipe's own hints, row by row (the default guidance has its own test).
+class Level3Recipe : public Level3 {
+protected:
+    Level3Recipe() : Level3(true) {}
+};
+
+TEST_F(Level3Recipe, PlayedStartToFinish) {
+    expectOven(DoorState::ShutDead, SwitchState::Dead, TrayState::Dead, "set-up");
+    EXPECT_EQ(level->trayPlace(), TrayPlace::NeverIn);
     EXPECT_FALSE(level->batter[4]->isVisible());
-    EXPECT_EQ(level->batter[4]->getOpacity(), 255);
+    EXPECT_EQ(level->batter[4]->getOpacity(), kOpaque);
 
     // The small bowl into the big bowl.
     game->advance(2.1);
@@ -166,8 +167,8 @@ TEST_F(Level3, PlayedStartToFinish) {
     EXPECT_EQ(level->smallBowl->getPosition(), kSmallBowl);
     expectHandOn({614, 250}, {282, 271}, "small bowl");
     drag(kSmallBowl, kFirstCircle);
-    EXPECT_EQ(level->stepCounter, 2);
-    EXPECT_EQ(level->smallBowl->getOpacity(), 254);
+    EXPECT_EQ(level->step(), Step::Mixing);
+    EXPECT_EQ(level->smallBowlState(), BowlState::Dead);
     EXPECT_FALSE(level->hintCircle->isVisible());
     game->advance(1.3);
     EXPECT_EQ(effects("Pouring Drink.mp3"), 1);
@@ -181,82 +182,83 @@ TEST_F(Level3, PlayedStartToFinish) {
     EXPECT_EQ(*level->batter[4]->imageName(), "Level_2_Butter_Ani_6.png");
 
     // Mixing.
-    expectOven(252, 253, 254, "mixing");
+    expectOven(DoorState::ShutDead, SwitchState::Dead, TrayState::Dead, "mixing");
     mixToTheEnd();
-    EXPECT_EQ(level->stepCounter, 3);
+    EXPECT_EQ(level->step(), Step::TrayPour);
     EXPECT_EQ(effects("particle_sparkle.mp3"), 1);
     EXPECT_TRUE(parked(level->bowlFront));
     EXPECT_TRUE(parked(level->mixer));
     EXPECT_EQ(level->tray->getPosition(), kTrayHome);
-    EXPECT_EQ(level->bowlBack->getOpacity(), 255);
+    EXPECT_EQ(level->bowlState(), BowlState::Pickable);
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(level->batter[i]->getOpacity(), 0) << i;
-    expectOven(255, 253, 254, "after mixing");
+        EXPECT_EQ(level->batter[i]->getOpacity(), kClear) << i;
+    expectOven(DoorState::ShutReady, SwitchState::Dead, TrayState::Dead, "after mixing");
     expectHandOn({270, 241}, {740, 227}, "big bowl");
 
     // The big bowl into the tray.
     drag(kBigBowl, kTrayCircle);
-    EXPECT_EQ(level->stepCounter, 4);
-    EXPECT_EQ(level->bowlBack->getOpacity(), 254);
+    EXPECT_EQ(level->step(), Step::OpenDoor);
+    EXPECT_EQ(level->bowlState(), BowlState::Dead);
     game->advance(4.6);
     EXPECT_FLOAT_EQ(level->trayBatter->getScaleX(), 1.0f);
     EXPECT_FLOAT_EQ(level->batter[4]->getScaleX(), 0.0f);
     EXPECT_EQ(level->hintCircle->getPosition(), kOvenCircle) << "the hint for the door";
-    expectOven(255, 253, 254, "pour done, door to open");
+    expectOven(DoorState::ShutReady, SwitchState::Dead, TrayState::Dead, "pour done, door to open");
     expectHandOn({145, 480}, {140, 338}, "open the door");
 
     openDoor();
-    EXPECT_EQ(level->stepCounter, 5);
+    EXPECT_EQ(level->step(), Step::TrayIn);
     EXPECT_EQ(effects("open_oven.mp3"), 1);
     EXPECT_FLOAT_EQ(level->ovenDoor->getScaleY(), 0.2f);
-    expectOven(253, 253, 255, "door open");
+    expectOven(DoorState::Open, SwitchState::Dead, TrayState::Pickable, "door open");
     expectHandOn({722, 223}, {126, 407}, "tray in");
 
     trayIn();
-    EXPECT_EQ(level->stepCounter, 6);
-    EXPECT_EQ(level->tray->getTag(), 10);
+    EXPECT_EQ(level->step(), Step::CloseDoor);
+    EXPECT_EQ(level->trayPlace(), TrayPlace::Inside);
     EXPECT_EQ(level->tray->getPosition(), kTrayInOven);
     EXPECT_FLOAT_EQ(level->tray->getScaleX(), 0.5f);
-    expectOven(254, 253, 253, "tray inside");
+    expectOven(DoorState::OpenWithTray, SwitchState::Dead, TrayState::InOven, "tray inside");
     expectHandOn({140, 338}, {145, 480}, "close the door");
 
     closeDoor();
-    EXPECT_EQ(level->stepCounter, 7);
+    EXPECT_EQ(level->step(), Step::SwitchOn);
     EXPECT_EQ(level->ovenDoor->getLocalZOrder(), 6);
     EXPECT_FLOAT_EQ(level->ovenDoor->getScaleY(), 1.0f);
-    expectOven(252, 255, 253, "door shut, oven ready");
+    expectOven(DoorState::ShutDead, SwitchState::Ready, TrayState::InOven, "door shut, oven ready");
     EXPECT_EQ(level->hintHand->getPosition(), Vec2(195, 565)) << "the hand blinks at the switch";
     EXPECT_GT(level->hintHand->runningActionCount(), 0);
 
     game->tap(kSwitch.x, kSwitch.y);
-    EXPECT_EQ(level->stepCounter, 8);
+    EXPECT_EQ(level->step(), Step::SwitchOff);
     EXPECT_EQ(*level->ovenSwitch->imageName(), "ovan_On.png");
     EXPECT_EQ(*level->trayBatter->imageName(), "plate_mix_1.png");
     EXPECT_TRUE(level->steam->isActive());
-    expectOven(252, 254, 253, "baking");
+    expectOven(DoorState::ShutDead, SwitchState::Baking, TrayState::InOven, "baking");
     game->advance(6.3);
     EXPECT_EQ(level->hintHand->getPosition(), Vec2(195, 565)) << "the hand blinks at the switch";
     EXPECT_EQ(level->hintCircle->getPosition(), kTrayOutCircle);
 
     switchOff();
-    EXPECT_EQ(level->stepCounter, 9);
+    EXPECT_EQ(level->step(), Step::OpenDoorAgain);
     EXPECT_EQ(*level->ovenSwitch->imageName(), "ovan_off.png");
-    expectOven(255, 250, 253, "switched off");
+    expectOven(DoorState::ShutReady, SwitchState::Done, TrayState::InOven, "switched off");
     expectHandOn({145, 480}, {140, 338}, "open the door again");
 
     openDoor();
-    EXPECT_EQ(level->stepCounter, 10);
-    expectOven(253, 250, 255, "door open, tray to take out");
+    EXPECT_EQ(level->step(), Step::TrayOut);
+    expectOven(DoorState::Open, SwitchState::Done, TrayState::Pickable,
+               "door open, tray to take out");
     expectHandOn({126, 407}, {722, 223}, "tray out");
 
     trayOut();
-    EXPECT_EQ(level->stepCounter, 11);
-    EXPECT_EQ(level->tray->getTag(), 0);
+    EXPECT_EQ(level->step(), Step::Serve);
+    EXPECT_EQ(level->trayPlace(), TrayPlace::Outside);
     EXPECT_EQ(level->tray->getPosition(), kTrayHome);
     EXPECT_FLOAT_EQ(level->tray->getScaleX(), 1.0f);
     EXPECT_EQ(level->servingPlate->getPosition(), Vec2(260, 210));
     EXPECT_FALSE(level->steam->isActive());
-    expectOven(253, 250, 250, "tray out");
+    expectOven(DoorState::Open, SwitchState::Done, TrayState::Out, "tray out");
     expectHandOn({722, 223}, {268, 221}, "serve");
 
     // Serving.
@@ -271,7 +273,7 @@ TEST_F(Level3, PlayedStartToFinish) {
     EXPECT_FALSE(level->nextButton->isVisible());
     game->advance(0.7);
     EXPECT_TRUE(level->nextButton->isVisible());
-    expectOven(253, 250, 250, "complete");
+    expectOven(DoorState::Open, SwitchState::Done, TrayState::Out, "complete");
 
     int taps = effects("tap button.mp3");
     game->tap(1023, 594);
@@ -332,13 +334,13 @@ TEST_F(Level3, NoTouchActsDuringTheFirstTwoSeconds) {
     game->advance(1.7); // the bowls are in place, the touch lock still holds
     ASSERT_EQ(level->smallBowl->getPosition(), kSmallBowl);
     drag(kSmallBowl, kFirstCircle);
-    EXPECT_EQ(level->stepCounter, 1);
+    EXPECT_EQ(level->step(), Step::SmallBowlPour);
     EXPECT_EQ(level->smallBowl->getPosition(), kSmallBowl);
     EXPECT_EQ(effects("pimple pik.mp3"), 0);
 
     game->advance(0.35);
     drag(kSmallBowl, kFirstCircle);
-    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(level->step(), Step::Mixing);
 }
 
 TEST_F(Level3, DoorAndSwitchAreDeadBeforeMixingEnds) {
@@ -356,25 +358,25 @@ TEST_F(Level3, DoorAndSwitchAreDeadBeforeMixingEnds) {
         game->tap(kSwitch.x, kSwitch.y);
         EXPECT_EQ(effects("open_oven.mp3"), 0) << m.name;
         EXPECT_EQ(effects("Microwave-.mp3"), 0) << m.name;
-        expectOven(252, 253, 254, m.name);
-        EXPECT_EQ(level->heldItem, 0) << m.name;
+        expectOven(DoorState::ShutDead, SwitchState::Dead, TrayState::Dead, m.name);
+        EXPECT_EQ(level->heldItem(), Held::Nothing) << m.name;
     }
     // The big bowl is not pickable before mixing has ended.
-    EXPECT_EQ(level->bowlBack->getOpacity(), 254);
+    EXPECT_EQ(level->bowlState(), BowlState::Dead);
     drag(kBigBowl, kTrayCircle);
     EXPECT_EQ(level->bowlBack->getPosition(), kBigBowl);
-    EXPECT_EQ(level->stepCounter, 2);
+    EXPECT_EQ(level->step(), Step::Mixing);
 }
 
 TEST_F(Level3, MixingTakes425MovesAndTheMixerRestartsFreeAfterARelease) {
     pourSmallBowl();
     mix(200);
-    EXPECT_EQ(level->batter[0]->getOpacity(), 255);
-    EXPECT_EQ(level->batter[1]->getOpacity(), 255);
-    EXPECT_EQ(level->batter[2]->getOpacity(), 90);
-    EXPECT_EQ(level->flourHeap->getOpacity(), 0);
-    EXPECT_EQ(level->smallBowlBatter->getOpacity(), 0);
-    EXPECT_EQ(level->batter[4]->getOpacity(), 0);
+    EXPECT_EQ(level->batter[0]->getOpacity(), kOpaque);
+    EXPECT_EQ(level->batter[1]->getOpacity(), kOpaque);
+    EXPECT_EQ(level->batter[2]->getOpacity(), 30 * kMixStep);
+    EXPECT_EQ(level->flourHeap->getOpacity(), kClear);
+    EXPECT_EQ(level->smallBowlBatter->getOpacity(), kClear);
+    EXPECT_EQ(level->batter[4]->getOpacity(), kClear);
     EXPECT_FALSE(level->mixerItem->isVisible());
     EXPECT_EQ(effects("blender.mp3"), 2) << "the mixer sound starts again after 3.05 s";
 
@@ -392,24 +394,24 @@ TEST_F(Level3, MixingTakes425MovesAndTheMixerRestartsFreeAfterARelease) {
     EXPECT_EQ(level->mixer->getPosition(), Vec2(600, 450));
     EXPECT_EQ(level->mixer->getLocalZOrder(), 10) << "above y = 400 it is drawn in front";
     EXPECT_EQ(level->mixProbe->getPosition(), Vec2(600, 300));
-    EXPECT_EQ(level->batter[2]->getOpacity(), 90) << "the progress was kept";
+    EXPECT_EQ(level->batter[2]->getOpacity(), 30 * kMixStep) << "the progress was kept";
 
     for (int i = 0; i < 224; ++i)
         swirl(i);
-    EXPECT_EQ(level->batter[3]->getOpacity(), 255);
-    EXPECT_EQ(level->batter[4]->getOpacity(), 252);
+    EXPECT_EQ(level->batter[3]->getOpacity(), kOpaque);
+    EXPECT_EQ(level->batter[4]->getOpacity(), kOpaque - kMixStep);
     swirl(0); // the 425th
-    EXPECT_EQ(level->batter[4]->getOpacity(), 255);
-    EXPECT_EQ(level->stepCounter, 2);
-    EXPECT_EQ(level->heldItem, 2);
+    EXPECT_EQ(level->batter[4]->getOpacity(), kOpaque);
+    EXPECT_EQ(level->step(), Step::Mixing);
+    EXPECT_EQ(level->heldItem(), Held::Mixer);
     EXPECT_EQ(effects("particle_sparkle.mp3"), 0);
 
     swirl(1); // the 426th ends the mixing
-    EXPECT_EQ(level->stepCounter, 3);
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->step(), Step::TrayPour);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
     EXPECT_EQ(effects("particle_sparkle.mp3"), 1);
-    EXPECT_EQ(level->ovenDoor->getOpacity(), 255);
-    EXPECT_EQ(level->bowlBack->getOpacity(), 255);
+    EXPECT_EQ(level->doorState(), DoorState::ShutReady);
+    EXPECT_EQ(level->bowlState(), BowlState::Pickable);
     EXPECT_EQ(level->pourStream->getPosition(), Vec2(683, 320));
     EXPECT_EQ(level->hintCircle->getPosition(), kTrayCircle);
 }
@@ -419,7 +421,7 @@ TEST_F(Level3, MixerStaysInsideTheRimOnceInTheBowl) {
     pickMixer();
     game->move(256, 350); // carried in
     game->step();
-    ASSERT_EQ(level->batter[0]->getOpacity(), 3);
+    ASSERT_EQ(level->batter[0]->getOpacity(), kMixStep);
 
     struct Case {
         Vec2 finger, mixer, probe;
@@ -437,19 +439,19 @@ TEST_F(Level3, MixerStaysInsideTheRimOnceInTheBowl) {
         game->step();
         EXPECT_EQ(level->mixer->getPosition(), c.mixer) << c.finger.x << ", " << c.finger.y;
         EXPECT_EQ(level->mixProbe->getPosition(), c.probe) << c.finger.x << ", " << c.finger.y;
-        EXPECT_EQ(level->batter[0]->getOpacity() - before, c.mixes ? 3 : 0)
+        EXPECT_EQ(level->batter[0]->getOpacity() - before, c.mixes ? kMixStep : 0)
             << c.finger.x << ", " << c.finger.y;
     }
 }
 
 TEST_F(Level3, PourAndDoorAreBothPossibleOnceMixedAndTheHandAsksForThePour) {
     playToMixed();
-    EXPECT_EQ(level->stepCounter, 3);
+    EXPECT_EQ(level->step(), Step::TrayPour);
     EXPECT_TRUE(level->hintHand->isVisible());
-    EXPECT_EQ(level->bowlBack->getOpacity(), 255);
+    EXPECT_EQ(level->bowlState(), BowlState::Pickable);
     game->tap(kDoor.x, kDoor.y);
-    EXPECT_EQ(level->ovenDoor->getOpacity(), 253);
-    EXPECT_EQ(level->tray->getOpacity(), 255);
+    EXPECT_EQ(level->doorState(), DoorState::Open);
+    EXPECT_EQ(level->trayState(), TrayState::Pickable);
 }
 
 TEST_F(Level3, TheDoorStaysShutWhileBaking) {
@@ -468,12 +470,12 @@ TEST_F(Level3, TheDoorStaysShutWhileBaking) {
     ASSERT_FALSE(level->touchLock);
     game->tap(kDoor.x, kDoor.y);
     EXPECT_EQ(effects("open_oven.mp3"), 2) << "only the opening and the closing so far";
-    expectOven(252, 254, 253, "baking");
-    EXPECT_EQ(level->stepCounter, 8);
+    expectOven(DoorState::ShutDead, SwitchState::Baking, TrayState::InOven, "baking");
+    EXPECT_EQ(level->step(), Step::SwitchOff);
 
     switchOff();
     openDoor();
-    expectOven(253, 250, 255, "switched off and opened");
+    expectOven(DoorState::Open, SwitchState::Done, TrayState::Pickable, "switched off and opened");
 }
 
 // Where the game stands when a release case starts.
@@ -519,16 +521,16 @@ protected:
 TEST_P(Level3Release, GoesBackAndTheHandReturnsHalfASecondLater) {
     const ReleaseCase& c = GetParam();
     playTo(c.phase);
-    int step = level->stepCounter;
+    Step step = level->step();
     game->down(c.from.x, c.from.y);
     game->step();
-    ASSERT_GT(level->heldItem, 0) << "nothing was picked";
+    ASSERT_NE(level->heldItem(), Held::Nothing) << "nothing was picked";
     EXPECT_FALSE(level->hintHand->isVisible());
     game->move(c.away.x, c.away.y);
     game->step();
     game->up(c.away.x, c.away.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), Held::Nothing);
     EXPECT_FALSE(level->hintCircle->isVisible());
 
     game->advance(0.25);
@@ -546,7 +548,7 @@ TEST_P(Level3Release, GoesBackAndTheHandReturnsHalfASecondLater) {
     EXPECT_FALSE(level->hintHand->isVisible()) << "not before 0.5 s";
     game->advance(0.3);
     EXPECT_TRUE(level->hintHand->isVisible());
-    EXPECT_EQ(level->stepCounter, step);
+    EXPECT_EQ(level->step(), step);
 }
 
 const ReleaseCase kReleaseCases[] = {
@@ -565,17 +567,5 @@ std::string releaseCaseName(const ::testing::TestParamInfo<ReleaseCase>& info) {
 
 INSTANTIATE_TEST_SUITE_P(Level3, Level3Release, ::testing::ValuesIn(kReleaseCases),
                          releaseCaseName);
-
-// The replay script plays the whole level through the headless runner into Level 4.
-TEST(Level3Replay, PlaysIntoLevel4) {
-    auto run = testsupport::runGame("--start-scene level_3 --replay '" +
-                                    testsupport::replayPath("level_3.txt") + "'");
-    ASSERT_EQ(run.exitCode, 0);
-    int ads = 0;
-    for (auto& e : run.trace)
-        if (e.value("ev", "") == "ad" && e.value("call", "") == "showFullAd") ++ads;
-    EXPECT_EQ(run.scenes(), (std::vector<std::string>{"level_3", "level_4"}));
-    EXPECT_EQ(ads, 1);
-}
 
 } // namespace

@@ -1,6 +1,7 @@
 // Level 4 played with real swipes from the start gate to the end gate.
 #include "levels/level_4.h"
 
+#include "LevelFixture.h"
 #include "app/GameState.h"
 #include "desktop/Harness.h"
 #include "engine/audio/RecordingAudio.h"
@@ -13,22 +14,9 @@ using ck::Vec2;
 
 namespace {
 
-class Level4 : public ::testing::Test {
+class Level4 : public leveltest::LevelFixture<level_4> {
 protected:
-    void SetUp() override {
-        GameHarness::Options o;
-        o.startScene = "level_4";
-        game = std::make_unique<GameHarness>(o);
-        level = game->findAs<level_4>("level_4");
-        ASSERT_NE(level, nullptr);
-    }
-
-    int adRequests() {
-        int n = 0;
-        for (auto& e : game->events("ad"))
-            if (e.value("call", "") == "showFullAd") ++n;
-        return n;
-    }
+    Level4() : LevelFixture(level_4_names::scene, false) {}
 
     // From the start gate's centre to the end gate's centre, then a rest for the lock.
     void swipe() {
@@ -37,9 +25,6 @@ protected:
         game->drag(a.x, a.y, b.x, b.y, 10, 0.3);
         game->advance(0.55);
     }
-
-    std::unique_ptr<GameHarness> game;
-    level_4* level = nullptr;
 };
 
 TEST_F(Level4, ElevenCutsThenTheNextButton) {
@@ -117,11 +102,11 @@ TEST_F(Level4, SwipesThatMakeNoCut) {
     game->up((a.x + b.x) / 2 + 60, a.y);
     game->step();
     EXPECT_EQ(level->cutIndex, 1);
-    EXPECT_EQ(level->heldItem, 0);
+    EXPECT_EQ(level->heldItem(), level_4::Held::Nothing);
     game->advance(0.45);
     game->down(a.x, a.y);
     game->step();
-    EXPECT_EQ(level->heldItem, 0) << "still locked 0.45 s after the lift";
+    EXPECT_EQ(level->heldItem(), level_4::Held::Nothing) << "still locked 0.45 s after the lift";
     game->up(a.x, a.y);
     game->advance(0.6);
     swipe();
@@ -139,7 +124,7 @@ TEST_F(Level4, EndGateBeforeStartGateThenBoth) {
     EXPECT_EQ(level->cutIndex, 1);
     game->move(a.x, a.y); // now the start gate
     game->step();
-    EXPECT_EQ(level->startGate->getTag(), 10);
+    EXPECT_EQ(level->startGateState(), level_marks::StartGate::Crossed);
     game->move(b.x, b.y);
     game->step();
     EXPECT_EQ(level->cutIndex, 2);
@@ -155,15 +140,6 @@ TEST_F(Level4, TouchesIgnoredDuringTheReviewPrompt) {
     isReviewRunning = false;
     swipe();
     EXPECT_EQ(level->cutIndex, 2);
-}
-
-TEST(Level4Replay, PlaysThroughToLevel5) {
-    auto run = testsupport::runGame("--start-scene level_4 --replay '" +
-                                    testsupport::replayPath("level_4.txt") + "'");
-    ASSERT_EQ(run.exitCode, 0);
-    auto scenes = run.scenes();
-    ASSERT_FALSE(scenes.empty());
-    EXPECT_EQ(scenes.back(), "level_5");
 }
 
 } // namespace
