@@ -23,6 +23,8 @@ struct ReplayCase {
     int ads = -1;
     int cheers = -1;
     const char* why = "";
+    /// The executable of the build folder that plays it.
+    const char* program = "cupcake-kitchen";
 };
 
 const ReplayCase kReplays[] = {
@@ -44,12 +46,13 @@ const ReplayCase kReplays[] = {
      -1,
      "the final view's interstitial"},
     // The scripts other suites check in detail; here only that they still play through.
-    {"demo_tour", "--start-scene demo", {"demo"}, true},
+    {"demo_tour", "--start-scene demo", {"demo"}, true, -1, -1, "", "tests/cupcake-kitchen-demo"},
     {"splash_to_main", "", {"SplashScreen", "Main_Screen"}, true},
     {"review_rate_gate", "--host-online --start-scene level_1 --seed 22", {"level_1"}},
 };
-// Not played here: it takes the pictures of docs/screens/ in a window, into the source tree.
-const char* const kWindowOnly[] = {"overlay_shots"};
+// Not played here: they take the pictures of docs/screens/, into the source tree (the first
+// two in a window).
+const char* const kIntoSourceTree[] = {"overlay_shots", "saved_badge_shot", "story_shots"};
 
 struct Run {
     const ReplayCase* replay;
@@ -71,7 +74,7 @@ TEST_P(LevelReplay, PlaysThroughAndEndsWhereItMeansTo) {
     std::string args = std::string(c.args) + " --replay '" +
                        testsupport::replayPath(std::string(c.script) + ".txt") + "'";
     if (GetParam().strictRecipe) args += " --strict-recipe";
-    auto run = testsupport::runGame(args);
+    auto run = testsupport::runGame(args, c.program);
     ASSERT_EQ(run.exitCode, 0);
     auto scenes = run.scenes();
     if (c.wholeRun) {
@@ -108,7 +111,7 @@ TEST(LevelReplays, TheTableHasEveryScriptOfTheFolder) {
     std::vector<std::string> inTable;
     for (const ReplayCase& c : kReplays)
         inTable.push_back(c.script);
-    for (const char* script : kWindowOnly)
+    for (const char* script : kIntoSourceTree)
         inTable.push_back(script);
     std::sort(inFolder.begin(), inFolder.end());
     std::sort(inTable.begin(), inTable.end());

@@ -24,17 +24,17 @@ struct GameRun {
 };
 
 /// Runs build/cupcake-kitchen --headless with `args` (already quoted as needed) and a trace in
-/// a fresh temporary folder.
-inline GameRun runGame(const std::string& args) {
+/// a fresh temporary folder; `program` names another executable of the build folder (the test
+/// build's "tests/cupcake-kitchen-demo", which has the demo scene).
+inline GameRun runGame(const std::string& args, const std::string& program = "cupcake-kitchen") {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() /
                    ("ck-run-" + std::to_string(::getpid()) + "-" + std::to_string(std::rand()));
     fs::create_directories(dir);
     fs::path trace = dir / "trace.jsonl";
-    std::string cmd = std::string("'") + CK_BINARY_DIR +
-                      "/cupcake-kitchen' --headless --data-dir '" + (dir / "data").string() +
-                      "' --trace '" + trace.string() + "' " + args + " >'" +
-                      (dir / "out.txt").string() + "' 2>&1";
+    std::string cmd = std::string("'") + CK_BINARY_DIR + "/" + program +
+                      "' --headless --data-dir '" + (dir / "data").string() + "' --trace '" +
+                      trace.string() + "' " + args + " >'" + (dir / "out.txt").string() + "' 2>&1";
     GameRun run;
     int status = std::system(cmd.c_str());
     run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
