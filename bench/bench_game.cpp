@@ -8,7 +8,8 @@
 //    the damage boxes a frame and the frame's median time;
 //  - Headless/DrawEveryFrame/3840/2160 also stretches each frame's changed rectangles into a
 //    3840 × 2160 window surface, as the full-screen window on a 4K screen does (the frame stops
-//    at 1920 × 1080);
+//    at 1920 × 1080); CK_BENCH_STRETCH=sdl stretches the whole frame with SDL_BlitScaled
+//    instead, as the window did before it stretched only what changed;
 //  - StartUp: the real executable spawned with --headless --draw --quit-after 0.001 (launch,
 //    the splash's first drawn frame, shutdown and exit), and in-process from before the boot to
 //    the end of the first drawn frame.
@@ -26,11 +27,13 @@
 
 #include <fcntl.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
@@ -103,6 +106,12 @@ void resetPeakResident() {
     std::ofstream("/proc/self/clear_refs") << "5";
 }
 
+double threadCpuSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 double percentile(std::vector<double> v, double p) {
     if (v.empty()) return 0;
     std::sort(v.begin(), v.end());
@@ -140,6 +149,16 @@ public:
     BigWindowSurface& operator=(const BigWindowSurface&) = delete;
 
     void present(const ck::Texture& frame, const std::vector<ck::PixelBox>& changed, bool whole) {
+        if (m_surface && m_wholeBySdl) {
+            if (!whole && changed.empty()) return;
+            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+                const_cast<uint32_t*>(frame.pixels()), frame.width(), frame.height(), 32,
+                frame.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(source, nullptr, m_surface, nullptr);
+            SDL_FreeSurface(source);
+            return;
+        }
         if (!m_surface || !m_stretch.fit(frame.width(), frame.height(), *m_surface)) return;
         if (whole || frame.width() != m_frameW || frame.height() != m_frameH) {
             m_frameW = frame.width(), m_frameH = frame.height();
@@ -152,6 +171,8 @@ public:
 
 private:
     SDL_Surface* m_surface;
+    const bool m_wholeBySdl =
+        std::getenv("CK_BENCH_STRETCH") && std::string(std::getenv("CK_BENCH_STRETCH")) == "sdl";
     ck::FrameStretch m_stretch;
     int m_frameW = 0, m_frameH = 0;
 };
@@ -270,10 +291,13 @@ void BM_IdleMainScreen(benchmark::State& state) {
         long long redrawn = 0, changedPixels = 0, boxes = 0;
         std::vector<double> frames;
         auto t0 = Clock::now();
+        double cpuStepping = 0;
         while (h.time() < kSettle + kIdle) {
+            const double c0 = threadCpuSeconds();
             auto f0 = Clock::now();
             h.step();
             frames.push_back(seconds(Clock::now() - f0) * 1000);
+            cpuStepping += threadCpuSeconds() - c0;
             std::vector<ck::PixelBox> changed = director.takeChangedBoxes(whole);
             boxes += (long long)changed.size();
             redrawn += whole ? (long long)pixels : unionArea(changed);
@@ -287,6 +311,9 @@ void BM_IdleMainScreen(benchmark::State& state) {
         state.counters["changed_share"] = double(changedPixels) / all;
         state.counters["boxes_per_frame"] = double(boxes) / double(frames.size());
         state.counters["median_ms"] = percentile(frames, 0.5);
+        // This thread's processor time a frame, which other programs on the machine do not
+        // stretch as they do wall time.
+        state.counters["cpu_ms_per_frame"] = cpuStepping * 1000 / double(frames.size());
     }
 }
 BENCHMARK(BM_IdleMainScreen)

@@ -82,18 +82,24 @@ __attribute__((target("avx2"))) void stretchRowAvx2(const uint32_t* src, const i
     stretchRowPlain(src, columns + i, count - i, keep, set, dst + i);
 }
 
-// Twice as wide, from an even column: each frame pixel twice, four at a time.
-void doubleRowSse2(const uint32_t* src, int count, uint32_t keep, uint32_t set, uint32_t* dst) {
+// Twice as wide, from an even column: each frame pixel twice, four at a time, into `dst` and
+// (when not null) the row below it, `also`.
+void doubleRowSse2(const uint32_t* src, int count, uint32_t keep, uint32_t set, uint32_t* dst,
+                   uint32_t* also) {
     const __m128i keepV = _mm_set1_epi32(int(keep)), setV = _mm_set1_epi32(int(set));
+    uint32_t* second = also ? also : dst;
     int i = 0;
     for (; i + 8 <= count; i += 8) {
         __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i / 2));
         v = _mm_or_si128(_mm_and_si128(v, keepV), setV);
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_unpacklo_epi32(v, v));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), _mm_unpackhi_epi32(v, v));
+        const __m128i low = _mm_unpacklo_epi32(v, v), high = _mm_unpackhi_epi32(v, v);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i + 4), high);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(second + i), low);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(second + i + 4), high);
     }
     for (; i < count; ++i)
-        dst[i] = (src[i / 2] & keep) | set;
+        dst[i] = second[i] = (src[i / 2] & keep) | set;
 }
 
 bool hasAvx2() {
@@ -155,7 +161,13 @@ SDL_Rect FrameStretch::stretch(const Texture& frame, int x, int y, int w, int h,
         const uint32_t* src = frame.pixels() + size_t(m_rows[size_t(row)]) * m_frameW;
 #ifdef CK_STRETCH_X86
         if (m_doubledWidth) {
-            doubleRowSse2(src + columns[0], count, m_keep, m_set, dst);
+            // The row below shows the same frame row (twice as high too): both in one pass.
+            const bool twice = row + 1 < cy1 && m_rows[size_t(row + 1)] == m_rows[size_t(row)];
+            uint32_t* below =
+                twice ? reinterpret_cast<uint32_t*>(reinterpret_cast<uint8_t*>(dst) + surface.pitch)
+                      : nullptr;
+            doubleRowSse2(src + columns[0], count, m_keep, m_set, dst, below);
+            row += twice;
             continue;
         }
         if (hasAvx2()) {
