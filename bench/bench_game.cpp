@@ -20,6 +20,7 @@
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
 #include "engine/platform/RunControl.h"
+#include "engine/render/TextureCache.h"
 #include "support/ChildProcess.h"
 
 #include <benchmark/benchmark.h>
@@ -216,6 +217,7 @@ void BM_GameHeadlessDrawing(benchmark::State& state) {
         }
         ck::Director& director = ck::Director::instance();
         long long redrawn = 0, drawnFrames = 0;
+        size_t decodedPeak = 0, prescaledPeak = 0;
         std::vector<double> frames;
         frames.reserve(20000);
         double worst = 0, worstAt = 0;
@@ -234,6 +236,8 @@ void BM_GameHeadlessDrawing(benchmark::State& state) {
             double ms = seconds(Clock::now() - f0) * 1000;
             frames.push_back(ms);
             if (whole || !changed.empty()) ++drawnFrames;
+            decodedPeak = std::max(decodedPeak, ck::TextureCache::instance().decodedBytes());
+            prescaledPeak = std::max(prescaledPeak, director.compositor().prescaledBytes());
             redrawn +=
                 whole ? (long long)director.framebuffer().width() * director.framebuffer().height()
                       : unionArea(changed);
@@ -252,6 +256,9 @@ void BM_GameHeadlessDrawing(benchmark::State& state) {
         state.counters["worst_ms"] = worst;
         state.counters["frames_over_8ms"] = slow;
         state.counters["peak_MB"] = peakResidentMB();
+        // What holds memory: decoded pictures kept for reuse, and sprites kept pre-scaled.
+        state.counters["decoded_peak_MB"] = double(decodedPeak) / (1 << 20);
+        state.counters["prescaled_peak_MB"] = double(prescaledPeak) / (1 << 20);
         // Of all the frames' pixels, the share drawn again.
         state.counters["redrawn_share"] =
             double(redrawn) / (double(frames.size()) * director.framebuffer().width() *

@@ -127,11 +127,18 @@ bool FrameStretch::fit(int frameW, int frameH, const SDL_Surface& surface) {
         return false;
     }
     // What the blit makes of the alpha byte: cleared, set or kept.
-    const uint32_t clear = sdlStretch({0x00123456u}, 1, 1, 1, 1, format).at(0);
-    const uint32_t opaque = sdlStretch({0xff123456u}, 1, 1, 1, 1, format).at(0);
+    const std::vector<uint32_t> clearShown = sdlStretch({0x00123456u}, 1, 1, 1, 1, format);
+    const std::vector<uint32_t> opaqueShown = sdlStretch({0xff123456u}, 1, 1, 1, 1, format);
+    if (clearShown.size() != 1 || opaqueShown.size() != 1) return false;
+    const uint32_t clear = clearShown[0], opaque = opaqueShown[0];
     if ((clear & kRgb) != 0x123456u || (opaque & kRgb) != 0x123456u) return false;
-    m_keep = (clear >> 24) == 0 && (opaque >> 24) == 0xff ? 0xffffffffu : kRgb;
-    m_set = (clear >> 24) == 0xff ? 0xff000000u : 0;
+    const uint32_t fromClear = clear >> 24, fromOpaque = opaque >> 24;
+    if (fromClear == 0 && fromOpaque == 0xff)
+        m_keep = 0xffffffffu, m_set = 0;
+    else if (fromClear == fromOpaque && (fromClear == 0 || fromClear == 0xff))
+        m_keep = kRgb, m_set = fromClear << 24;
+    else
+        return false;
     m_doubledWidth = surface.w == 2 * frameW;
     for (int i = 0; m_doubledWidth && i < surface.w; ++i)
         m_doubledWidth = m_columns[size_t(i)] == i / 2;

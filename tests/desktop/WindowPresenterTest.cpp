@@ -117,10 +117,11 @@ std::vector<uint32_t> surfacePixels(const SDL_Surface* s) {
     return out;
 }
 
+// Random pixels, alpha too: what SDL makes of the alpha byte must be matched as well.
 void scribble(Texture& frame, std::mt19937& random, int x, int y, int w, int h) {
     for (int j = y; j < y + h; ++j)
         for (int i = x; i < x + w; ++i)
-            frame.pixels()[size_t(j) * frame.width() + i] = uint32_t(random()) | 0xff000000u;
+            frame.pixels()[size_t(j) * frame.width() + i] = uint32_t(random());
 }
 
 // Whole frames and changed rectangles alone come out as SDL's stretch of the whole frame, every
