@@ -1,5 +1,6 @@
 #include "desktop/Boot.h"
 #include "desktop/HeadlessRunner.h"
+#include "desktop/MemoryPolicy.h"
 #include "desktop/Options.h"
 #include "desktop/SessionBus.h"
 #include "desktop/WindowRunner.h"
@@ -31,6 +32,7 @@ bool haveDisplay() {
 } // namespace
 
 int main(int argc, char** argv) {
+    ck::returnFreedPicturesToTheSystem();
     std::vector<std::string> args(argv + 1, argv + argc);
     ck::OptionsResult parsed = ck::parseOptions(args);
     if (!parsed.ok) {
