@@ -9,6 +9,22 @@
 #include <malloc.h>
 #endif
 
+// Sanitizers bring their own allocator, which glibc's settings and counts do not describe.
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) ||                         \
+    __has_feature(memory_sanitizer)
+#define CK_OWN_ALLOCATOR 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define CK_OWN_ALLOCATOR 1
+#endif
+#if defined(__GLIBC__) && !defined(CK_OWN_ALLOCATOR)
+#if __GLIBC_PREREQ(2, 33)
+#define CK_GLIBC_COUNTS 1 // mallinfo2
+#endif
+#endif
+
 namespace {
 
 // The compiler may not drop a block that nothing reads.
@@ -23,8 +39,8 @@ void* kept(size_t bytes) {
 // freeing it gives its pages back at once; even after a larger picture was freed, which is what
 // makes glibc on its own serve the later ones from a heap that does not shrink.
 TEST(MemoryPolicy, APictureSizedBlockIsMappedOnItsOwn) {
-#if !defined(__GLIBC__) || !__GLIBC_PREREQ(2, 33)
-    GTEST_SKIP() << "needs glibc's mallinfo2";
+#if !defined(CK_GLIBC_COUNTS)
+    GTEST_SKIP() << "needs glibc's own allocator and its mallinfo2";
 #else
     ck::returnFreedPicturesToTheSystem();
     constexpr size_t kBackground = 4 * 1024 * 1024;
