@@ -1,7 +1,11 @@
 // The game in a real window on a private Xvfb server (no GPU: Mesa's llvmpipe is what OpenGL
 // gets there), measured through each present path:
 //  - Window/Idle/<scene>/<path>: CPU seconds the whole process used per wall second over 30 s
-//    of a scene nobody touches, and its peak resident memory;
+//    of a scene nobody touches, and its peak resident memory; in a 1136 × 640 window, and
+//    (.../fullscreen_3840x2160) full screen on a 3840 × 2160 screen, where the frame stops at
+//    1920 × 1080 and is stretched into the window;
+//  - Window/Game/software: a whole autoplayed game (seed 7) in a 1136 × 640 window, its peak
+//    resident memory and its pacing;
 //  - Window/StartUp/<path>: from spawning the executable to its log line of the first frame
 //    presented (warm: after one run to fill the file cache).
 // Skipped when Xvfb is not installed. CK_BENCH_EXE=PATH measures another build of the game.
@@ -10,6 +14,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -58,13 +63,14 @@ pid_t spawn(const std::vector<std::string>& args, const std::vector<std::string>
 /// A private X server for the run, stopped at the end.
 class Xvfb {
 public:
-    Xvfb() {
+    Xvfb(int width, int height) {
+        const std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
         for (int n = 90; n < 130; ++n) {
             std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
             if (std::filesystem::exists(socket)) continue;
-            m_pid = spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", "1280x720x24",
-                           "-nolisten", "tcp"},
-                          {}, "/dev/null");
+            m_pid =
+                spawn({"Xvfb", ":" + std::to_string(n), "-screen", "0", screen, "-nolisten", "tcp"},
+                      {}, "/dev/null");
             if (m_pid <= 0) return;
             for (int i = 0; i < 200 && !std::filesystem::exists(socket); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -85,8 +91,13 @@ private:
     std::string m_display;
 };
 
+// The small screen the 1136 × 640 window opens on, and a 4K one for a full-screen window.
 Xvfb& server() {
-    static Xvfb x;
+    static Xvfb x(1280, 720);
+    return x;
+}
+Xvfb& bigServer() {
+    static Xvfb x(3840, 2160);
     return x;
 }
 
@@ -112,8 +123,8 @@ double peakMB(pid_t pid) {
     return 0;
 }
 
-std::vector<std::string> gameEnv(const std::string& present) {
-    return {"DISPLAY=" + server().display(), "SDL_AUDIODRIVER=dummy", "CK_PRESENT=" + present};
+std::vector<std::string> gameEnv(const std::string& present, const Xvfb& on = server()) {
+    return {"DISPLAY=" + on.display(), "SDL_AUDIODRIVER=dummy", "CK_PRESENT=" + present};
 }
 
 std::string tempFile(const char* name) {
@@ -144,8 +155,10 @@ Pacing pacingFromLog(const std::string& path) {
     return p;
 }
 
-void BM_Idle(benchmark::State& state, const char* scene, const char* present) {
-    if (server().display().empty()) {
+void BM_Idle(benchmark::State& state, const char* scene, const char* present,
+             bool fullscreen4k = false) {
+    const Xvfb& on = fullscreen4k ? bigServer() : server();
+    if (on.display().empty()) {
         state.SkipWithError("no Xvfb");
         return;
     }
@@ -153,9 +166,15 @@ void BM_Idle(benchmark::State& state, const char* scene, const char* present) {
     std::string data = tempFile("ck-bench-window-data");
     for (auto _ : state) {
         std::filesystem::remove_all(data);
-        pid_t pid = spawn({exe(), "--start-scene", scene, "--data-dir", data, "--quit-after",
-                           std::to_string(kSettleSeconds + kIdleSeconds + 5)},
-                          gameEnv(present), log);
+        std::vector<std::string> args = {exe(),
+                                         "--start-scene",
+                                         scene,
+                                         "--data-dir",
+                                         data,
+                                         "--quit-after",
+                                         std::to_string(kSettleSeconds + kIdleSeconds + 5)};
+        if (fullscreen4k) args.push_back("--fullscreen");
+        pid_t pid = spawn(args, gameEnv(present, on), log);
         if (pid <= 0) {
             state.SkipWithError("cannot start the game");
             return;
@@ -177,6 +196,42 @@ void BM_Idle(benchmark::State& state, const char* scene, const char* present) {
         Pacing p = pacingFromLog(log);
         state.counters["frames_per_s"] = p.framesPerSecond;
         state.counters["presents_per_s"] = p.presentsPerSecond;
+        state.counters["late_frames"] = p.late;
+    }
+    std::filesystem::remove_all(data);
+}
+
+// A whole game the autoplayer plays in the window, from start to its own exit.
+void BM_Game(benchmark::State& state, const char* present) {
+    if (server().display().empty()) {
+        state.SkipWithError("no Xvfb");
+        return;
+    }
+    std::string log = tempFile("ck-bench-window-game.log");
+    std::string data = tempFile("ck-bench-window-game-data");
+    for (auto _ : state) {
+        std::filesystem::remove_all(data);
+        auto t0 = Clock::now();
+        pid_t pid = spawn({exe(), "--autoplay", "--games", "1", "--seed", "7", "--data-dir", data,
+                           "--ad-config-url", "http://127.0.0.1:9/advertisement/ads/list"},
+                          gameEnv(present), log);
+        if (pid <= 0) {
+            state.SkipWithError("cannot start the game");
+            return;
+        }
+        int status = 0;
+        struct rusage usage {};
+        wait4(pid, &status, 0, &usage);
+        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+        state.SetIterationTime(wall);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) state.SkipWithError("the game failed");
+        state.counters["peak_MB"] = double(usage.ru_maxrss) / 1024.0;
+        state.counters["cores"] =
+            (double(usage.ru_utime.tv_sec) + double(usage.ru_utime.tv_usec) / 1e6 +
+             double(usage.ru_stime.tv_sec) + double(usage.ru_stime.tv_usec) / 1e6) /
+            wall;
+        Pacing p = pacingFromLog(log);
+        state.counters["frames_per_s"] = p.framesPerSecond;
         state.counters["late_frames"] = p.late;
     }
     std::filesystem::remove_all(data);
@@ -244,6 +299,21 @@ BENCHMARK_CAPTURE(BM_Idle, level_1_software, "level_1", "software")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Idle, level_1_accelerated, "level_1", "accelerated")
     ->Name("Window/Idle/level_1/accelerated")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Idle, Main_Screen_software_4k, "Main_Screen", "software", true)
+    ->Name("Window/Idle/Main_Screen/software/fullscreen_3840x2160")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Idle, level_1_software_4k, "level_1", "software", true)
+    ->Name("Window/Idle/level_1/software/fullscreen_3840x2160")
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Game, software, "software")
+    ->Name("Window/Game/software")
     ->UseManualTime()
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);

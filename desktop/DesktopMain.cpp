@@ -2,6 +2,7 @@
 
 #include "desktop/Boot.h"
 #include "desktop/HeadlessRunner.h"
+#include "desktop/MemoryPolicy.h"
 #include "desktop/Options.h"
 #include "desktop/RunOutcome.h"
 #include "desktop/SessionBus.h"
@@ -34,6 +35,7 @@ bool haveDisplay() {
 } // namespace
 
 int ck::desktopMain(int argc, char** argv) {
+    ck::returnFreedPicturesToTheSystem();
     std::vector<std::string> args(argv + 1, argv + argc);
     ck::OptionsResult parsed = ck::parseOptions(args);
     if (!parsed.ok) {

@@ -1,5 +1,7 @@
 #include "desktop/WindowPresenter.h"
 
+#include "desktop/WindowPresenterStretch.h"
+
 #include "engine/platform/Log.h"
 #include "engine/render/Texture.h"
 
@@ -85,27 +87,25 @@ public:
             m_warned = true;
             return;
         }
-        // A new surface (resized window) holds nothing of the last frame.
-        if (surface != m_surface || surface->w != m_surfaceW || surface->h != m_surfaceH) {
+        // A new surface (resized window) holds nothing of the last frame; a frame of another
+        // size lands elsewhere.
+        if (surface != m_surface || surface->w != m_surfaceW || surface->h != m_surfaceH ||
+            frame.width() != m_frameW || frame.height() != m_frameH) {
             m_surface = surface;
             m_surfaceW = surface->w;
             m_surfaceH = surface->h;
+            m_frameW = frame.width();
+            m_frameH = frame.height();
             whole = true;
         }
         const bool direct = surface->w == frame.width() && surface->h == frame.height() &&
                             (surface->format->format == SDL_PIXELFORMAT_RGB888 ||
                              surface->format->format == SDL_PIXELFORMAT_ARGB8888);
         if (!direct) {
-            // Another size or format: SDL converts and stretches the whole frame.
-            SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
-                const_cast<uint32_t*>(frame.pixels()), frame.width(), frame.height(), 32,
-                frame.width() * 4, SDL_PIXELFORMAT_ARGB8888);
-            if (source) {
-                SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
-                SDL_BlitScaled(source, nullptr, surface, nullptr);
-                SDL_FreeSurface(source);
-            }
-            SDL_UpdateWindowSurface(m_window);
+            if (m_stretch.fit(frame.width(), frame.height(), *surface))
+                presentStretched(frame, changed, whole, *surface);
+            else
+                presentBlitScaled(frame, *surface);
             return;
         }
         m_rects.clear();
@@ -128,9 +128,43 @@ public:
     const char* pathName() const override { return "software"; }
 
 private:
+    // Larger (or smaller) than the frame: only the changed rectangles, stretched as SDL would.
+    void presentStretched(const Texture& frame, const std::vector<PixelRect>& changed, bool whole,
+                          SDL_Surface& surface) {
+        m_rects.clear();
+        if (SDL_MUSTLOCK(&surface)) SDL_LockSurface(&surface);
+        auto add = [&](int x, int y, int w, int h) {
+            SDL_Rect r = m_stretch.stretch(frame, x, y, w, h, surface);
+            if (r.w > 0 && r.h > 0) m_rects.push_back(r);
+        };
+        if (whole)
+            add(0, 0, frame.width(), frame.height());
+        else
+            for (const PixelRect& r : changed)
+                add(r.x, r.y, r.w, r.h);
+        if (SDL_MUSTLOCK(&surface)) SDL_UnlockSurface(&surface);
+        if (!m_rects.empty())
+            SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), int(m_rects.size()));
+    }
+
+    // A format the stretch does not know: SDL converts and stretches the whole frame.
+    void presentBlitScaled(const Texture& frame, SDL_Surface& surface) {
+        SDL_Surface* source = SDL_CreateRGBSurfaceWithFormatFrom(
+            const_cast<uint32_t*>(frame.pixels()), frame.width(), frame.height(), 32,
+            frame.width() * 4, SDL_PIXELFORMAT_ARGB8888);
+        if (source) {
+            SDL_SetSurfaceBlendMode(source, SDL_BLENDMODE_NONE);
+            SDL_BlitScaled(source, nullptr, &surface, nullptr);
+            SDL_FreeSurface(source);
+        }
+        SDL_UpdateWindowSurface(m_window);
+    }
+
     SDL_Window* m_window;
+    FrameStretch m_stretch;
     SDL_Surface* m_surface = nullptr;
     int m_surfaceW = 0, m_surfaceH = 0;
+    int m_frameW = 0, m_frameH = 0;
     bool m_warned = false;
     std::vector<SDL_Rect> m_rects;
 };

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 namespace ck {
@@ -58,12 +59,11 @@ public:
     size_t prescaledBytes() const;
 
 private:
-    struct Pool;
-    void prepare(const DrawList& list, Texture& dst);
+    struct State;
     void usePrescaled(const DrawList& list, const std::vector<PixelBox>& clips);
     void checkAgainstWholeDraw(const Texture& drawn);
     int m_threads = 1;
-    Pool* m_pool = nullptr;
+    std::unique_ptr<State> m_state;
 };
 
 } // namespace ck

@@ -1,5 +1,6 @@
 #include "desktop/WindowPresenter.h"
 #include "desktop/PresentMode.h"
+#include "desktop/WindowPresenterStretch.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +8,8 @@
 #include <SDL.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <random>
 
 namespace ck {
 namespace {
@@ -87,6 +90,94 @@ TEST_F(SoftwarePresent, CopiesTheWholeFrameThenOnlyTheChangedRectangles) {
     EXPECT_EQ(shown(5, 4), 0x102030u);
     presenter->present(frame, {}, false); // nothing changed: nothing is sent
     EXPECT_EQ(shown(12, 8), 0x102030u);
+}
+
+// SDL's own stretch of `frame` into a new surface of `w` × `h` in `format`, all 32 bits a pixel.
+std::vector<uint32_t> sdlStretched(const Texture& frame, int w, int h, uint32_t format) {
+    SDL_Surface* from = SDL_CreateRGBSurfaceWithFormatFrom(
+        const_cast<uint32_t*>(frame.pixels()), frame.width(), frame.height(), 32, frame.width() * 4,
+        SDL_PIXELFORMAT_ARGB8888);
+    SDL_Surface* to = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, format);
+    SDL_SetSurfaceBlendMode(from, SDL_BLENDMODE_NONE);
+    SDL_BlitScaled(from, nullptr, to, nullptr);
+    std::vector<uint32_t> out(size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        std::memcpy(out.data() + size_t(y) * w, static_cast<uint8_t*>(to->pixels) + y * to->pitch,
+                    size_t(w) * 4);
+    SDL_FreeSurface(from);
+    SDL_FreeSurface(to);
+    return out;
+}
+
+std::vector<uint32_t> surfacePixels(const SDL_Surface* s) {
+    std::vector<uint32_t> out(size_t(s->w) * s->h);
+    for (int y = 0; y < s->h; ++y)
+        std::memcpy(out.data() + size_t(y) * s->w,
+                    static_cast<const uint8_t*>(s->pixels) + y * s->pitch, size_t(s->w) * 4);
+    return out;
+}
+
+// Random pixels, alpha too: what SDL makes of the alpha byte must be matched as well.
+void scribble(Texture& frame, std::mt19937& random, int x, int y, int w, int h) {
+    for (int j = y; j < y + h; ++j)
+        for (int i = x; i < x + w; ++i)
+            frame.pixels()[size_t(j) * frame.width() + i] = uint32_t(random());
+}
+
+// Whole frames and changed rectangles alone come out as SDL's stretch of the whole frame, every
+// byte, for sizes that double, stretch unevenly and shrink, in both 32-bit window formats.
+TEST(FrameStretch, GivesSdlsStretchOfTheWholeFrameFromTheChangedRectanglesAlone) {
+    struct Case {
+        int frameW, frameH, windowW, windowH;
+    };
+    for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
+        for (const Case& c : {Case{64, 36, 128, 72}, Case{48, 27, 64, 36}, Case{37, 23, 101, 59},
+                              Case{40, 30, 41, 31}, Case{60, 34, 30, 17}, Case{1, 1, 9, 5}}) {
+            SCOPED_TRACE(testing::Message() << c.frameW << "x" << c.frameH << " to " << c.windowW
+                                            << "x" << c.windowH << " format " << format);
+            std::mt19937 random(uint32_t(c.windowW * 131 + c.windowH));
+            Texture frame(c.frameW, c.frameH);
+            scribble(frame, random, 0, 0, c.frameW, c.frameH);
+            SDL_Surface* window =
+                SDL_CreateRGBSurfaceWithFormat(0, c.windowW, c.windowH, 32, format);
+            ASSERT_NE(window, nullptr) << SDL_GetError();
+            FrameStretch stretch;
+            ASSERT_TRUE(stretch.fit(c.frameW, c.frameH, *window));
+            SDL_Rect all = stretch.stretch(frame, 0, 0, c.frameW, c.frameH, *window);
+            EXPECT_EQ(all.w, c.windowW);
+            EXPECT_EQ(all.h, c.windowH);
+            EXPECT_EQ(surfacePixels(window), sdlStretched(frame, c.windowW, c.windowH, format));
+
+            for (int round = 0; round < 20; ++round) {
+                int x = int(random() % uint32_t(c.frameW)), y = int(random() % uint32_t(c.frameH));
+                int w = 1 + int(random() % uint32_t(c.frameW - x));
+                int h = 1 + int(random() % uint32_t(c.frameH - y));
+                scribble(frame, random, x, y, w, h);
+                SDL_Rect r = stretch.stretch(frame, x, y, w, h, *window);
+                EXPECT_LE(r.x + r.w, c.windowW);
+                EXPECT_LE(r.y + r.h, c.windowH);
+            }
+            EXPECT_EQ(surfacePixels(window), sdlStretched(frame, c.windowW, c.windowH, format));
+            SDL_FreeSurface(window);
+        }
+    }
+}
+
+TEST_F(SoftwarePresent, AWindowLargerThanTheFrameShowsSdlsStretch) {
+    std::string error;
+    presenter = WindowPresenter::create(window, PresentMode::Software, error);
+    ASSERT_NE(presenter, nullptr) << error;
+    Texture frame(8, 5);
+    std::mt19937 random(5);
+    scribble(frame, random, 0, 0, 8, 5);
+    presenter->present(frame, {}, true);
+    scribble(frame, random, 2, 1, 3, 2);
+    presenter->present(frame, {PixelRect{2, 1, 3, 2}}, false);
+    const SDL_Surface* s = SDL_GetWindowSurface(window);
+    std::vector<uint32_t> shownNow = surfacePixels(s);
+    std::vector<uint32_t> expected = sdlStretched(frame, 16, 10, s->format->format);
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ(shownNow[i] & 0x00ffffffu, expected[i] & 0x00ffffffu) << "pixel " << i;
 }
 
 } // namespace

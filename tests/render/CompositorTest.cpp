@@ -367,6 +367,54 @@ INSTANTIATE_TEST_SUITE_P(Compositor, Colorize,
                                          AT::translation(8, 8) * AT::rotation(0.001) *
                                              AT::translation(-8, -8)));
 
+// Particles drawn upright at their texture's own size, normally or additively, are copies of
+// the solid colour through the texture's alpha at the nearest whole pixel: the bytes of one
+// pixman call with the texture as the mask, over a background that shows any stray pixel.
+TEST(Compositor, UprightUnscaledParticlesAreCopiedToTheNearestWholePixel) {
+    struct Case {
+        BlendMode blend;
+        double x, y;
+        int px, py; // where texture pixel (0, 0) must land
+    };
+    auto flake = test::patternTexture(7, 6, 3);
+    const int w = 24, h = 18;
+    const Color4B color{250, 120, 40, 200};
+    const uint8_t opacity = 180;
+    for (const Case& c :
+         {Case{BlendMode::Normal, 5.3, 4.6, 5, 5}, Case{BlendMode::Additive, 5.3, 4.6, 5, 5},
+          Case{BlendMode::Additive, 10.49, 2.5, 10, 3},
+          Case{BlendMode::Normal, -2.2, 13.7, -2, 14}}) {
+        SCOPED_TRACE(testing::Message()
+                     << (c.blend == BlendMode::Additive ? "additive " : "normal ") << c.x << ","
+                     << c.y);
+        auto background = test::patternTexture(w, h, 9);
+        DrawCommand particle = command(flake, AT::translation(c.x, c.y));
+        particle.colorize = true;
+        particle.color = color;
+        particle.opacity = opacity;
+        particle.blend = c.blend;
+        auto out = draw({command(background, AT::identity()), particle}, w, h);
+
+        std::vector<uint32_t> expected(background->pixels(), background->pixels() + w * h);
+        pixman_image_t* dst =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, w, h, expected.data(), w * 4);
+        pixman_image_t* mask =
+            pixman_image_create_bits(PIXMAN_a8r8g8b8, flake->width(), flake->height(),
+                                     const_cast<uint32_t*>(flake->pixels()), flake->width() * 4);
+        const uint32_t a = (uint32_t(color.a) * opacity + 127) / 255;
+        auto wide = [a](uint8_t v) { return uint16_t((uint32_t(v) * a + 127) / 255 * 257); };
+        pixman_color_t solidColour{wide(color.r), wide(color.g), wide(color.b), uint16_t(a * 257)};
+        pixman_image_t* solid = pixman_image_create_solid_fill(&solidColour);
+        pixman_image_composite32(c.blend == BlendMode::Additive ? PIXMAN_OP_ADD : PIXMAN_OP_OVER,
+                                 solid, mask, dst, 0, 0, 0, 0, c.px, c.py, flake->width(),
+                                 flake->height());
+        pixman_image_unref(solid);
+        pixman_image_unref(mask);
+        pixman_image_unref(dst);
+        EXPECT_EQ(out, expected);
+    }
+}
+
 // An opaque texture drawn upright is copied rather than blended: the bytes must be pixman OVER's,
 // for opaque textures, one that is opaque but for one pixel, and one made opaque later.
 TEST(Compositor, OpaqueUprightTexturesLeaveTheBytesOfABlend) {
