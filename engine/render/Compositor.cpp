@@ -5,6 +5,7 @@
 #include "engine/render/DamageTracker.h"
 #include "engine/render/DrawClassifier.h"
 #include "engine/render/PrescaledImages.h"
+#include "engine/render/RowSampler.h"
 #include "engine/render/WorkerPool.h"
 
 #include <algorithm>
