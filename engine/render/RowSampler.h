@@ -29,6 +29,11 @@ const char* vectorUnitName(VectorUnit unit);
 /// The name of what `Vector` runs now.
 const char* vectorSamplerName();
 
+/// Whether the code `Vector` runs now draws upright scaled rows faster than pixman's own bilinear
+/// path, so callers may give it those too: AVX2 does; SSE2, NEON and plain C (which give the
+/// same bytes, more slowly than pixman's SSE2) leave them to pixman.
+bool samplerTakesUprightRows();
+
 /// How sampled pixels meet the target row.
 enum class RowBlend {
     Over, ///< premultiplied source over the target, as pixman's OVER
