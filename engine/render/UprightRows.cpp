@@ -130,6 +130,7 @@ bool prepareUprightColumns(const RowSpan& s, bool pad, int first, int n, Upright
     else
 #endif
         blendRun(top, bottom, runFrom, runTo, wy, column);
+    (void)avx2; // only x86-64 has a wider blend
     column += runTo - runFrom;
     for (int j = runTo; j < last; ++j)
         *column++ = edge(j);
