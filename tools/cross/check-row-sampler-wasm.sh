@@ -10,13 +10,15 @@ for tool in emcc em-config node; do
 done
 # Debian's Emscripten cache is read-only: a writable copy, made once.
 if [[ -z "${EM_CACHE:-}" ]]; then
-  export EM_CACHE="${CK_WASM_CACHE_DIR:-$ROOT/build-wasm-cache}"
-  if [[ ! -d "$EM_CACHE" ]]; then
-    mkdir -p "$(dirname "$EM_CACHE")"
-    cp -r "$(em-config CACHE)" "$EM_CACHE.partial"
-    chmod -R u+w "$EM_CACHE.partial"
-    mv "$EM_CACHE.partial" "$EM_CACHE"
+  cache="${CK_WASM_CACHE_DIR:-$ROOT/build-wasm-cache}"
+  if [[ ! -d "$cache" ]]; then
+    mkdir -p "$(dirname "$cache")"
+    rm -rf "$cache.partial"
+    cp -r "$(em-config CACHE)" "$cache.partial"
+    chmod -R u+w "$cache.partial"
+    mv "$cache.partial" "$cache"
   fi
+  export EM_CACHE="$cache"
 fi
 # Emscripten's JavaScript optimiser needs acorn, which Debian keeps in its own Node folder.
 export NODE_PATH="${NODE_PATH:+$NODE_PATH:}/usr/share/nodejs"
