@@ -492,4 +492,21 @@ void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend bl
     }
 }
 
+void sampleUprightRowsInto(const RowSpan& span, int32_t fyStep, int rows,
+                           const RowSampling& sampling, RowBlend blend, uint32_t* target,
+                           ptrdiff_t stride) {
+    if (rows <= 0 || span.count <= 0 || !span.bits || span.width <= 0 || span.height <= 0) return;
+#if defined(CK_SAMPLER_AVX2)
+    if (!g_plainC.load(std::memory_order_relaxed) &&
+        g_unit.load(std::memory_order_relaxed) == VectorUnit::Avx2 &&
+        detail::sampleUprightRowsAvx2(span, fyStep, rows, sampling, blend, target, stride))
+        return;
+#endif
+    RowSpan row = span;
+    for (int r = 0; r < rows; ++r) {
+        row.fy = stepped(span.fy, fyStep, r);
+        sampleRowInto(row, sampling, blend, target + r * stride);
+    }
+}
+
 } // namespace ck

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace ck {
@@ -65,5 +66,12 @@ struct RowSampling {
 /// the result into `target[0 .. count)` as pixman's combiner would: the bytes are pixman's.
 void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
                    uint32_t* target);
+
+/// `rows` upright rows (`span.dy` 0) one below another: row r samples from
+/// (span.fx, span.fy + r fyStep) and is blended into `target + r stride`. The bytes of
+/// `sampleRowInto` on each row; AVX2 blends each texture row once for all the rows that read it.
+void sampleUprightRowsInto(const RowSpan& span, int32_t fyStep, int rows,
+                           const RowSampling& sampling, RowBlend blend, uint32_t* target,
+                           ptrdiff_t stride);
 
 } // namespace ck
