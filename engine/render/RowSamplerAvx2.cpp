@@ -192,6 +192,44 @@ CK_AVX2_INLINE __m256i bilinear(const Blocks& b, __m256i weights) {
     return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
 }
 
+// Block K's four alphas in column order (tl, bl, tr, br) at bytes 4K .. 4K + 3 of each lane,
+// zero elsewhere.
+template <int K> CK_AVX2_INLINE __m256i alphaColumns(__m256i block) {
+    constexpr auto at = [](int i) {
+        const int j = i % 16 - 4 * K;
+        constexpr char from[4] = {3, 11, 7, 15};
+        return j >= 0 && j < 4 ? from[j] : char(0x80);
+    };
+    return _mm256_shuffle_epi8(
+        block, _mm256_setr_epi8(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8),
+                                at(9), at(10), at(11), at(12), at(13), at(14), at(15), at(16),
+                                at(17), at(18), at(19), at(20), at(21), at(22), at(23), at(24),
+                                at(25), at(26), at(27), at(28), at(29), at(30), at(31)));
+}
+
+// Colorizing reads only the alpha: the eight pixels' alphas side by side in one register, so
+// one multiply-add a step serves all eight (negated, as in bilinearSums). The alpha comes out in
+// each pixel's top byte, the other bytes zero.
+CK_AVX2_INLINE __m256i bilinearAlpha(const Blocks& b, __m256i weights) {
+    __m256i columns =
+        _mm256_or_si256(_mm256_or_si256(alphaColumns<0>(b.block[0]), alphaColumns<1>(b.block[1])),
+                        _mm256_or_si256(alphaColumns<2>(b.block[2]), alphaColumns<3>(b.block[3])));
+    const __m256i vertical = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0,
+                                              1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+    constexpr char z = char(0x80);
+    const __m256i horizontal = _mm256_setr_epi8(2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15, z,
+                                                2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15, z);
+    __m256i sums =
+        _mm256_madd_epi16(_mm256_maddubs_epi16(columns, _mm256_shuffle_epi8(weights, vertical)),
+                          _mm256_shuffle_epi8(weights, horizontal));
+    return _mm256_slli_epi32(_mm256_srli_epi32(_mm256_abs_epi32(sums), 14), 24);
+}
+
+// Eight samples for the source rule: colorizing needs only their alpha.
+template <bool Colorize> CK_AVX2_INLINE __m256i samplesOf(const Blocks& b, __m256i weights) {
+    return Colorize ? bilinearAlpha(b, weights) : bilinear(b, weights);
+}
+
 // Pixel i of the row wholly inside the image, with the wrapping 16.16 sums the vector lanes do.
 CK_AVX2_INLINE bool blockInside(const RowSpan& s, int32_t x0, int32_t y0, int i) {
     return uint32_t(stepped(x0, s.dx, i) >> 16) <= uint32_t(s.width - 2) &&
@@ -266,7 +304,7 @@ public:
              i += 8, vx = _mm256_add_epi32(vx, stepX), vy = _mm256_add_epi32(vy, stepY)) {
             __m256i ix = _mm256_srai_epi32(vx, 16), iy = _mm256_srai_epi32(vy, 16);
             __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(iy, c.widths), ix);
-            store(i, 8, bilinear(blocksInside(c, offsets), weightsOf(vx, vy)));
+            store(i, 8, samplesOf<Colorize>(blocksInside(c, offsets), weightsOf(vx, vy)));
         }
         for (; i < count; i += 8)
             drawAtEdge(i, std::min(8, count - i));
@@ -297,7 +335,7 @@ private:
         Blocks b = c.hasBlocks ? blocksNearEdge<Pad>(c, ix, iy)
                                : blocksAtEdge<Pad>(c, ix, iy,
                                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
-        store(i, n, bilinear(b, weightsOf(vx, vy)));
+        store(i, n, samplesOf<Colorize>(b, weightsOf(vx, vy)));
     }
 
     CK_AVX2_INLINE void store(int i, int n, __m256i samples) {
