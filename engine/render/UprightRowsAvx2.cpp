@@ -32,6 +32,14 @@ struct ColumnPlan {
     std::vector<int64_t> weights;
     std::vector<int> wx;
     int insideFrom = 0, insideTo = 0; // pixels whose pair lies wholly inside the texture row
+    // Inside, in fours from insideFrom: where the eight texels that hold all four pairs start
+    // (-1 where they are more than eight apart or run past the row) and which of them each pair
+    // takes, so one load and one permute fetch the four pairs.
+    struct Four {
+        int32_t base;
+        int32_t picks[8];
+    };
+    std::vector<Four> fours;
 };
 
 // One texture row blended at the plan's columns: four negated 16-bit channels a pixel.
@@ -81,6 +89,16 @@ CK_AVX2 void planColumns(ColumnPlan& p, int32_t x0, int32_t dx, int n, int width
         }
     }
     if (p.insideFrom >= p.insideTo) p.insideFrom = p.insideTo = 0;
+    p.fours.clear();
+    for (int i = p.insideFrom; i + 4 <= p.insideTo; i += 4) {
+        const int32_t* x = p.ix.data() + i;
+        const int lo = std::min({x[0], x[1], x[2], x[3]});
+        const int hi = std::max({x[0], x[1], x[2], x[3]}) + 1;
+        ColumnPlan::Four four{hi - lo < 8 && lo + 8 <= width ? lo : -1, {}};
+        for (int k = 0; k < 4; ++k)
+            four.picks[2 * k] = x[k] - lo, four.picks[2 * k + 1] = x[k] + 1 - lo;
+        p.fours.push_back(four);
+    }
 }
 
 // Texture row `texels` (null: clear) blended at the plan's columns into `out`.
@@ -94,7 +112,9 @@ CK_AVX2 void blendRow(const ColumnPlan& p, const uint32_t* texels, int width, bo
     int i = 0;
     for (; i < p.insideFrom; ++i)
         edge(i);
-    // Inside, each pixel's two texels are one 64-bit load; a shuffle pairs them by channel.
+    // Inside, four pixels' pairs come from one load of eight texels and a permute where they lie
+    // that close (enlarged or barely shrunk), else each pair is one 64-bit load; a shuffle then
+    // pairs the texels by channel.
     const __m256i byChannel =
         _mm256_setr_epi8(0, 4, 1, 5, 2, 6, 3, 7, 8, 12, 9, 13, 10, 14, 11, 15, 0, 4, 1, 5, 2, 6, 3,
                          7, 8, 12, 9, 13, 10, 14, 11, 15);
@@ -102,17 +122,25 @@ CK_AVX2 void blendRow(const ColumnPlan& p, const uint32_t* texels, int width, bo
     const int32_t* ix = p.ix.data();
     const int64_t* weights = p.weights.data();
     const int insideTo = p.insideTo;
-    for (; i + 4 <= insideTo; i += 4) {
-        __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + ix[i]));
-        lo = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(lo),
-                                           reinterpret_cast<const double*>(texels + ix[i + 1])));
-        __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + ix[i + 2]));
-        hi = _mm_castpd_si128(_mm_loadh_pd(_mm_castsi128_pd(hi),
-                                           reinterpret_cast<const double*>(texels + ix[i + 3])));
-        __m256i pairs = _mm256_shuffle_epi8(
-            _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1), byChannel);
+    const ColumnPlan::Four* four = p.fours.data();
+    for (; i + 4 <= insideTo; i += 4, ++four) {
+        __m256i raw;
+        if (four->base >= 0) {
+            raw = _mm256_permutevar8x32_epi32(
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(texels + four->base)),
+                _mm256_loadu_si256(reinterpret_cast<const __m256i*>(four->picks)));
+        } else {
+            __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + ix[i]));
+            lo = _mm_castpd_si128(_mm_loadh_pd(
+                _mm_castsi128_pd(lo), reinterpret_cast<const double*>(texels + ix[i + 1])));
+            __m128i hi = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + ix[i + 2]));
+            hi = _mm_castpd_si128(_mm_loadh_pd(
+                _mm_castsi128_pd(hi), reinterpret_cast<const double*>(texels + ix[i + 3])));
+            raw = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
+        }
         __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i), _mm256_maddubs_epi16(pairs, w));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, byChannel), w));
     }
     for (; i < n; ++i)
         edge(i);
