@@ -464,7 +464,12 @@ const char* vectorUnitName(VectorUnit unit) {
 
 bool samplerTakesUprightRows() {
     if (g_plainC.load(std::memory_order_relaxed)) return false;
-    return g_unit.load(std::memory_order_relaxed) == VectorUnit::Avx2;
+    const VectorUnit unit = g_unit.load(std::memory_order_relaxed);
+#if defined(__EMSCRIPTEN__)
+    // In the browser pixman runs plain C, which even the SSE2 code (WebAssembly SIMD) beats.
+    if (unit == VectorUnit::Sse2) return true;
+#endif
+    return unit == VectorUnit::Avx2;
 }
 
 const char* vectorSamplerName() {

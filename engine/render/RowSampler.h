@@ -31,8 +31,9 @@ const char* vectorUnitName(VectorUnit unit);
 const char* vectorSamplerName();
 
 /// Whether the code `Vector` runs now draws upright scaled rows faster than pixman's own bilinear
-/// path, so callers may give it those too: AVX2 does; SSE2, NEON and plain C (which give the
-/// same bytes, more slowly than pixman's SSE2) leave them to pixman.
+/// path, so callers may give it those too: AVX2 does, and SSE2 in the browser (where pixman has
+/// no vector code); otherwise SSE2, NEON and plain C (the same bytes, more slowly than pixman's
+/// own vector code) leave them to pixman.
 bool samplerTakesUprightRows();
 
 /// How sampled pixels meet the target row.

@@ -90,14 +90,20 @@ TEST(UprightSampling, MovingScaledSpritesKeepPixmansBytes) {
     setVectorUnit(unitBefore);
 }
 
-// AVX2, where the machine has it, takes the upright rows; the others leave them to pixman.
-TEST(UprightSampling, OnlyAvx2TakesUprightRows) {
+// AVX2, where the machine has it, takes the upright rows; the others leave them to pixman (but
+// in the browser, where pixman has no vector code, SSE2 takes them too).
+TEST(UprightSampling, TheUnitsFasterThanPixmanTakeUprightRows) {
     const SamplerPath pathBefore = samplerPath();
     const VectorUnit unitBefore = vectorUnit();
     setSamplerPath(SamplerPath::Vector);
     for (VectorUnit unit : {VectorUnit::Avx2, VectorUnit::Sse2, VectorUnit::Neon}) {
         if (!setVectorUnit(unit)) continue;
-        EXPECT_EQ(samplerTakesUprightRows(), unit == VectorUnit::Avx2) << vectorUnitName(unit);
+#if defined(__EMSCRIPTEN__)
+        const bool takes = unit == VectorUnit::Avx2 || unit == VectorUnit::Sse2;
+#else
+        const bool takes = unit == VectorUnit::Avx2;
+#endif
+        EXPECT_EQ(samplerTakesUprightRows(), takes) << vectorUnitName(unit);
     }
     setSamplerPath(SamplerPath::PlainC);
     EXPECT_FALSE(samplerTakesUprightRows());

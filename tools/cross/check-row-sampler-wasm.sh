@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the row sampler and its check for WebAssembly with Emscripten and runs them under Node:
 # with 128-bit SIMD (the SSE2 code, through -msse2 -msimd128) the vector path must give the
-# plain C path's bytes; without SIMD the build must run plain C. Exit 0 when both hold, 1 on a
+# plain C path's bytes and draw upright scaled rows (pixman has no vector code there); without
+# SIMD the build must run plain C and leave those rows to pixman. Exit 0 when both hold, 1 on a
 # difference, 77 (skipped) without emcc or node (apt-get install emscripten).
 set -euo pipefail
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
@@ -41,6 +42,7 @@ expect() { # what the check must print, command...
 }
 build simd -msimd128 -msse2
 build plain
-expect "SSE2 against plain C: the same bytes" node "$out/simd.js"
-expect "the same bytes" env CK_SAMPLER=plain-c node "$out/simd.js"
-expect "plain C against plain C: the same bytes" node "$out/plain.js"
+expect "SSE2 against plain C: the same bytes; upright scaled rows drawn by the sampler" \
+  node "$out/simd.js"
+expect "plain C against plain C: the same bytes; upright scaled rows drawn by pixman" \
+  node "$out/plain.js"

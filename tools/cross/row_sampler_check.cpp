@@ -8,7 +8,8 @@
 int main() {
     std::string failure;
     bool same = ck::test::vectorMatchesPlainC(11, 4000, failure);
-    std::printf("row sampler, %s against plain C: %s\n", ck::vectorSamplerName(),
-                same ? "the same bytes" : failure.c_str());
+    std::printf("row sampler, %s against plain C: %s; upright scaled rows drawn by %s\n",
+                ck::vectorSamplerName(), same ? "the same bytes" : failure.c_str(),
+                ck::samplerTakesUprightRows() ? "the sampler" : "pixman");
     return same ? 0 : 1;
 }
