@@ -223,6 +223,11 @@ TEST(RowSampler, UprightRowsAtOnceGiveThePlainCBytes) {
     setVectorUnit(unitBefore);
 }
 
+TEST(RowSampler, RandomUprightRowsAtOnceGiveThePlainCBytes) {
+    std::string failure;
+    EXPECT_TRUE(test::uprightRowsMatchPlainC(13, 60, failure)) << failure;
+}
+
 // pixman blending the raw samples is the reference for our blend: the same bytes on every path.
 TEST(RowSampler, BlendsAsPixmanDoes) {
     std::mt19937 random(5);
