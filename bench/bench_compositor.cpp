@@ -334,8 +334,10 @@ int main(int argc, char** argv) {
     std::printf("\nbackground + %d sprites of %d x %d (half rotated and scaled), laid out at "
                 "%d x %d\n",
                 kSprites, kSpriteW, kSpriteH, kWidth, kHeight);
-    std::printf("  (rotated rows sampled by %s; CK_SAMPLER=plain-c or sse2 chooses another)\n",
-                ck::samplerPath() == ck::SamplerPath::PlainC ? "plain C" : ck::vectorSamplerName());
+    std::printf("  (rotated rows sampled by %s, moving upright ones by %s; CK_SAMPLER=plain-c or "
+                "sse2 chooses another)\n",
+                ck::samplerPath() == ck::SamplerPath::PlainC ? "plain C" : ck::vectorSamplerName(),
+                ck::samplerTakesUprightRows() ? ck::vectorSamplerName() : "pixman");
     std::printf("  %-12s %-7s %12s %12s %12s %9s %9s\n", "frame", "sprites", "1 thread",
                 "2 threads", "SDL soft", "SDL/1", "SDL/2");
     for (size_t i = 0; i < std::size(kFrames); ++i) {
