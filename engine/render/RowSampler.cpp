@@ -291,7 +291,7 @@ bool sampleUprightVector(const RowSpan& s, bool pad, int first, int n, const Row
 
 void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst);
 
-// A texture row blended (negated) at the plan's columns, one pixel a step.
+// A texture row blended at the plan's columns, one pixel a step.
 void blendColumnsVector(const detail::ColumnPlan& p, const uint32_t* texels, int width, bool pad,
                         int n, int64_t* out) {
     const __m128i zero = _mm_setzero_si128();
@@ -299,13 +299,12 @@ void blendColumnsVector(const detail::ColumnPlan& p, const uint32_t* texels, int
     for (; i < p.insideFrom; ++i)
         out[i] = detail::blendAtEdge(p, texels, width, pad, i);
     for (; i < p.insideTo; ++i) {
-        // t0 and t1 in 16-bit channels, then channel by channel against (wx - 128, -wx).
+        // t0 and t1 in 16-bit channels, then channel by channel against (128 - wx, wx).
         __m128i pair = _mm_unpacklo_epi8(
             _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + p.ix[size_t(i)])), zero);
         __m128i byChannel = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
         const int wx = p.wx[size_t(i)];
-        const __m128i weights =
-            _mm_set1_epi32(int(uint32_t(uint16_t(-wx)) << 16 | uint16_t(wx - 128)));
+        const __m128i weights = _mm_set1_epi32(wx << 16 | (128 - wx));
         __m128i sums = _mm_madd_epi16(byChannel, weights);
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(sums, sums));
     }
@@ -334,9 +333,9 @@ void sampleUprightRowsVector(const RowSpan& s, int32_t fyStep, int rows, const R
             const int64_t* top = detail::blendedRow(sc, s, topRow, bottomRow, blendColumns);
             const int64_t* bottom = detail::blendedRow(sc, s, bottomRow, topRow, blendColumns);
             const __m128i weights = _mm_set1_epi32(wy << 16 | (128 - wy));
-            // The negated blends of the two rows against (128 - wy, wy): -S, four channels.
+            // The two rows' blends against (128 - wy, wy): four channels' sums.
             auto sums = [&](__m128i pairs) {
-                return _mm_srli_epi32(_mm_sub_epi32(zero, _mm_madd_epi16(pairs, weights)), 14);
+                return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
             };
             auto load = [](const int64_t* at) {
                 return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));

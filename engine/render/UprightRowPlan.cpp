@@ -11,12 +11,12 @@ int32_t stepped(int32_t start, int32_t step, int i) {
     return int32_t(uint32_t(start) + uint32_t(step) * uint32_t(i));
 }
 
-// The negated blend of texels t0 and t1, channel by channel.
-int64_t negatedPair(uint32_t t0, uint32_t t1, int wx) {
+// The blend of texels t0 and t1, channel by channel.
+int64_t blendPair(uint32_t t0, uint32_t t1, int wx) {
     uint64_t v = 0;
     for (int c = 0; c < 4; ++c) {
         int sum = int((t0 >> (8 * c)) & 0xff) * (128 - wx) + int((t1 >> (8 * c)) & 0xff) * wx;
-        v |= uint64_t(uint16_t(-sum)) << (16 * c);
+        v |= uint64_t(uint16_t(sum)) << (16 * c);
     }
     return int64_t(v);
 }
@@ -86,7 +86,7 @@ int64_t blendAtEdge(const ColumnPlan& p, const uint32_t* texels, int width, bool
         if (pad) return texels[std::clamp(x, 0, width - 1)];
         return x >= 0 && x < width ? texels[x] : 0u;
     };
-    return negatedPair(texel(p.ix[size_t(i)]), texel(p.ix[size_t(i)] + 1), p.wx[size_t(i)]);
+    return blendPair(texel(p.ix[size_t(i)]), texel(p.ix[size_t(i)] + 1), p.wx[size_t(i)]);
 }
 
 } // namespace ck::detail

@@ -16,9 +16,9 @@ namespace ck::detail {
 /// plan stay in the first-level cache.
 constexpr int kUprightPart = 512;
 
-/// Where each pixel of a part reads: the left texel of its pair and its horizontal weight. The
-/// blends are kept negated, -(t0 (128 - wx) + t1 wx), so that signed byte weights (which cannot
-/// hold +128) serve too; `weights` holds (wx - 128, -wx) as bytes for each channel.
+/// Where each pixel of a part reads: the left texel of its pair and its horizontal weight;
+/// `weights` holds (wx - 128, -wx) as bytes for each channel, for code that multiplies texel
+/// bytes by signed bytes (which cannot hold +128): that gives the blend negated.
 struct ColumnPlan {
     std::vector<int32_t> ix;
     std::vector<int64_t> weights;
@@ -34,7 +34,8 @@ struct ColumnPlan {
     std::vector<Four> fours;
 };
 
-/// One texture row blended at the plan's columns: four negated 16-bit channels a pixel.
+/// One texture row blended at the plan's columns, t0 (128 - wx) + t1 wx: four 16-bit channels a
+/// pixel.
 struct BlendedRow {
     int row = -1;
     std::vector<int64_t> channels;
@@ -59,7 +60,7 @@ void beginUprightPart(UprightScratch& scratch, const RowSpan& span, int first, i
 /// The texture row the edge rule reads for `row`: clamped (pad), or -1 for a clear one.
 int uprightSourceRow(const RowSpan& span, bool pad, int row);
 
-/// The negated blend of the pixel `i` of the plan at an edge, by the edge rule.
+/// The blend of the pixel `i` of the plan at an edge, by the edge rule.
 int64_t blendAtEdge(const ColumnPlan& plan, const uint32_t* texels, int width, bool pad, int i);
 
 /// The part's blended texture row `row` (as `uprightSourceRow` gives it), made by

@@ -54,19 +54,21 @@ CK_AVX2 void blendRow(const ColumnPlan& p, const uint32_t* texels, int width, bo
             raw = _mm256_inserti128_si256(_mm256_castsi128_si256(lo), hi, 1);
         }
         __m256i w = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(weights + i));
+        // Signed byte weights give the blend negated; the row holds it turned back.
+        __m256i negated = _mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, byChannel), w);
         _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
-                            _mm256_maddubs_epi16(_mm256_shuffle_epi8(raw, byChannel), w));
+                            _mm256_sub_epi16(_mm256_setzero_si256(), negated));
     }
     for (; i < n; ++i)
         edge(i);
 }
 
 // Pixels K (low lane) and K + 2 (high lane) of four, their four 32-bit sums from the top and
-// bottom rows' negated blends interleaved against (128 - wy, wy).
+// bottom rows' blends interleaved against (128 - wy, wy).
 template <bool High>
 CK_AVX2_INLINE __m256i verticalSums(__m256i top, __m256i bottom, __m256i weights) {
     __m256i pairs = High ? _mm256_unpackhi_epi16(top, bottom) : _mm256_unpacklo_epi16(top, bottom);
-    return _mm256_srli_epi32(_mm256_abs_epi32(_mm256_madd_epi16(pairs, weights)), 14);
+    return _mm256_srli_epi32(_mm256_madd_epi16(pairs, weights), 14);
 }
 
 CK_AVX2_INLINE __m256i loadFour(const int64_t* channels) {
