@@ -20,7 +20,7 @@ using namespace avx2;
 // Half a texel in 16.16: a sample reads the 2 x 2 block around the point half a texel up and left.
 constexpr int32_t kHalf = 0x8000;
 
-// Texture row `texels` (null: clear) blended at the plan's columns into `out`.
+// Texture row `texels` blended at the plan's columns into `out`.
 CK_AVX2 void blendRow(const ColumnPlan& p, const uint32_t* texels, int width, bool pad, int n,
                       int64_t* out) {
     auto edge = [&](int i) { out[i] = blendAtEdge(p, texels, width, pad, i); };
