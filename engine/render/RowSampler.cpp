@@ -2,7 +2,6 @@
 
 #include "engine/render/RowSamplerAvx2.h"
 #include "engine/render/UprightRowPlan.h"
-#include "engine/render/UprightRows.h"
 
 #include <algorithm>
 #include <atomic>
@@ -254,42 +253,28 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
     samplePlain<Pad>(s, first + i, n - i, how, out + i);
 }
 
-// An upright row's pixels from vertically blended columns (see UprightRows.h), four a step; false
-// when the columns cannot serve them.
-bool sampleUprightVector(const RowSpan& s, bool pad, int first, int n, const RowSampling& how,
-                         uint32_t* out) {
-    detail::UprightColumns columns;
-    if (!detail::prepareUprightColumns(s, pad, first, n, columns)) return false;
+void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst) {
     const __m128i zero = _mm_setzero_si128();
-    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(how.color)), zero);
-    // Pixel i's four channel sums: its pair of columns interleaved against (128 - wx, wx).
-    auto sums = [&](int i) {
-        const int32_t x = stepped(columns.x0, s.dx, i);
-        const int at = std::clamp(x >> 16, columns.lo, columns.hi) - columns.lo;
-        const int wx = (x >> 9) & 0x7f;
-        __m128i pair = _mm_loadu_si128(reinterpret_cast<const __m128i*>(columns.column + at));
-        __m128i byChannel = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
-        return _mm_srli_epi32(_mm_madd_epi16(byChannel, _mm_set1_epi32(wx << 16 | (128 - wx))), 14);
-    };
+    const __m128i opacity16 = _mm_set1_epi16(opacity), white16 = _mm_set1_epi16(255);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
-        __m128i p01 = _mm_packs_epi32(sums(i), sums(i + 1));
-        __m128i p23 = _mm_packs_epi32(sums(i + 2), sums(i + 3));
-        if (how.colorize) {
-            p01 = mul16(colour16, alpha16(p01));
-            p23 = mul16(colour16, alpha16(p23));
+        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+        __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
+        if (opacity != 255) {
+            sLo = mul16(sLo, opacity16);
+            sHi = mul16(sHi, opacity16);
+            s = _mm_packus_epi16(sLo, sHi);
         }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + i), _mm_packus_epi16(p01, p23));
+        if (blend == RowBlend::Over) {
+            __m128i dLo = mul16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sLo)));
+            __m128i dHi = mul16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sHi)));
+            d = _mm_packus_epi16(dLo, dHi);
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(s, d));
     }
-    for (; i < n; ++i) {
-        __m128i p = _mm_packs_epi32(sums(i), zero);
-        if (how.colorize) p = mul16(colour16, alpha16(p));
-        out[i] = uint32_t(_mm_cvtsi128_si32(_mm_packus_epi16(p, zero)));
-    }
-    return true;
+    blendPlain(src + i, n - i, opacity, blend, dst + i);
 }
-
-void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst);
 
 // A texture row blended at the plan's columns, one pixel a step.
 void blendColumnsVector(const detail::ColumnPlan& p, const uint32_t* texels, int width, bool pad,
@@ -357,29 +342,6 @@ void sampleUprightRowsVector(const RowSpan& s, int32_t fyStep, int rows, const R
             blendVector(samples, n, how.opacity, blend, target + r * stride + first);
         }
     }
-}
-
-void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst) {
-    const __m128i zero = _mm_setzero_si128();
-    const __m128i opacity16 = _mm_set1_epi16(opacity), white16 = _mm_set1_epi16(255);
-    int i = 0;
-    for (; i + 4 <= n; i += 4) {
-        __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
-        __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
-        if (opacity != 255) {
-            sLo = mul16(sLo, opacity16);
-            sHi = mul16(sHi, opacity16);
-            s = _mm_packus_epi16(sLo, sHi);
-        }
-        if (blend == RowBlend::Over) {
-            __m128i dLo = mul16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sLo)));
-            __m128i dHi = mul16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sHi)));
-            d = _mm_packus_epi16(dLo, dHi);
-        }
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_adds_epu8(s, d));
-    }
-    blendPlain(src + i, n - i, opacity, blend, dst + i);
 }
 
 // --- NEON -----------------------------------------------------------------------------------
@@ -476,9 +438,6 @@ void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, ui
 template <bool Pad>
 void sampleChunk(bool vector, const RowSpan& s, int first, int n, const RowSampling& how,
                  uint32_t* out) {
-#if defined(CK_SAMPLER_SSE2)
-    if (vector && s.dy == 0 && sampleUprightVector(s, Pad, first, n, how, out)) return;
-#endif
 #if defined(CK_SAMPLER_SSE2) || defined(CK_SAMPLER_NEON)
     if (vector) return sampleVector<Pad>(s, first, n, how, out);
 #endif

@@ -1,7 +1,5 @@
 #include "engine/render/RowSamplerAvx2.h"
 
-#include "engine/render/UprightRows.h"
-
 #if defined(CK_SAMPLER_AVX2)
 #include "engine/render/RowSamplerAvx2Blend.h"
 
@@ -355,86 +353,15 @@ CK_AVX2 void sampleRow(const RowSpan& s, const RowSampling& how, uint32_t* targe
     drawer.draw(s.count, first, last);
 }
 
-// Upright rows are drawn in parts of this many pixels from vertically blended columns (see
-// UprightRows.h), eight pixels a step.
-constexpr int kUprightPart = 256;
-
-// The 4 x 32-bit bilinear sums of pixels K (low lane) and K + 4 (high lane): each reads its
-// pair of columns, interleaved channel by channel against (128 - wx, wx).
-template <int K>
-CK_AVX2_INLINE __m256i pairSums(const uint64_t* column, const int32_t* at, __m256i weights) {
-    const __m256i byChannel =
-        _mm256_setr_epi8(0, 1, 8, 9, 2, 3, 10, 11, 4, 5, 12, 13, 6, 7, 14, 15, 0, 1, 8, 9, 2, 3, 10,
-                         11, 4, 5, 12, 13, 6, 7, 14, 15);
-    __m256i pair = _mm256_inserti128_si256(
-        _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(column + at[K]))),
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(column + at[K + 4])), 1);
-    __m256i w = _mm256_permutevar8x32_epi32(
-        weights, _mm256_setr_epi32(K, K, K, K, K + 4, K + 4, K + 4, K + 4));
-    return _mm256_srli_epi32(_mm256_madd_epi16(_mm256_shuffle_epi8(pair, byChannel), w), 14);
-}
-
-template <bool Pad, RowBlend Blend, bool Colorize, bool Faded>
-CK_AVX2 void sampleUprightRow(const RowSpan& s, const RowSampling& how, uint32_t* target) {
-    SourceRule c{};
-    c.colour16 = _mm256_unpacklo_epi8(_mm256_set1_epi32(int(how.color)), _mm256_setzero_si256());
-    c.opacity16 = _mm256_set1_epi16(how.opacity);
-    UprightColumns columns;
-    const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-    const __m256i laneSteps = _mm256_mullo_epi32(lanes, _mm256_set1_epi32(s.dx));
-    const __m256i step8 = _mm256_set1_epi32(stepped(0, s.dx, 8));
-    const __m256i full = _mm256_set1_epi32(128), mask7 = _mm256_set1_epi32(0x7f);
-    for (int first = 0; first < s.count; first += kUprightPart) {
-        const int n = std::min(kUprightPart, s.count - first);
-        if (!prepareUprightColumns(s, Pad, first, n, columns, true)) {
-            RowSpan part = s;
-            part.fx = stepped(s.fx, s.dx, first);
-            part.count = n;
-            sampleRow<Pad, Blend, Colorize, Faded>(part, how, target + first);
-            continue;
-        }
-        const __m256i lo = _mm256_set1_epi32(columns.lo), hi = _mm256_set1_epi32(columns.hi);
-        __m256i vx = _mm256_add_epi32(_mm256_set1_epi32(columns.x0), laneSteps);
-        for (int i = 0; i < n; i += 8, vx = _mm256_add_epi32(vx, step8)) {
-            // Lanes past the part's end read clamped columns too, and are not stored.
-            __m256i ix = _mm256_sub_epi32(
-                _mm256_min_epi32(_mm256_max_epi32(_mm256_srai_epi32(vx, 16), lo), hi), lo);
-            __m256i wx = _mm256_and_si256(_mm256_srli_epi32(vx, 9), mask7);
-            __m256i weights =
-                _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(full, wx));
-            alignas(32) int32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i*>(at), ix);
-            asm("" : "+m"(at)); // read back as plain loads, as in blocksInside
-            const uint64_t* column = columns.column;
-            __m256i samples =
-                _mm256_packus_epi16(_mm256_packs_epi32(pairSums<0>(column, at, weights),
-                                                       pairSums<1>(column, at, weights)),
-                                    _mm256_packs_epi32(pairSums<2>(column, at, weights),
-                                                       pairSums<3>(column, at, weights)));
-            storeSamples<Blend, Colorize, Faded>(c, target + first + i, std::min(8, n - i),
-                                                 samples);
-        }
-    }
-}
-
-// Upright rows by their own code, the rest by the general one.
-template <bool Pad, RowBlend Blend, bool Colorize, bool Faded>
-CK_AVX2 void drawRow(const RowSpan& s, const RowSampling& how, uint32_t* target) {
-    if (s.dy == 0)
-        sampleUprightRow<Pad, Blend, Colorize, Faded>(s, how, target);
-    else
-        sampleRow<Pad, Blend, Colorize, Faded>(s, how, target);
-}
-
 template <bool Pad, RowBlend Blend>
 CK_AVX2 void sampleRowAs(const RowSpan& s, const RowSampling& how, uint32_t* target) {
     const bool faded = how.opacity != 255;
     if (how.colorize)
-        faded ? drawRow<Pad, Blend, true, true>(s, how, target)
-              : drawRow<Pad, Blend, true, false>(s, how, target);
+        faded ? sampleRow<Pad, Blend, true, true>(s, how, target)
+              : sampleRow<Pad, Blend, true, false>(s, how, target);
     else
-        faded ? drawRow<Pad, Blend, false, true>(s, how, target)
-              : drawRow<Pad, Blend, false, false>(s, how, target);
+        faded ? sampleRow<Pad, Blend, false, true>(s, how, target)
+              : sampleRow<Pad, Blend, false, false>(s, how, target);
 }
 
 } // namespace

@@ -11,6 +11,6 @@ out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$CXX" -std=c++20 -O2 -Wall -Wextra -Werror -ffp-contract=off -I"$ROOT" \
   "$ROOT/tools/cross/row_sampler_check.cpp" "$ROOT/engine/render/RowSampler.cpp" \
-  "$ROOT/engine/render/UprightRows.cpp" "$ROOT/engine/render/UprightRowPlan.cpp" -o "$out/check"
+  "$ROOT/engine/render/UprightRowPlan.cpp" -o "$out/check"
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check"
 CK_SAMPLER=plain-c qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check" >/dev/null

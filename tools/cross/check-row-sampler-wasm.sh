@@ -30,7 +30,7 @@ build() { # name, extra flags...
   shift
   emcc -std=c++20 -O2 -Wall -Wextra -Werror "$@" -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 \
     -I"$ROOT" "$ROOT/tools/cross/row_sampler_check.cpp" "$ROOT/engine/render/RowSampler.cpp" \
-    "$ROOT/engine/render/UprightRows.cpp" "$ROOT/engine/render/UprightRowPlan.cpp" "$ROOT/engine/render/RowSamplerAvx2.cpp" \
+    "$ROOT/engine/render/UprightRowPlan.cpp" "$ROOT/engine/render/RowSamplerAvx2.cpp" \
     "$ROOT/engine/render/UprightRowsAvx2.cpp" -o "$out/$name.js"
 }
 expect() { # what the check must print, command...
