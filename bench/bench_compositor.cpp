@@ -1,6 +1,9 @@
 // One game-like frame (a full-screen background and 40 alpha sprites, half of them rotated and
 // scaled) drawn by our pixman compositor and by SDL2's software renderer, for comparison, at the
-// design size 1136 × 640 and scaled up to 1920 × 1080 as a full-HD window draws it.
+// design size 1136 × 640 and scaled up to 1920 × 1080 as a full-HD window draws it. The frame is
+// drawn steady (the pre-scaled copies serve the upright sprites) and fresh (every texture changes
+// each frame, as moving or animated sprites do, so nothing pre-scaled can be used). Particles
+// (small colorized additive quads, upright and turned) are timed per pixel on their own.
 #include "engine/render/Compositor.h"
 #include "engine/render/RowSampler.h"
 
@@ -127,10 +130,14 @@ ck::DrawList ourDrawList(FrameSize frame) {
 void BM_Compositor(benchmark::State& state) {
     const FrameSize frame = kFrames[state.range(0)];
     const int threads = int(state.range(1));
+    const bool fresh = state.range(2) != 0;
     ck::DrawList list = ourDrawList(frame);
     ck::Framebuffer target(frame.width, frame.height);
     ck::Compositor compositor(threads);
     for (auto _ : state) {
+        if (fresh)
+            for (ck::DrawCommand& cmd : list)
+                cmd.texture->markChanged();
         compositor.draw(list, target);
         benchmark::DoNotOptimize(target.texture().pixels());
         benchmark::ClobberMemory();
@@ -158,6 +165,53 @@ void BM_RotatedSprite(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
     double pixels = kSpriteW * kSpriteH * scale * scale;
+    state.counters["ns_per_pixel"] =
+        benchmark::Counter(pixels * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+// Particles as the game's emitters draw them: a 32 x 32 soft dot colorized and added, 300 of
+// them 6 to 40 design pixels across, upright (argument 0) or turned (1), drawn into a full-HD
+// frame. Reported per pixel of the particles' quads.
+void BM_Particles(benchmark::State& state) {
+    const bool turned = state.range(0) != 0;
+    constexpr int kDot = 32, kCount = 300;
+    std::vector<uint32_t> dot(kDot * kDot);
+    for (int y = 0; y < kDot; ++y)
+        for (int x = 0; x < kDot; ++x) {
+            double d = std::hypot(x + 0.5 - kDot / 2.0, y + 0.5 - kDot / 2.0) / (kDot / 2.0);
+            uint32_t a = uint32_t(std::lround(std::clamp(1 - d, 0.0, 1.0) * 255));
+            dot[size_t(y) * kDot + x] = a * 0x01010101u;
+        }
+    auto texture = std::make_shared<ck::Texture>(kDot, kDot, dot);
+    const FrameSize frame = kFrames[1];
+    const double toFrame = frame.height / double(kHeight);
+    std::mt19937 random(3);
+    std::uniform_real_distribution<double> x(0, kWidth), y(0, kHeight), size(6, 40), angle(0, 360);
+    ck::DrawList list;
+    double pixels = 0;
+    for (int i = 0; i < kCount; ++i) {
+        const double k = size(random) * toFrame / kDot;
+        ck::DrawCommand cmd;
+        cmd.texture = texture;
+        cmd.transform =
+            ck::AffineTransform::translation(x(random) * toFrame, y(random) * toFrame) *
+            ck::AffineTransform::rotation(turned ? angle(random) * std::numbers::pi / 180 : 0) *
+            ck::AffineTransform{k, 0, 0, -k, -k * kDot / 2, k * kDot / 2};
+        cmd.blend = ck::BlendMode::Additive;
+        cmd.colorize = true;
+        cmd.color = {uint8_t(random() & 0xff), uint8_t(random() & 0xff), 200,
+                     uint8_t(120 + random() % 120)};
+        list.push_back(cmd);
+        pixels += k * kDot * k * kDot;
+    }
+    ck::Framebuffer target(frame.width, frame.height);
+    ck::Compositor compositor(1);
+    for (auto _ : state) {
+        compositor.draw(list, target);
+        benchmark::DoNotOptimize(target.texture().pixels());
+        benchmark::ClobberMemory();
+    }
     state.counters["ns_per_pixel"] =
         benchmark::Counter(pixels * double(state.iterations()),
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -222,9 +276,15 @@ void BM_SdlSoftwareRenderer(benchmark::State& state) {
 
 // Five runs each, reported by their median: frame times on a busy machine wander.
 BENCHMARK(BM_RotatedSprite)->Unit(benchmark::kMicrosecond)->UseRealTime()->Repetitions(5);
-// Arguments: the frame (index into kFrames), then the compositor's threads.
+BENCHMARK(BM_Particles)
+    ->DenseRange(0, 1)
+    ->Unit(benchmark::kMicrosecond)
+    ->UseRealTime()
+    ->Repetitions(5);
+// Arguments: the frame (index into kFrames), the compositor's threads, fresh textures (1) or
+// steady ones (0).
 BENCHMARK(BM_Compositor)
-    ->ArgsProduct({{0, 1}, {1, 2}})
+    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Repetitions(5);
@@ -274,19 +334,24 @@ int main(int argc, char** argv) {
     std::printf("\nbackground + %d sprites of %d x %d (half rotated and scaled), laid out at "
                 "%d x %d\n",
                 kSprites, kSpriteW, kSpriteH, kWidth, kHeight);
-    std::printf("  (rotated rows sampled by %s; CK_SAMPLER=plain-c or sse2 chooses another)\n",
-                ck::samplerPath() == ck::SamplerPath::PlainC ? "plain C" : ck::vectorSamplerName());
-    std::printf("  %-12s %12s %12s %12s %9s %9s\n", "frame", "1 thread", "2 threads", "SDL soft",
-                "SDL/1", "SDL/2");
+    std::printf("  (rotated rows sampled by %s, moving upright ones by %s; CK_SAMPLER=plain-c or "
+                "sse2 chooses another)\n",
+                ck::samplerPath() == ck::SamplerPath::PlainC ? "plain C" : ck::vectorSamplerName(),
+                ck::samplerTakesUprightRows() ? ck::vectorSamplerName() : "pixman");
+    std::printf("  %-12s %-7s %12s %12s %12s %9s %9s\n", "frame", "sprites", "1 thread",
+                "2 threads", "SDL soft", "SDL/1", "SDL/2");
     for (size_t i = 0; i < std::size(kFrames); ++i) {
         std::string index = std::to_string(i);
-        double one = reporter.ms("BM_Compositor/" + index + "/1"),
-               two = reporter.ms("BM_Compositor/" + index + "/2"),
-               sdl = reporter.ms("BM_SdlSoftwareRenderer/" + index);
-        char size[32];
-        std::snprintf(size, sizeof size, "%d x %d", kFrames[i].width, kFrames[i].height);
-        std::printf("  %-12s %9.3f ms %9.3f ms %9.3f ms %8.2fx %8.2fx\n", size, one, two, sdl,
-                    one > 0 ? sdl / one : 0.0, two > 0 ? sdl / two : 0.0);
+        for (const char* fresh : {"0", "1"}) {
+            double one = reporter.ms("BM_Compositor/" + index + "/1/" + fresh),
+                   two = reporter.ms("BM_Compositor/" + index + "/2/" + fresh),
+                   sdl = reporter.ms("BM_SdlSoftwareRenderer/" + index);
+            char size[32];
+            std::snprintf(size, sizeof size, "%d x %d", kFrames[i].width, kFrames[i].height);
+            std::printf("  %-12s %-7s %9.3f ms %9.3f ms %9.3f ms %8.2fx %8.2fx\n", size,
+                        *fresh == '1' ? "fresh" : "steady", one, two, sdl,
+                        one > 0 ? sdl / one : 0.0, two > 0 ? sdl / two : 0.0);
+        }
     }
     return 0;
 }

@@ -71,6 +71,25 @@ void BandDrawer::drawResampled(const Op& op, const std::vector<Span>& spans, Tex
     const RowBlend blend = op.op == PIXMAN_OP_ADD ? RowBlend::Add : RowBlend::Over;
     const auto& m = op.transform.matrix;
     const int stride = target.width();
+    // Upright: every span is a whole row of the box, so the rows in the clip go in one call,
+    // which blends each texture row once for all the rows that read it.
+    if (op.sampler == Sampler::BilinearPad && m[0][1] == 0 && m[1][0] == 0) {
+        const int ya = std::max(op.y0, clip.y0), yb = std::min(op.y1, clip.y1);
+        const int xa = std::max(op.x0, clip.x0), xb = std::min(op.x1, clip.x1);
+        if (ya >= yb || xa >= xb) return;
+        const int lx = xa - op.x0, ly = ya - op.y0;
+        const RowSpan rows{.bits = tex.pixels(),
+                           .width = tex.width(),
+                           .height = tex.height(),
+                           .fx = samplePoint(m[0], lx, ly),
+                           .fy = samplePoint(m[1], lx, ly),
+                           .dx = m[0][0],
+                           .dy = 0,
+                           .count = xb - xa};
+        sampleUprightRowsInto(rows, m[1][1], yb - ya, how, blend,
+                              target.pixels() + size_t(ya) * stride + xa, stride);
+        return;
+    }
     for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
         const Span& span = spans[i];
         int ya = std::max(span.y0, clip.y0), yb = std::min(span.y1, clip.y1);

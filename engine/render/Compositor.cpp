@@ -129,7 +129,11 @@ void Compositor::usePrescaled(const DrawList& list, const std::vector<PixelBox>&
         const bool mayMake = 2 * redrawnArea(box, clips) >= box.area();
         const Texture* copy = s.prescaled.find(list[op.command].texture, *op.texture, op.transform,
                                                box.x1 - box.x0, box.y1 - box.y0, mayMake);
-        if (!copy) continue;
+        if (!copy) {
+            // Moving or changing: sampled every draw, by our row sampler where it is faster.
+            if (samplerTakesUprightRows()) op.sampler = Sampler::BilinearPad;
+            continue;
+        }
         op.texture = copy;
         op.transformed = false;
         op.offsetX = op.x0;

@@ -14,7 +14,9 @@ namespace ck {
 // Who samples the texture. pixman's SIMD paths cover plain copies and upright scaling drawn
 // normally; rotated quads, and upright scaling blended additively or colorized, fall to its C
 // paths at 5 to 13 ns a pixel, so those are sampled and blended by our row sampler, which
-// reproduces pixman's arithmetic byte for byte.
+// reproduces pixman's arithmetic byte for byte. Where our sampler draws upright rows faster
+// than pixman (AVX2, and WebAssembly, where pixman has no vector code), moving upright sprites
+// that no pre-scaled copy serves go to it too.
 enum class Sampler { Pixman, Bilinear, BilinearPad };
 
 // One draw command resolved once per frame, shared read-only by every band.

@@ -1,6 +1,7 @@
 #include "engine/render/RowSampler.h"
 
 #include "engine/render/RowSamplerAvx2.h"
+#include "engine/render/UprightRowPlan.h"
 
 #include "engine/platform/Log.h"
 #include "engine/platform/LogText.h"
@@ -277,6 +278,74 @@ void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, ui
     blendPlain(src + i, n - i, opacity, blend, dst + i);
 }
 
+// A texture row blended at the plan's columns, one pixel a step.
+void blendColumnsVector(const detail::ColumnPlan& p, const uint32_t* texels, int width, bool pad,
+                        int n, int64_t* out) {
+    const __m128i zero = _mm_setzero_si128();
+    int i = 0;
+    for (; i < p.insideFrom; ++i)
+        out[i] = detail::blendAtEdge(p, texels, width, pad, i);
+    for (; i < p.insideTo; ++i) {
+        // t0 and t1 in 16-bit channels, then channel by channel against (128 - wx, wx).
+        __m128i pair = _mm_unpacklo_epi8(
+            _mm_loadl_epi64(reinterpret_cast<const __m128i*>(texels + p.ix[size_t(i)])), zero);
+        __m128i byChannel = _mm_unpacklo_epi16(pair, _mm_srli_si128(pair, 8));
+        const int wx = p.wx[size_t(i)];
+        const __m128i weights = _mm_set1_epi32(wx << 16 | (128 - wx));
+        __m128i sums = _mm_madd_epi16(byChannel, weights);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + i), _mm_packs_epi32(sums, sums));
+    }
+    for (; i < n; ++i)
+        out[i] = detail::blendAtEdge(p, texels, width, pad, i);
+}
+
+// Many upright rows at once (see UprightRowPlan.h), four pixels a step.
+void sampleUprightRowsVector(const RowSpan& s, int32_t fyStep, int rows, const RowSampling& how,
+                             RowBlend blend, uint32_t* target, ptrdiff_t stride) {
+    detail::UprightScratch& sc = detail::uprightScratch();
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(how.color)), zero);
+    alignas(16) uint32_t samples[detail::kUprightPart + 8];
+    for (int first = 0; first < s.count; first += detail::kUprightPart) {
+        const int n = std::min(detail::kUprightPart, s.count - first);
+        detail::beginUprightPart(sc, s, first, n);
+        auto blendColumns = [&](const uint32_t* texels, int64_t* out) {
+            blendColumnsVector(sc.plan, texels, s.width, how.pad, n, out);
+        };
+        for (int r = 0; r < rows; ++r) {
+            const int32_t y = stepped(stepped(s.fy, fyStep, r), 1, -kHalf);
+            const int iy = y >> 16, wy = (y >> 9) & 0x7f;
+            const int topRow = detail::uprightSourceRow(s, how.pad, iy);
+            const int bottomRow = detail::uprightSourceRow(s, how.pad, iy + 1);
+            const int64_t* top = detail::blendedRow(sc, s, topRow, bottomRow, blendColumns);
+            const int64_t* bottom = detail::blendedRow(sc, s, bottomRow, topRow, blendColumns);
+            const __m128i weights = _mm_set1_epi32(wy << 16 | (128 - wy));
+            // The two rows' blends against (128 - wy, wy): four channels' sums.
+            auto sums = [&](__m128i pairs) {
+                return _mm_srli_epi32(_mm_madd_epi16(pairs, weights), 14);
+            };
+            auto load = [](const int64_t* at) {
+                return _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
+            };
+            for (int i = 0; i < n; i += 4) {
+                __m128i t01 = load(top + i), t23 = load(top + i + 2);
+                __m128i b01 = load(bottom + i), b23 = load(bottom + i + 2);
+                __m128i p01 = _mm_packs_epi32(sums(_mm_unpacklo_epi16(t01, b01)),
+                                              sums(_mm_unpackhi_epi16(t01, b01)));
+                __m128i p23 = _mm_packs_epi32(sums(_mm_unpacklo_epi16(t23, b23)),
+                                              sums(_mm_unpackhi_epi16(t23, b23)));
+                if (how.colorize) {
+                    p01 = mul16(colour16, alpha16(p01));
+                    p23 = mul16(colour16, alpha16(p23));
+                }
+                _mm_store_si128(reinterpret_cast<__m128i*>(samples + i),
+                                _mm_packus_epi16(p01, p23));
+            }
+            blendVector(samples, n, how.opacity, blend, target + r * stride + first);
+        }
+    }
+}
+
 // --- NEON -----------------------------------------------------------------------------------
 #elif defined(CK_SAMPLER_NEON)
 
@@ -437,6 +506,16 @@ const char* vectorUnitName(VectorUnit unit) {
     return "plain C";
 }
 
+bool samplerTakesUprightRows() {
+    if (g_plainC.load(std::memory_order_relaxed)) return false;
+    const VectorUnit unit = g_unit.load(std::memory_order_relaxed);
+#if defined(__EMSCRIPTEN__)
+    // In the browser pixman runs plain C, which even the SSE2 code (WebAssembly SIMD) beats.
+    if (unit == VectorUnit::Sse2) return true;
+#endif
+    return unit == VectorUnit::Avx2;
+}
+
 const char* vectorSamplerName() {
     return vectorUnitName(vectorUnit());
 }
@@ -459,6 +538,29 @@ void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend bl
         else
             sampleChunk<false>(vector, span, first, n, sampling, chunk);
         blendChunk(vector, chunk, n, sampling.opacity, blend, target + first);
+    }
+}
+
+void sampleUprightRowsInto(const RowSpan& span, int32_t fyStep, int rows,
+                           const RowSampling& sampling, RowBlend blend, uint32_t* target,
+                           ptrdiff_t stride) {
+    if (rows <= 0 || span.count <= 0 || !span.bits || span.width <= 0 || span.height <= 0) return;
+#if defined(CK_SAMPLER_AVX2)
+    if (!g_plainC.load(std::memory_order_relaxed) &&
+        g_unit.load(std::memory_order_relaxed) == VectorUnit::Avx2 &&
+        detail::sampleUprightRowsAvx2(span, fyStep, rows, sampling, blend, target, stride))
+        return;
+#endif
+#if defined(CK_SAMPLER_SSE2)
+    if (!g_plainC.load(std::memory_order_relaxed) &&
+        g_unit.load(std::memory_order_relaxed) == VectorUnit::Sse2 && span.dy == 0 &&
+        detail::uprightRowsFit(span))
+        return sampleUprightRowsVector(span, fyStep, rows, sampling, blend, target, stride);
+#endif
+    RowSpan row = span;
+    for (int r = 0; r < rows; ++r) {
+        row.fy = stepped(span.fy, fyStep, r);
+        sampleRowInto(row, sampling, blend, target + r * stride);
     }
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace ck {
@@ -32,6 +33,12 @@ const char* vectorSamplerName();
 /// compositor calls it when it is made: a program that draws nothing says nothing).
 void reportSamplerChoice();
 
+/// Whether the code `Vector` runs now draws upright scaled rows faster than pixman's own bilinear
+/// path, so callers may give it those too: AVX2 does, and SSE2 in the browser (where pixman has
+/// no vector code); otherwise SSE2, NEON and plain C (the same bytes, more slowly than pixman's
+/// own vector code) leave them to pixman.
+bool samplerTakesUprightRows();
+
 /// How sampled pixels meet the target row.
 enum class RowBlend {
     Over, ///< premultiplied source over the target, as pixman's OVER
@@ -63,5 +70,12 @@ struct RowSampling {
 /// the result into `target[0 .. count)` as pixman's combiner would: the bytes are pixman's.
 void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
                    uint32_t* target);
+
+/// `rows` upright rows (`span.dy` 0) one below another: row r samples from
+/// (span.fx, span.fy + r fyStep) and is blended into `target + r stride`. The bytes of
+/// `sampleRowInto` on each row; AVX2 blends each texture row once for all the rows that read it.
+void sampleUprightRowsInto(const RowSpan& span, int32_t fyStep, int rows,
+                           const RowSampling& sampling, RowBlend blend, uint32_t* target,
+                           ptrdiff_t stride);
 
 } // namespace ck

@@ -1,20 +1,18 @@
 #include "engine/render/RowSamplerAvx2.h"
 
 #if defined(CK_SAMPLER_AVX2)
+#include "engine/render/RowSamplerAvx2Blend.h"
+
 #include <immintrin.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
 
-// The program is built for baseline x86-64: only the functions marked so may use AVX2, and they
-// run only where the CPU has it.
-#define CK_AVX2 __attribute__((target("avx2")))
-// The helpers are written apart for reading; the loop needs them inlined.
-#define CK_AVX2_INLINE __attribute__((target("avx2"), always_inline)) inline
-
 namespace ck::detail {
 namespace {
+
+using namespace avx2;
 
 // Half a texel in 16.16, as in the plain C path: the four texels around the point half a texel
 // up and to the left of the sample are read.
@@ -28,17 +26,12 @@ struct Blocks {
 };
 
 // What a row needs per step that does not change along it.
-struct RowConstants {
+struct RowConstants : SourceRule {
     const uint32_t* bits;
     int width;
     __m256i widths, lastX, lastY, lastPairX, lastPairY;
-    __m256i colour16, opacity16;
     bool hasBlocks; // at least 2 x 2 texels, so a whole block can be read anywhere
 };
-
-CK_AVX2_INLINE int32_t stepped(int32_t start, int32_t step, int i) {
-    return int32_t(uint32_t(start) + uint32_t(step) * uint32_t(i));
-}
 
 // Each lane whose unsigned value is at most `last`.
 CK_AVX2_INLINE __m256i atMost(__m256i v, __m256i last) {
@@ -48,22 +41,6 @@ CK_AVX2_INLINE __m256i atMost(__m256i v, __m256i last) {
 // Lanes clamped to 0 .. last.
 CK_AVX2_INLINE __m256i clampTo(__m256i v, __m256i last) {
     return _mm256_min_epi32(_mm256_max_epi32(v, _mm256_setzero_si256()), last);
-}
-
-// 16-bit channels times 16-bit factors / 255, rounded as pixman's UN8x4_MUL_UN8: with
-// t = x a + 128, (t + (t >> 8)) >> 8 is (t * 257) >> 16 for every 16-bit t.
-CK_AVX2_INLINE __m256i mul16(__m256i x, __m256i a) {
-    __m256i t = _mm256_add_epi16(_mm256_mullo_epi16(x, a), _mm256_set1_epi16(0x80));
-    return _mm256_mulhi_epu16(t, _mm256_set1_epi16(0x101));
-}
-
-// Byte 3 + 4 j of each lane (a pixel's alpha, or whatever sits there) in 16-bit lanes, for the
-// pixels whose channels unpacklo (`High` false) or unpackhi puts in 16-bit lanes.
-template <bool High> CK_AVX2_INLINE __m256i alphas16(__m256i px) {
-    constexpr char a = High ? 11 : 3, b = High ? 15 : 7, z = char(0x80);
-    return _mm256_shuffle_epi8(px,
-                               _mm256_setr_epi8(a, z, a, z, a, z, a, z, b, z, b, z, b, z, b, z, a,
-                                                z, a, z, a, z, a, z, b, z, b, z, b, z, b, z));
 }
 
 CK_AVX2_INLINE __m256i broadcastPair(const uint32_t* p) {
@@ -213,38 +190,42 @@ CK_AVX2_INLINE __m256i bilinear(const Blocks& b, __m256i weights) {
     return _mm256_packus_epi16(_mm256_packs_epi32(s0, s1), _mm256_packs_epi32(s2, s3));
 }
 
-// `px` times 16-bit factors per channel: `lo` for the pixels unpacklo spreads, `hi` for the
-// rest.
-CK_AVX2_INLINE __m256i scaled(__m256i px, __m256i lo, __m256i hi) {
-    const __m256i zero = _mm256_setzero_si256();
-    return _mm256_packus_epi16(mul16(_mm256_unpacklo_epi8(px, zero), lo),
-                               mul16(_mm256_unpackhi_epi8(px, zero), hi));
+// Block K's four alphas in column order (tl, bl, tr, br) at bytes 4K .. 4K + 3 of each lane,
+// zero elsewhere.
+template <int K> CK_AVX2_INLINE __m256i alphaColumns(__m256i block) {
+    constexpr auto at = [](int i) {
+        const int j = i % 16 - 4 * K;
+        constexpr char from[4] = {3, 11, 7, 15};
+        return j >= 0 && j < 4 ? from[j] : char(0x80);
+    };
+    return _mm256_shuffle_epi8(
+        block, _mm256_setr_epi8(at(0), at(1), at(2), at(3), at(4), at(5), at(6), at(7), at(8),
+                                at(9), at(10), at(11), at(12), at(13), at(14), at(15), at(16),
+                                at(17), at(18), at(19), at(20), at(21), at(22), at(23), at(24),
+                                at(25), at(26), at(27), at(28), at(29), at(30), at(31)));
 }
 
-// The samples colorized and faded, as the plain C path does before blending.
-template <bool Colorize, bool Faded>
-CK_AVX2_INLINE __m256i source(__m256i s, const RowConstants& c) {
-    if (Colorize)
-        s = _mm256_packus_epi16(mul16(c.colour16, alphas16<false>(s)),
-                                mul16(c.colour16, alphas16<true>(s)));
-    if (Faded) s = scaled(s, c.opacity16, c.opacity16);
-    return s;
+// Colorizing reads only the alpha: the eight pixels' alphas side by side in one register, so
+// one multiply-add a step serves all eight (negated, as in bilinearSums). The alpha comes out in
+// each pixel's top byte, the other bytes zero.
+CK_AVX2_INLINE __m256i bilinearAlpha(const Blocks& b, __m256i weights) {
+    __m256i columns =
+        _mm256_or_si256(_mm256_or_si256(alphaColumns<0>(b.block[0]), alphaColumns<1>(b.block[1])),
+                        _mm256_or_si256(alphaColumns<2>(b.block[2]), alphaColumns<3>(b.block[3])));
+    const __m256i vertical = _mm256_setr_epi8(0, 1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13, 0,
+                                              1, 0, 1, 4, 5, 4, 5, 8, 9, 8, 9, 12, 13, 12, 13);
+    constexpr char z = char(0x80);
+    const __m256i horizontal = _mm256_setr_epi8(2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15, z,
+                                                2, z, 3, z, 6, z, 7, z, 10, z, 11, z, 14, z, 15, z);
+    __m256i sums =
+        _mm256_madd_epi16(_mm256_maddubs_epi16(columns, _mm256_shuffle_epi8(weights, vertical)),
+                          _mm256_shuffle_epi8(weights, horizontal));
+    return _mm256_slli_epi32(_mm256_srli_epi32(_mm256_abs_epi32(sums), 14), 24);
 }
 
-// The source blended into eight target pixels.
-template <RowBlend Blend> CK_AVX2_INLINE __m256i blended(__m256i s, __m256i target) {
-    if (Blend == RowBlend::Over) {
-        __m256i inverse = _mm256_xor_si256(s, _mm256_set1_epi32(-1)); // 255 - alpha
-        target = scaled(target, alphas16<false>(inverse), alphas16<true>(inverse));
-    }
-    return _mm256_adds_epu8(s, target);
-}
-
-// Whether every pixel's alpha is 255: drawn over anything, such pixels are themselves (the
-// target times 255 - 255 is exactly 0).
-CK_AVX2_INLINE bool allOpaque(__m256i s) {
-    __m256i alpha = _mm256_or_si256(s, _mm256_set1_epi32(0x00ffffff));
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi8(alpha, _mm256_set1_epi32(-1))) == -1;
+// Eight samples for the source rule: colorizing needs only their alpha.
+template <bool Colorize> CK_AVX2_INLINE __m256i samplesOf(const Blocks& b, __m256i weights) {
+    return Colorize ? bilinearAlpha(b, weights) : bilinear(b, weights);
 }
 
 // Pixel i of the row wholly inside the image, with the wrapping 16.16 sums the vector lanes do.
@@ -321,7 +302,7 @@ public:
              i += 8, vx = _mm256_add_epi32(vx, stepX), vy = _mm256_add_epi32(vy, stepY)) {
             __m256i ix = _mm256_srai_epi32(vx, 16), iy = _mm256_srai_epi32(vy, 16);
             __m256i offsets = _mm256_add_epi32(_mm256_mullo_epi32(iy, c.widths), ix);
-            store(i, 8, bilinear(blocksInside(c, offsets), weightsOf(vx, vy)));
+            store(i, 8, samplesOf<Colorize>(blocksInside(c, offsets), weightsOf(vx, vy)));
         }
         for (; i < count; i += 8)
             drawAtEdge(i, std::min(8, count - i));
@@ -352,27 +333,11 @@ private:
         Blocks b = c.hasBlocks ? blocksNearEdge<Pad>(c, ix, iy)
                                : blocksAtEdge<Pad>(c, ix, iy,
                                                    _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes));
-        store(i, n, bilinear(b, weightsOf(vx, vy)));
+        store(i, n, samplesOf<Colorize>(b, weightsOf(vx, vy)));
     }
 
     CK_AVX2_INLINE void store(int i, int n, __m256i samples) {
-        uint32_t* out = m_target + i;
-        __m256i s = source<Colorize, Faded>(samples, c);
-        // Most of a sprite is clear around it and opaque inside: zero bytes leave the target as
-        // it is (OVER keeps it whole, ADD adds nothing), opaque ones replace it.
-        if (_mm256_testz_si256(s, s)) return;
-        const bool replaces = Blend == RowBlend::Over && allOpaque(s);
-        if (n == 8) {
-            auto* at = reinterpret_cast<__m256i*>(out);
-            _mm256_storeu_si256(at, replaces ? s : blended<Blend>(s, _mm256_loadu_si256(at)));
-            return;
-        }
-        // The row's last few pixels: masked, so nothing past them is read or written.
-        const __m256i lanes = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
-        __m256i mask = _mm256_cmpgt_epi32(_mm256_set1_epi32(n), lanes);
-        int* at = reinterpret_cast<int*>(out);
-        _mm256_maskstore_epi32(at, mask,
-                               replaces ? s : blended<Blend>(s, _mm256_maskload_epi32(at, mask)));
+        storeSamples<Blend, Colorize, Faded>(c, m_target + i, n, samples);
     }
 
     RowConstants c;

@@ -3,6 +3,8 @@
 // CPU has AVX2 (RowSampler.cpp decides).
 #include "engine/render/RowSampler.h"
 
+#include <cstddef>
+
 #if defined(__x86_64__) || defined(__i386__)
 #define CK_SAMPLER_AVX2 1
 
@@ -12,6 +14,11 @@ namespace ck::detail {
 /// Call only where `__builtin_cpu_supports("avx2")`.
 void sampleRowAvx2(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
                    uint32_t* target);
+
+/// `sampleUprightRowsInto` on AVX2, or false (nothing drawn) where the rows' x sums wrap.
+bool sampleUprightRowsAvx2(const RowSpan& span, int32_t fyStep, int rows,
+                           const RowSampling& sampling, RowBlend blend, uint32_t* target,
+                           ptrdiff_t stride);
 
 } // namespace ck::detail
 

@@ -123,4 +123,68 @@ inline bool vectorMatchesPlainC(unsigned seed, int rows, std::string& failure) {
     return true;
 }
 
+/// Many upright rows at once (`sampleUprightRowsInto`) on every vector unit of this machine
+/// against plain C drawing them one by one, over random blocks of rows: enlarged and shrunk,
+/// mirrored and flipped, across the edges, every edge rule, blend, colorize and opacity. The
+/// first difference described in `failure`; true when every byte agrees.
+inline bool uprightRowsMatchPlainC(unsigned seed, int blocks, std::string& failure) {
+    std::mt19937 random(seed);
+    const SamplerPath pathBefore = samplerPath();
+    const VectorUnit unitBefore = vectorUnit();
+    bool same = true;
+    for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 5}, std::pair{2, 2}, std::pair{600, 9}}) {
+        std::vector<uint32_t> texels = samplerTexels(random, w, h);
+        std::uniform_int_distribution<int32_t> start(-8 << 16, (w + 8) << 16);
+        std::uniform_int_distribution<int32_t> startY(-8 << 16, (h + 8) << 16);
+        std::uniform_int_distribution<int32_t> step(-0x30000, 0x30000);
+        for (int b = 0; b < blocks && same; ++b) {
+            RowSpan span{
+                texels.data(),          w, h, start(random), startY(random), step(random), 0,
+                int(1 + random() % 700)};
+            const int32_t fyStep = step(random);
+            const int rows = int(1 + random() % 24);
+            RowSampling how;
+            how.pad = b % 2 == 0;
+            how.colorize = b % 3 == 1;
+            how.color = uint32_t(random()) | 0xff000000u;
+            how.opacity = b % 4 == 3 ? uint8_t(random()) : 255;
+            const RowBlend blend = b % 5 == 2 ? RowBlend::Add : RowBlend::Over;
+            std::vector<uint32_t> background(size_t(span.count) * rows);
+            for (uint32_t& p : background) {
+                uint32_t a = random() & 0xff;
+                p = a << 24 | (uint32_t(random()) & 0x00ffffffu & (a * 0x010101u));
+            }
+            setSamplerPath(SamplerPath::PlainC);
+            std::vector<uint32_t> plain = background;
+            for (int r = 0; r < rows; ++r) {
+                RowSpan row = span;
+                row.fy = int32_t(uint32_t(span.fy) + uint32_t(fyStep) * uint32_t(r));
+                sampleRowInto(row, how, blend, plain.data() + size_t(r) * span.count);
+            }
+            setSamplerPath(SamplerPath::Vector);
+            for (VectorUnit unit : vectorUnits()) {
+                setVectorUnit(unit);
+                std::vector<uint32_t> drawn = background;
+                sampleUprightRowsInto(span, fyStep, rows, how, blend, drawn.data(), span.count);
+                for (size_t i = 0; i < drawn.size() && same; ++i) {
+                    if (drawn[i] == plain[i]) continue;
+                    char line[320];
+                    std::snprintf(line, sizeof line,
+                                  "%d x %d texture, %d rows of %d from (%d, %d) step (%d, %d), "
+                                  "pad %d, colorize %d, opacity %d: pixel %zu of row %zu is "
+                                  "%08x in plain C, %08x in %s",
+                                  w, h, rows, span.count, span.fx, span.fy, span.dx, fyStep,
+                                  how.pad, how.colorize, how.opacity, i % size_t(span.count),
+                                  i / size_t(span.count), plain[i], drawn[i], vectorUnitName(unit));
+                    failure = line;
+                    same = false;
+                }
+            }
+        }
+    }
+    setSamplerPath(pathBefore);
+    setVectorUnit(unitBefore);
+    return same;
+}
+
 } // namespace ck::test

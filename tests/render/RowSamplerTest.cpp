@@ -138,6 +138,96 @@ TEST(RowSampler, EveryVectorUnitGivesThePlainCBytesOnAwkwardRows) {
     }
 }
 
+// Many upright rows in one call (each texture row blended once for all the rows reading it) give
+// the bytes of the plain C path drawing them one by one: rows running down and up the image,
+// starting and ending past its edges, enlarged and shrunk, wider than a part, on tiny textures.
+TEST(RowSampler, UprightRowsAtOnceGiveThePlainCBytes) {
+    struct Rows {
+        const char* what;
+        int width, height;
+        double x, y, dx, dy; // in texels: the first row's first sample, per pixel and per row
+        int count, rows;
+    };
+    const Rows table[] = {
+        {"enlarged, inside", 40, 30, 3.2, 4.7, 0.59, 0.59, 50, 40},
+        {"enlarged across every edge", 40, 30, -2.3, -1.9, 0.61, 0.53, 80, 70},
+        {"shrunk", 40, 30, 0.4, 0.3, 2.3, 2.1, 17, 14},
+        {"shrunk far", 256, 9, 0.2, 0.1, 9.7, 0.3, 26, 30},
+        {"running up (flipped)", 40, 30, 1.1, 31.2, 0.77, -0.81, 57, 43},
+        {"mirrored", 40, 30, 38.9, 7.3, -0.77, 0.41, 57, 33},
+        {"one row again and again", 40, 30, 3.3, 8.6, 0.5, 0, 45, 5},
+        {"rows far apart", 40, 30, 0.5, -4.5, 1.1, 3.7, 36, 12},
+        {"wider than a part", 700, 6, -0.7, -0.4, 0.61, 0.37, 1150, 20},
+        {"1 x 1 texture", 1, 1, -1.2, -0.7, 0.19, 0.13, 23, 17},
+        {"1 x 4 texture", 1, 4, -0.9, -1.1, 0.07, 0.29, 29, 21},
+        {"4 x 1 texture", 4, 1, -1.4, -0.2, 0.31, 0.04, 29, 9},
+        {"2 x 2 texture", 2, 2, -0.8, -0.6, 0.11, 0.09, 41, 33},
+        {"a few pixels", 40, 30, 5.5, 5.5, 1.3, 1.3, 3, 4},
+        {"wrapping sums", 40, 30, 32767.2, 5.5, 1000.3, 0.25, 40, 3},
+        {"wrapping rows", 40, 30, 3.5, 32767.5, 0.5, 700.25, 20, 5},
+    };
+    struct How {
+        bool pad, colorize;
+        uint8_t opacity;
+        RowBlend blend;
+    };
+    const How hows[] = {{true, false, 255, RowBlend::Over}, {false, false, 255, RowBlend::Over},
+                        {true, false, 120, RowBlend::Over}, {true, true, 255, RowBlend::Add},
+                        {false, true, 70, RowBlend::Add},   {true, false, 255, RowBlend::Add},
+                        {false, true, 255, RowBlend::Over}};
+    const SamplerPath pathBefore = samplerPath();
+    const VectorUnit unitBefore = vectorUnit();
+    std::mt19937 random(41);
+    for (const Rows& t : table) {
+        std::vector<uint32_t> texels = test::samplerTexels(random, t.width, t.height);
+        RowSpan span{texels.data(),
+                     t.width,
+                     t.height,
+                     int32_t(std::lround(t.x * 65536)),
+                     int32_t(std::lround(t.y * 65536)),
+                     int32_t(std::lround(t.dx * 65536)),
+                     0,
+                     t.count};
+        const int32_t fyStep = int32_t(std::lround(t.dy * 65536));
+        std::vector<uint32_t> background(size_t(t.count) * t.rows);
+        for (uint32_t& p : background) {
+            uint32_t a = random() & 0xff;
+            p = a << 24 | (uint32_t(random()) & 0x00ffffffu & (a * 0x010101u));
+        }
+        for (const How& how : hows) {
+            const RowSampling sampling{how.pad, how.colorize, 0xff3a7fc4u, how.opacity};
+            setSamplerPath(SamplerPath::PlainC);
+            std::vector<uint32_t> plain = background;
+            for (int r = 0; r < t.rows; ++r) {
+                RowSpan row = span;
+                row.fy = int32_t(uint32_t(span.fy) + uint32_t(fyStep) * uint32_t(r));
+                sampleRowInto(row, sampling, how.blend, plain.data() + size_t(r) * t.count);
+            }
+            setSamplerPath(SamplerPath::Vector);
+            for (VectorUnit unit : test::vectorUnits()) {
+                setVectorUnit(unit);
+                std::vector<uint32_t> rows = background;
+                sampleUprightRowsInto(span, fyStep, t.rows, sampling, how.blend, rows.data(),
+                                      t.count);
+                size_t i = 0;
+                while (i < rows.size() && rows[i] == plain[i])
+                    ++i;
+                EXPECT_EQ(i, rows.size())
+                    << t.what << " on " << vectorUnitName(unit) << ", pad " << how.pad
+                    << ", colorize " << how.colorize << ", opacity " << int(how.opacity)
+                    << ": pixel " << i % size_t(t.count) << " of row " << i / size_t(t.count);
+            }
+        }
+    }
+    setSamplerPath(pathBefore);
+    setVectorUnit(unitBefore);
+}
+
+TEST(RowSampler, RandomUprightRowsAtOnceGiveThePlainCBytes) {
+    std::string failure;
+    EXPECT_TRUE(test::uprightRowsMatchPlainC(13, 60, failure)) << failure;
+}
+
 // pixman blending the raw samples is the reference for our blend: the same bytes on every path.
 TEST(RowSampler, BlendsAsPixmanDoes) {
     std::mt19937 random(5);

@@ -10,6 +10,7 @@ command -v qemu-aarch64 >/dev/null || { echo "no qemu-aarch64 (apt-get install q
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
 "$CXX" -std=c++20 -O2 -Wall -Wextra -Werror -ffp-contract=off -I"$ROOT" \
-  "$ROOT/tools/cross/row_sampler_check.cpp" "$ROOT/engine/render/RowSampler.cpp" -o "$out/check"
+  "$ROOT/tools/cross/row_sampler_check.cpp" "$ROOT/engine/render/RowSampler.cpp" \
+  "$ROOT/engine/render/UprightRowPlan.cpp" -o "$out/check"
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check"
 CK_SAMPLER=plain-c qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check" >/dev/null
