@@ -167,7 +167,7 @@ BootResult Boot::start(const BootConfig& config) {
         Platform::setInstance(std::make_unique<RecordingPlatform>(dir));
     else
         Platform::setInstance(std::make_unique<SdlPlatform>(dir));
-    if (!config.headless) installDesktopHost();
+    if (!config.headless && config.desktopHost) installDesktopHost();
     m_dataDir = withSlash(Platform::instance().writablePath());
     // One game per data folder: a second one would race on the settings and the photo.
     {

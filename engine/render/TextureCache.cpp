@@ -1,5 +1,7 @@
 #include "engine/render/TextureCache.h"
 
+#include "engine/platform/WorkerThreads.h"
+
 #include <SDL.h>
 
 #include <algorithm>
@@ -82,6 +84,8 @@ void TextureCache::removeAll() {
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
+    // No decoding threads: each picture is decoded when a scene first asks for it.
+    if constexpr (!kWorkerThreads) return;
     uint64_t generation = ++m_generation;
     auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
     for (const std::string& name : names) {

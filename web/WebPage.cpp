@@ -1,0 +1,41 @@
+#include "web/WebPage.h"
+
+#include <emscripten.h>
+
+namespace ck::web {
+namespace {
+
+EM_JS(void, js_show_problem, (const char* text), { Module.ckShowProblem(UTF8ToString(text)); });
+EM_JS(void, js_set_busy, (int busy), { Module.ckSetBusy(!!busy); });
+EM_JS(int, js_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, js_share, (const char* path),
+      { Module.ckSharePicture(UTF8ToString(path), () = > _ck_web_share_done()); });
+EM_JS(void, js_sync, (), { Module.ckSyncStorage(); });
+EM_JS(void, js_finished, (int code), { Module.ckFinished(code); });
+EM_JS(void, js_audio_suspended, (int suspended), { Module.ckSetAudioSuspended(!!suspended); });
+
+} // namespace
+
+void showProblem(const std::string& text) {
+    js_show_problem(text.c_str());
+}
+void setBusy(bool busy) {
+    js_set_busy(busy);
+}
+bool online() {
+    return js_online() != 0;
+}
+void sharePicture(const std::string& path) {
+    js_share(path.c_str());
+}
+void syncStorage() {
+    js_sync();
+}
+void finished(int exitCode) {
+    js_finished(exitCode);
+}
+void setAudioSuspended(bool suspended) {
+    js_audio_suspended(suspended);
+}
+
+} // namespace ck::web
