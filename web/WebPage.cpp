@@ -5,14 +5,17 @@
 namespace ck::web {
 namespace {
 
+// clang-format off
 EM_JS(void, js_show_problem, (const char* text), { Module.ckShowProblem(UTF8ToString(text)); });
 EM_JS(void, js_set_busy, (int busy), { Module.ckSetBusy(!!busy); });
 EM_JS(int, js_online, (), { return navigator.onLine ? 1 : 0; });
-EM_JS(void, js_share, (const char* path),
-      { Module.ckSharePicture(UTF8ToString(path), () = > _ck_web_share_done()); });
+EM_JS(void, js_share, (const char* path), {
+  Module.ckSharePicture(UTF8ToString(path), () => _ck_web_share_done());
+});
 EM_JS(void, js_sync, (), { Module.ckSyncStorage(); });
 EM_JS(void, js_finished, (int code), { Module.ckFinished(code); });
 EM_JS(void, js_audio_suspended, (int suspended), { Module.ckSetAudioSuspended(!!suspended); });
+// clang-format on
 
 } // namespace
 

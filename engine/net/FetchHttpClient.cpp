@@ -52,48 +52,40 @@ void deliver(const HttpRequest& request, HttpClient::Completion completion, Http
 }
 
 // Starts one request; the page calls ck_fetch_done(id, ...) once with its end.
-// headers: "name\nvalue\n" pairs.
+// headers: "name\nvalue\n" pairs. (JavaScript: not for clang-format.)
+// clang-format off
 EM_JS(void, ck_fetch_start,
       (int id, const char* method, const char* url, const char* headers, const char* body,
-       int bodySize, double timeoutMs, int maxBytes),
-      {
-          const lines = UTF8ToString(headers).split("\n");
-          const h = new Headers();
-          for (let i = 0; i + 1 < lines.length; i += 2)
-              h.append(lines[i], lines[i + 1]);
-          const init = {
-              method : UTF8ToString(method),
-              headers : h,
-              redirect : "manual",
-              cache : "no-store",
-              credentials : "omit"
-          };
-          if (bodySize > 0) init.body = HEAPU8.slice(body, body + bodySize);
-          const abort = new AbortController();
-          init.signal = abort.signal;
-          const timer = timeoutMs > 0 ? setTimeout(() = > abort.abort(), timeoutMs) : 0;
-          const done = (status, bytes, error) = > {
-              if (timer) clearTimeout(timer);
-              const n = bytes ? bytes.length : 0;
-              const data = n ? _malloc(n) : 0;
-              if (n) HEAPU8.set(bytes, data);
-              const text = stringToNewUTF8(error || "");
-              _ck_fetch_done(id, status, data, n, text);
-              if (data) _free(data);
-              _free(text);
-          };
-          fetch(UTF8ToString(url), init)
-              .then(async(reply) = >
-                                   {
-                                       if (reply.type == = "opaqueredirect")
-                                           return done(0, null, "redirect not followed");
-                                       const bytes = new Uint8Array(await reply.arrayBuffer());
-                                       if (bytes.length > maxBytes)
-                                           return done(0, null, "reply larger than 1 MB");
-                                       done(reply.status, bytes, "");
-                                   })
-              .catch((e) = > done(0, null, abort.signal.aborted ? "timed out" : String(e)));
-      });
+       int bodySize, double timeoutMs, int maxBytes), {
+  const lines = UTF8ToString(headers).split("\n");
+  const h = new Headers();
+  for (let i = 0; i + 1 < lines.length; i += 2) h.append(lines[i], lines[i + 1]);
+  const init = {method: UTF8ToString(method), headers: h, redirect: "manual",
+                cache: "no-store", credentials: "omit"};
+  if (bodySize > 0) init.body = HEAPU8.slice(body, body + bodySize);
+  const abort = new AbortController();
+  init.signal = abort.signal;
+  const timer = timeoutMs > 0 ? setTimeout(() => abort.abort(), timeoutMs) : 0;
+  const done = (status, bytes, error) => {
+    if (timer) clearTimeout(timer);
+    const n = bytes ? bytes.length : 0;
+    const data = n ? _malloc(n) : 0;
+    if (n) HEAPU8.set(bytes, data);
+    const text = stringToNewUTF8(error || "");
+    _ck_fetch_done(id, status, data, n, text);
+    if (data) _free(data);
+    _free(text);
+  };
+  fetch(UTF8ToString(url), init)
+    .then(async (reply) => {
+      if (reply.type === "opaqueredirect") return done(0, null, "redirect not followed");
+      const bytes = new Uint8Array(await reply.arrayBuffer());
+      if (bytes.length > maxBytes) return done(0, null, "reply larger than 1 MB");
+      done(reply.status, bytes, "");
+    })
+    .catch((e) => done(0, null, abort.signal.aborted ? "timed out" : String(e)));
+});
+// clang-format on
 
 class FetchHttpClient final : public HttpClient {
 public:
