@@ -58,9 +58,11 @@ target_compile_definitions(cupcake-kitchen PRIVATE CK_SOURCE_ASSETS_DIR="/assets
 target_link_options(cupcake-kitchen PRIVATE
   -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
   -sDISABLE_EXCEPTION_CATCHING=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,callMain,addRunDependency,removeRunDependency
+  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,dynCall
   -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
+  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_page.js"
   -sINVOKE_RUN=1 -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1)
+set_property(TARGET cupcake-kitchen APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_page.js)
 set_target_properties(cupcake-kitchen PROPERTIES SUFFIX ".js"
   RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 

@@ -21,6 +21,8 @@ void frame() {
 } // namespace
 
 extern "C" {
+void ck_web_keep_dyncall(); // web/library_page.js
+
 EMSCRIPTEN_KEEPALIVE void ck_web_visibility(int hidden) {
     if (g_runner) g_runner->setHidden(hidden != 0);
 }
@@ -32,6 +34,7 @@ EMSCRIPTEN_KEEPALIVE void ck_web_back() {
 // The page passes its URL's options as the command line ("?autoplay&seed=7" is
 // "--autoplay --seed 7"; web/shell/game.js).
 int main(int argc, char** argv) {
+    ck_web_keep_dyncall();
     std::vector<std::string> args(argv + 1, argv + argc);
     ck::OptionsResult parsed = ck::parseOptions(args);
     if (!parsed.ok) {

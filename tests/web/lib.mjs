@@ -44,7 +44,9 @@ export async function serve(root, overrides = {}) {
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
   const {port} = server.address();
-  return {server, url: `http://127.0.0.1:${port}/`, close: () => new Promise((r) => server.close(r))};
+  // A browser keeps its connections open: they end with the server.
+  const close = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
+  return {server, url: `http://127.0.0.1:${port}/`, close};
 }
 
 /// chromium: CK_CHROMIUM, else the first of chromium / chromium-browser on the PATH.

@@ -156,6 +156,9 @@
     audioUnlocked = true;
     if (!document.hidden && ctx.state !== "running") ctx.resume();
   }
+  // SDL's Web Audio backend hands its context to this (newer Emscripten runtimes define it;
+  // this one does not): the first gesture resumes it, as above.
+  window.autoResumeAudioContext = (ctx) => { if (audioUnlocked && !document.hidden) ctx.resume(); };
   for (const type of ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"])
     window.addEventListener(type, unlockAudio, {capture: true, passive: true});
 
