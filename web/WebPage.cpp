@@ -15,6 +15,8 @@ EM_JS(void, js_share, (const char* path), {
 EM_JS(void, js_sync, (), { Module.ckSyncStorage(); });
 EM_JS(void, js_finished, (int code), { Module.ckFinished(code); });
 EM_JS(void, js_audio_suspended, (int suspended), { Module.ckSetAudioSuspended(!!suspended); });
+EM_JS(int, js_benchmarking, (), { return Module.ckBench ? 1 : 0; });
+EM_JS(void, js_frame_time, (int kind, double ms), { Module.ckFrameTimes[kind].push(ms); });
 // clang-format on
 
 } // namespace
@@ -39,6 +41,12 @@ void finished(int exitCode) {
 }
 void setAudioSuspended(bool suspended) {
     js_audio_suspended(suspended);
+}
+bool benchmarking() {
+    return js_benchmarking() != 0;
+}
+void frameTime(int kind, double ms) {
+    js_frame_time(kind, ms);
 }
 
 } // namespace ck::web

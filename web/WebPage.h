@@ -21,5 +21,11 @@ void syncStorage();
 void finished(int exitCode);
 /// Suspends (true) or resumes the page's audio output.
 void setAudioSuspended(bool suspended);
+/// Whether the page measures the run (`?bench`): then each frame's main-thread time is
+/// handed to it (`frameTime`), and a checking run draws every frame at the window's size.
+bool benchmarking();
+/// One frame's main-thread milliseconds: `kind` 0 for a game step (with its drawing), 1 for
+/// showing a frame on the canvas, 2 for a whole animation frame of a play run.
+void frameTime(int kind, double ms);
 
 } // namespace ck::web

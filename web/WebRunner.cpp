@@ -32,10 +32,13 @@ bool WebRunner::start(const Options& options) {
         web::showProblem(error);
         return false;
     }
+    m_bench = web::benchmarking();
     BootConfig config = bootConfigFrom(options);
     if (m_checking) {
         config.headless = true;
-        config.drawEveryFrame = options.draw;
+        config.drawEveryFrame = options.draw || m_bench;
+        // Measured: drawn as a play run would be, at the window's size.
+        if (m_bench) config.frameSize = m_window.pixelSize();
         m_headless = std::make_unique<HeadlessRunner>(options.step);
     } else {
         config.headless = false;
@@ -61,8 +64,10 @@ void WebRunner::frame() {
     if (!m_running) return;
     if (!m_checking) {
         RunOutcome outcome;
+        double begin = emscripten_get_now();
         bool going = m_window.frame(nullptr, m_options.quitAfter, outcome);
         m_storage.afterFrame();
+        if (m_bench) web::frameTime(2, emscripten_get_now() - begin);
         if (!going) finish(outcome.exitCode);
         return;
     }
@@ -73,7 +78,9 @@ void WebRunner::frame() {
     Director& d = Director::instance();
     double begin = emscripten_get_now();
     do {
+        double stepBegin = emscripten_get_now();
         ReplayDriver::Status status = m_headless->frame(nullptr);
+        if (m_bench) web::frameTime(0, emscripten_get_now() - stepBegin);
         if (status != ReplayDriver::Status::Running || quitRequested() ||
             (m_options.quitAfter && d.time() + 1e-9 >= *m_options.quitAfter)) {
             m_window.present();
@@ -81,7 +88,9 @@ void WebRunner::frame() {
             return;
         }
     } while (emscripten_get_now() - begin < kCheckingBudgetMs);
+    double presentBegin = emscripten_get_now();
     m_window.present();
+    if (m_bench) web::frameTime(1, emscripten_get_now() - presentBegin);
 }
 
 void WebRunner::setHidden(bool hidden) {

@@ -39,6 +39,7 @@ private:
     Options m_options;
     bool m_checking = false;
     bool m_running = false;
+    bool m_bench = false;
     WindowRunner m_window;
     std::unique_ptr<HeadlessRunner> m_headless;
     Boot m_boot;

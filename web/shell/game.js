@@ -28,7 +28,8 @@
   const args = [];
   const params = new URLSearchParams(location.search);
   for (const [key, value] of params) {
-    if (!/^[a-z][a-z0-9-]*$/.test(key) || key === "no-sw") continue;
+    // The page's own: no offline copy, measuring.
+    if (!/^[a-z][a-z0-9-]*$/.test(key) || key === "no-sw" || key === "bench") continue;
     if (key === "trace") { args.push("--trace", TRACE); continue; }
     if (key === "shots") { args.push("--shots-dir", SHOTS); continue; }
     args.push("--" + key);
@@ -60,14 +61,22 @@
     });
   }
 
+  // The game's log, for tests: its lines, and when the first frame was on the canvas.
   const logLines = [];
   window.ckLog = logLines;
+  function logLine(text) {
+    if (window.ckFirstFrameAt === undefined && text.includes("first frame presented"))
+      window.ckFirstFrameAt = performance.now();
+    logLines.push(text);
+  }
 
   const Module = window.Module = {
     canvas,
     arguments: args,
-    print: (text) => { logLines.push(text); console.log(text); },
-    printErr: (text) => { logLines.push(text); console.error(text); },
+    ckBench: params.has("bench"),
+    ckFrameTimes: [[], [], []],
+    print: (text) => { logLine(text); console.log(text); },
+    printErr: (text) => { logLine(text); console.error(text); },
     locateFile: (path) => path,
     preRun: [() => {
       const FS = Module.FS;
@@ -85,7 +94,7 @@
       console.error("cupcake-kitchen: the game stopped: " + what);
       showProblem("Cupcake Kitchen could not start here. Reloading the page may help.");
     },
-    onRuntimeInitialized: () => { started = true; },
+    onRuntimeInitialized: () => { started = true; window.ckReadyAt = performance.now(); },
     // Called by the game (web/WebPage.cpp).
     ckShowProblem: (text) => showProblem("Cupcake Kitchen could not start: " + text),
     ckSetBusy: (busy) => { canvas.style.cursor = busy ? "wait" : ""; },
