@@ -298,6 +298,72 @@ const tests = {
     await page.close();
   },
 
+  // Escape and the browser's back are the back key; leaving, a page cannot close itself, so
+  // the exit question's tick goes to the main screen.
+  async "Escape and the browser's back are the back key"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.goto(ctx.url + "?start-scene=Main_Screen&trace&no-sw");
+    await waitForFirstFrame(page);
+    await new Promise((r) => setTimeout(r, 1000));
+    let from = (await traceOf(page)).length;
+    await page.keyboard.press("Escape");
+    await waitForTrace(page, /"method":"showExitPop"/, 5000, from);
+    // The cross: stay.
+    const tap = async (x, y) => {
+      const p = designToPage(DESIGN, x, y);
+      await page.mouse.click(p.x, p.y);
+    };
+    await new Promise((r) => setTimeout(r, 500));
+    await tap(468, 270);
+    await new Promise((r) => setTimeout(r, 500));
+    from = (await traceOf(page)).length;
+    await page.evaluate(() => history.back());
+    await waitForTrace(page, /"method":"showExitPop"/, 5000, from);
+    from = (await traceOf(page)).length;
+    await new Promise((r) => setTimeout(r, 500));
+    await tap(668, 270);
+    await waitForTrace(page, /"ev":"scene","name":"Main_Screen"/, 5000, from);
+    check(!(await page.evaluate(() => window.ckResult)), "the run ended instead");
+    ctx.note("Escape and history.back() asked to leave; the tick went to the main screen");
+    await page.close();
+  },
+
+  // Portrait: a picture asks to turn the device, with no text in it.
+  async "portrait shows the turn-the-device picture"(ctx) {
+    const page = await newPage(ctx.browser, {width: 390, height: 844, deviceScaleFactor: 3,
+                                             isMobile: true, hasTouch: true});
+    await page.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(page);
+    const turn = await page.evaluate(() => {
+      const el = document.getElementById("turn");
+      return {shown: getComputedStyle(el).display !== "none", text: el.textContent.trim(),
+              picture: !!el.querySelector("img")};
+    });
+    check(turn.shown && turn.picture && turn.text === "", "no picture: " + JSON.stringify(turn));
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true,
+                            hasTouch: true, isLandscape: true});
+    await waitFor(page, () => getComputedStyle(document.getElementById("turn")).display === "none" &&
+                  canvas.width === 844 * 3, 5000);
+    ctx.note("picture in portrait; turned, the canvas re-fit at once to 2532 x 1170");
+    await page.close();
+  },
+
+  // Two tabs: the first keeps the data, the second plays without storing.
+  async "a second tab plays without storing"(ctx) {
+    const first = await newPage(ctx.browser);
+    await first.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(first);
+    const second = await newPage(ctx.browser);
+    await second.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(second);
+    const said = second.lines.filter((l) => /open in another tab/.test(l));
+    check(said.length === 1, "the second tab did not say so once: " + said.join("\n"));
+    check(!first.lines.some((l) => /open in another tab/.test(l)), "the first tab gave way");
+    ctx.note(said[0]);
+    await second.close();
+    await first.close();
+  },
+
   // A missing picture on the server: one console line naming it, and the game plays on.
   async "a missing asset is one console line and the game goes on"(ctx) {
     const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
