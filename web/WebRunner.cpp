@@ -5,6 +5,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/SdlPlatform.h"
+#include "web/PageAdKit.h"
 #include "web/WebHost.h"
 #include "web/WebPage.h"
 
@@ -47,6 +48,11 @@ bool WebRunner::start(const Options& options) {
         config.drawEveryFrame = true;
         config.desktopHost = false;
         HostActivity::setInstance(std::make_unique<WebHost>());
+        // A site's own ad provider, unless the demo ads are asked for.
+        if (!options.launch.count("demo-ads") && PageAdKit::pageHasProvider()) {
+            AdKit::setInstance(std::make_unique<PageAdKit>());
+            logMessage(LogLevel::Info, kTag, "ads from the page's provider");
+        }
     }
     BootResult booted = m_boot.start(config);
     if (!booted.ok()) {

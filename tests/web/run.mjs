@@ -364,6 +364,23 @@ const tests = {
     await first.close();
   },
 
+  // A site's own ad provider, plugged in through window.cupcakeKitchenAds.
+  async "a page's ad provider is asked and shown"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.evaluateOnNewDocument(() => {
+      window.ckShown = [];
+      window.cupcakeKitchenAds = {
+        isAvailable: (placement) => placement === "gameover",
+        show: (placement) => { window.ckShown.push(placement); return Promise.resolve(); },
+      };
+    });
+    await page.goto(ctx.url + "?start-scene=level_1&trace&no-sw");
+    await waitFor(page, () => window.ckShown.length > 0, 20000);
+    await waitForTrace(page, /the page's ad closed/, 5000);
+    ctx.note("shown: " + (await page.evaluate(() => window.ckShown.join(", "))));
+    await page.close();
+  },
+
   // A missing picture on the server: one console line naming it, and the game plays on.
   async "a missing asset is one console line and the game goes on"(ctx) {
     const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
