@@ -381,6 +381,36 @@ const tests = {
     await page.close();
   },
 
+  // The ad configuration through the page's fetch: a malformed reply changes nothing.
+  async "the ad configuration is fetched, a bad reply is ignored"(ctx) {
+    const cases = [
+      {reply: Buffer.from("{\"AD_TIMER\": [unclosed"), expect: /ad configuration reply ignored/},
+      {reply: 404, expect: /ad configuration not refreshed \(status 404\)/},
+    ];
+    const seen = [];
+    for (const c of cases) {
+      const site = await serve(SITE, {"/ads/list": c.reply});
+      try {
+        const page = await newPage(ctx.browser);
+        await page.goto(site.url + "?no-sw&trace&ad-config-url=" +
+                        encodeURIComponent(site.url + "ads/list"));
+        const line = await waitForTrace(page, c.expect, 15000);
+        const done = JSON.parse(await waitForTrace(page, /"ev":"http_done"/, 5000));
+        check(done.ok === true, "the request got no reply");
+        await new Promise((r) => setTimeout(r, 300));
+        const lines = await traceOf(page);
+        const after = lines.slice(lines.findIndex((l) => /"ev":"http_done"/.test(l)));
+        const stored = after.filter((l) => /"key":"(AD_SHOW_COUNTER|[A-Za-z]*AdSequence[_a-z0-9]*)"/.test(l));
+        check(stored.length === 0, "a bad reply changed the stored configuration");
+        seen.push(JSON.parse(line).text);
+        await page.close();
+      } finally {
+        await site.close();
+      }
+    }
+    ctx.note(seen.join(" / "));
+  },
+
   // A missing picture on the server: one console line naming it, and the game plays on.
   async "a missing asset is one console line and the game goes on"(ctx) {
     const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
