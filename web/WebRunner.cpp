@@ -1,6 +1,7 @@
 #include "web/WebRunner.h"
 
 #include "engine/core/Director.h"
+#include "engine/core/Scene.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
@@ -19,6 +20,8 @@ constexpr const char* kTag = "WEB";
 // A checking run steps its virtual clock for this much of each animation frame, leaving the
 // rest to the browser.
 constexpr double kCheckingBudgetMs = 10;
+// A measured step longer than a frame at 60 a second is logged.
+constexpr double kLongStepMs = 16;
 
 } // namespace
 
@@ -86,7 +89,16 @@ void WebRunner::frame() {
     do {
         double stepBegin = emscripten_get_now();
         ReplayDriver::Status status = m_headless->frame(nullptr);
-        if (m_bench) web::frameTime(0, emscripten_get_now() - stepBegin);
+        if (m_bench) {
+            double spent = emscripten_get_now() - stepBegin;
+            web::frameTime(0, spent);
+            // The steps a child would see as a stutter, and where they were.
+            if (spent > kLongStepMs) {
+                Scene* scene = d.getRunningScene();
+                logf(LogLevel::Info, kTag, "a step took %.1f ms (%s, %.2f s)", spent,
+                     scene ? scene->getName().c_str() : "no scene", d.time());
+            }
+        }
         if (status != ReplayDriver::Status::Running || quitRequested() ||
             (m_options.quitAfter && d.time() + 1e-9 >= *m_options.quitAfter)) {
             m_window.present();
