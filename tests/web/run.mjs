@@ -52,20 +52,28 @@ async function playedToTheEnd(page) {
   return page.evaluate(() => window.ckResult.exitCode);
 }
 
-const tests = {
-  // One seeded game: the same trace as the native headless build, the same screenshots.
-  async "seeded autoplay matches the native build"(ctx) {
+/// One autoplayed game (or a few) natively and in the browser: the traces and screenshots.
+async function sameGame(ctx, {seed, games}) {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ck-native-"));
     try {
-      execFileSync(NATIVE, ["--headless", "--autoplay", "--seed", "7", "--trace",
-                            path.join(tmp, "trace.jsonl"), "--shots-dir", path.join(tmp, "shots")],
+      execFileSync(NATIVE, ["--headless", "--autoplay", "--seed", String(seed), "--games",
+                            String(games), "--trace", path.join(tmp, "trace.jsonl"),
+                            "--shots-dir", path.join(tmp, "shots"), "--data-dir", path.join(tmp, "data")],
                    {env: {...process.env, TMPDIR: "/tmp"}, stdio: "ignore"});
       const native = gameTrace(fs.readFileSync(path.join(tmp, "trace.jsonl"), "utf8")
+                                 .split(path.join(tmp, "data")).join("DATA")
                                  .split("\n").filter((l) => l));
       const page = await newPage(ctx.browser);
-      await page.goto(ctx.url + "?autoplay&seed=7&trace&shots&no-sw");
+      await page.goto(ctx.url + `?autoplay&seed=${seed}&games=${games}&trace&shots&no-sw` +
+                      "&data-dir=/run-data");
       check(await playedToTheEnd(page) === 0, "the game in the browser did not end well");
-      const web = gameTrace(await traceOf(page));
+      const web = gameTrace((await traceOf(page)).map((l) => l.split("/run-data").join("DATA")));
+      // The cake photo, by its pixels (how hard it is compressed is a speed choice).
+      const photo = await page.evaluate(() => window.ckReadFile("/run-data/Cake_Decoration_Photo.png"));
+      check(photo, "the browser's game made no photo");
+      check(maxChannelDifference(decodePng(fs.readFileSync(path.join(tmp, "data",
+              "Cake_Decoration_Photo.png"))), decodePng(Buffer.from(photo))) === 0,
+            "the cake photos differ");
       const at = firstDifference(native, web);
       check(at < 0, `traces differ at line ${at + 1}:\n  native: ${native[at]}\n  web:    ${web[at]}`);
       const shots = await page.evaluate(() => window.ckShots());
@@ -79,13 +87,21 @@ const tests = {
         const diff = maxChannelDifference(decodePng(a), decodePng(b));
         check(diff <= CHANNEL_TOLERANCE, `${name}: a channel differs by ${diff}`);
       }
-      ctx.note(`${native.length} trace events identical; ${identical}/${names.length} screenshots ` +
-               `byte for byte, the rest within ${CHANNEL_TOLERANCE} a channel`);
+      ctx.note(`seed ${seed}, ${games} game(s): ${native.length} trace events identical; ` +
+               `${identical}/${names.length} screenshots byte for byte (the rest within ` +
+               `${CHANNEL_TOLERANCE} a channel); the photo's pixels identical`);
       await page.close();
     } finally {
       fs.rmSync(tmp, {recursive: true, force: true});
     }
+}
+
+const tests = {
+  // Seeded games: the same trace as the native headless build, the same screenshots.
+  async "seeded autoplay matches the native build"(ctx) {
+    for (const run of [{seed: 7, games: 1}, {seed: 3, games: 2}]) await sameGame(ctx, run);
   },
+
 
   // A phone in landscape: Level 1 played with real touches, two fingers at once among them.
   async "a phone plays Level 1 by touch"(ctx) {
