@@ -427,6 +427,41 @@ const tests = {
     ctx.note(seen.join(" / "));
   },
 
+  // Sharing the photo: the Web Share API with the file where the browser has it, a download
+  // otherwise (what the web host hands over once the parent's gate has let it).
+  async "the photo is shared as a file or downloaded"(ctx) {
+    const seen = [];
+    for (const withShare of [true, false]) {
+      const page = await newPage(ctx.browser);
+      await page.evaluateOnNewDocument((withShare) => {
+        window.ckShared = [];
+        if (withShare) {
+          navigator.canShare = (data) => !!(data && data.files && data.files.length);
+          navigator.share = async (data) => {
+            window.ckShared.push("share:" + data.files[0].name + ":" + data.files[0].size);
+          };
+        } else {
+          navigator.canShare = undefined;
+          navigator.share = undefined;
+          HTMLAnchorElement.prototype.click = function () {
+            window.ckShared.push("download:" + this.download);
+          };
+        }
+      }, withShare);
+      await page.goto(ctx.url + "?no-sw");
+      await waitForFirstFrame(page);
+      const result = await page.evaluate(() => new Promise((resolve) => {
+        Module.FS.writeFile("/data/photo-test.png", new Uint8Array([137, 80, 78, 71, 1, 2, 3]));
+        Module.ckSharePicture("/data/photo-test.png", () => resolve(window.ckShared.slice()));
+      }));
+      check(result.length === 1 && result[0].startsWith(withShare ? "share:" : "download:"),
+            "not shared as it should be: " + JSON.stringify(result));
+      seen.push(result[0]);
+      await page.close();
+    }
+    ctx.note(seen.join(", "));
+  },
+
   // A missing picture on the server: one console line naming it, and the game plays on.
   async "a missing asset is one console line and the game goes on"(ctx) {
     const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
