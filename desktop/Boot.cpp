@@ -200,7 +200,7 @@ BootResult Boot::installPlatform(const BootConfig& config) {
         Platform::setInstance(std::make_unique<RecordingPlatform>(m_dataDir));
     else
         Platform::setInstance(std::make_unique<SdlPlatform>(m_dataDir));
-    if (!config.headless) installDesktopHost();
+    if (!config.headless && config.desktopHost) installDesktopHost();
     m_dataDir = withSlash(Platform::instance().writablePath());
     return {};
 }

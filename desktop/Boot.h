@@ -37,6 +37,9 @@ struct BootConfig {
     /// The window's pixel size (the headless frame: the design size).
     Size frameSize{1136, 640};
     bool drawEveryFrame = false;
+    /// A window run installs the desktop's host; a runner with a host of its own (the
+    /// browser's) installs that one before `start` and turns this off.
+    bool desktopHost = true;
 };
 
 struct Options;

@@ -241,48 +241,70 @@ void WindowRunner::present() {
     m_presented = d.drawnFrames();
 }
 
-RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAfter) {
+void WindowRunner::setBackground(bool background) {
+    if (background)
+        enterBackground();
+    else
+        enterForeground();
+}
+
+bool WindowRunner::frame(ReplayDriver* replay, std::optional<double> quitAfter,
+                         RunOutcome& outcome) {
     Director& d = Director::instance();
     // The first frame counts as an ordinary one, not as the instant since the window opened.
-    double last = secondsNow() - d.animationInterval();
+    if (m_lastStep < 0) m_lastStep = secondsNow() - d.animationInterval();
+    // Time in the background is no time of the game's.
+    const bool wasAnimating = d.isAnimating();
+    if (!wasAnimating) m_pacing.pause();
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        if (!handle(e)) return false;
+    if (quitRequested()) return false;
+    if (!wasAnimating) m_lastStep = secondsNow();
+    if (!d.isAnimating()) {
+        present();
+        return true;
+    }
+
+    double now = secondsNow();
+    double dt = std::clamp(now - m_lastStep, 0.0, kMaxStep);
+    m_lastStep = now;
+    ReplayDriver::Status status = ReplayDriver::Status::Running;
+    if (replay) status = replay->pump(d.time() + dt);
+    if (status == ReplayDriver::Status::Failed) {
+        outcome = {replay->exitCode(), replay->error()};
+        return false;
+    }
+    d.step(dt);
+    m_pacing.stepped(now);
+    if (replay) status = replay->afterFrame();
+    if (status == ReplayDriver::Status::Failed) {
+        outcome = {replay->exitCode(), replay->error()};
+        return false;
+    }
+    present();
+    if (status == ReplayDriver::Status::Finished || quitRequested()) return false;
+    if (quitAfter && d.time() + 1e-9 >= *quitAfter) return false;
+    return true;
+}
+
+RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAfter) {
+    Director& d = Director::instance();
+    RunOutcome outcome;
     for (;;) {
         double frameStart = secondsNow();
-        SDL_Event e;
         // Nothing to step while the game is in the background: sleep until something happens.
-        if (!d.isAnimating()) {
-            m_pacing.pause();
-            if (SDL_WaitEventTimeout(&e, 100) && !handle(e)) break;
-            last = secondsNow();
-        }
-        bool quit = false;
-        while (!quit && SDL_PollEvent(&e))
-            quit = !handle(e);
-        if (quit || quitRequested()) break;
-        if (!d.isAnimating()) {
-            present();
-            continue;
-        }
-
-        double now = secondsNow();
-        double dt = std::clamp(now - last, 0.0, kMaxStep);
-        last = now;
-        ReplayDriver::Status status = ReplayDriver::Status::Running;
-        if (replay) status = replay->pump(d.time() + dt);
-        if (status == ReplayDriver::Status::Failed) return {replay->exitCode(), replay->error()};
-        d.step(dt);
-        m_pacing.stepped(now);
-        if (replay) status = replay->afterFrame();
-        if (status == ReplayDriver::Status::Failed) return {replay->exitCode(), replay->error()};
-        present();
-        if (status == ReplayDriver::Status::Finished || quitRequested()) break;
-        if (quitAfter && d.time() + 1e-9 >= *quitAfter) break;
-
+        // (The event stays queued for the frame.)
+        if (!d.isAnimating()) SDL_WaitEventTimeout(nullptr, 100);
+        if (!frame(replay, quitAfter, outcome)) break;
+        if (!d.isAnimating()) continue;
         // Vsync may already have paced us; otherwise sleep out the rest of the game's frame
         // time (its animation interval).
-        double frame = d.animationInterval();
+        double interval = d.animationInterval();
         double spent = secondsNow() - frameStart;
-        if (spent < frame) SDL_Delay(Uint32((frame - spent) * 1000));
+        if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000));
     }
+    if (!outcome.ok()) return outcome;
     return endedRun();
 }
 

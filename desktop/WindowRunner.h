@@ -37,13 +37,28 @@ public:
     /// in real time until the window closes, the replay ends or `--quit-after`; shut down.
     static int main(const Options& options);
 
-private:
+    /// Opens the window and its presenter; false with `error` saying why.
     bool open(bool fullscreen, PresentMode present, std::string& error);
+    /// The window's pixel size (what the game draws at).
+    Size pixelSize() const { return Size(float(m_pixelW), float(m_pixelH)); }
+    SDL_Window* window() const { return m_window; }
+
+    /// One frame without waiting: every pending event handled, then (unless the game is in
+    /// the background) one step of the time since the last frame and the new frame shown.
+    /// Returns false when the run ends (the window closed, the game quit, the replay ended or
+    /// failed, `quitAfter`); `outcome` then holds how. The browser calls it once an animation
+    /// frame; the desktop loop below adds the waiting.
+    bool frame(ReplayDriver* replay, std::optional<double> quitAfter, RunOutcome& outcome);
+    /// The game to the background (true) or back (false), as minimising the window does.
+    void setBackground(bool background);
+    /// Shows the newest drawn frame, when there is one not shown yet.
+    void present();
+
+private:
     RunOutcome run(ReplayDriver* replay, std::optional<double> quitAfter);
     /// Returns false when the event asks to quit.
     bool handle(const SDL_Event& e);
     void updateSizes();
-    void present();
     Vec2 windowPointToDesign(float x, float y) const;
     Vec2 fingerToDesign(float nx, float ny) const;
     int fingerId(SDL_FingerID finger, bool allocate);
@@ -62,6 +77,7 @@ private:
     bool m_shownOnce = false;
     bool m_mouseDown = false;
     bool m_background = false;
+    double m_lastStep = -1;
     std::map<SDL_FingerID, int> m_fingers;
 };
 

@@ -28,6 +28,10 @@ void toLog(const char* file, int line, const char* function, int, const char* fm
 } // namespace
 
 void routeAlsaMessagesToLog() {
+#ifdef __EMSCRIPTEN__
+    // The browser has no ALSA (and no library to load).
+    return;
+#endif
     // The handle stays open: the handler must live as long as the library SDL uses.
     static void* alsa = ::dlopen("libasound.so.2", RTLD_NOW | RTLD_GLOBAL);
     if (!alsa) return;

@@ -1,6 +1,8 @@
 #include "engine/audio/MixerLibrary.h"
 
+#ifndef __EMSCRIPTEN__
 #include "engine/platform/SharedLibrary.h"
+#endif
 
 #include <future>
 #include <mutex>
@@ -33,6 +35,19 @@ std::shared_future<Loaded> loading(std::launch how) {
 
 } // namespace
 
+#ifdef __EMSCRIPTEN__
+// The browser build links SDL_mixer into the program: there is no library to load.
+std::optional<MixerLibrary> loadMixerLibrary(const std::string&, std::string&) {
+    return MixerLibrary{Mix_Init,          Mix_Quit,        Mix_OpenAudioDevice,
+                        Mix_QuerySpec,     Mix_CloseAudio,  Mix_AllocateChannels,
+                        Mix_SetPostMix,    Mix_LoadWAV_RW,  Mix_FreeChunk,
+                        Mix_PlayChannel,   Mix_Playing,     Mix_HaltChannel,
+                        Mix_Pause,         Mix_Resume,      Mix_Volume,
+                        Mix_SetPanning,    Mix_LoadMUS_RW,  Mix_FreeMusic,
+                        Mix_MusicDuration, Mix_PlayMusic,   Mix_HaltMusic,
+                        Mix_PauseMusic,    Mix_ResumeMusic, Mix_VolumeMusic};
+}
+#else
 std::optional<MixerLibrary> loadMixerLibrary(const std::string& file, std::string& error) {
     void* handle = openSharedLibrary(file, error);
     if (!handle) return std::nullopt;
@@ -56,9 +71,12 @@ std::optional<MixerLibrary> loadMixerLibrary(const std::string& file, std::strin
         return std::nullopt;
     return mix;
 }
+#endif
 
 void loadMixerInBackground() {
+#ifndef __EMSCRIPTEN__
     loading(std::launch::async);
+#endif
 }
 
 const MixerLibrary* mixerLibrary(std::string* error) {

@@ -1,6 +1,10 @@
 #include "engine/net/HttpClient.h"
 
+#ifdef __EMSCRIPTEN__
+#include "engine/net/FetchHttpClient.h"
+#else
 #include "engine/net/CurlHttpClient.h"
+#endif
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
 
@@ -25,7 +29,11 @@ std::unique_ptr<HttpClient>& replacement() {
 } // namespace
 
 HttpClient& HttpClient::instance() {
+#ifdef __EMSCRIPTEN__
+    static const std::unique_ptr<HttpClient> curlClient = makeFetchHttpClient();
+#else
     static const std::unique_ptr<HttpClient> curlClient = makeCurlHttpClient();
+#endif
     std::lock_guard lock(g_clientMutex);
     if (auto& r = replacement()) return *r;
     return *curlClient;

@@ -40,7 +40,19 @@ json floatToJson(float v) {
     if (std::isnan(v)) return "nan";
     if (std::isinf(v)) return v > 0 ? "inf" : "-inf";
     char buf[64];
+#ifdef __EMSCRIPTEN__
+    // Emscripten's C++ library has no floating-point to_chars: the fewest significant digits
+    // that read back as the same float are the same decimal (its C library has one locale).
+    char* end = buf;
+    for (int digits = 1; digits <= 9; ++digits) {
+        int n = std::snprintf(buf, sizeof buf, "%.*g", digits, double(v));
+        end = buf + n;
+        if (std::strtof(buf, nullptr) == v) break;
+    }
+    std::errc ec{};
+#else
     auto [end, ec] = std::to_chars(buf, buf + sizeof buf - 1, v);
+#endif
     if (ec == std::errc()) {
         // Read back in the C notation whatever the locale (strtod would stop at the point).
         double d = 0;

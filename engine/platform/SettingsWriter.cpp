@@ -1,13 +1,14 @@
 #include "engine/platform/SettingsWriter.h"
 
 #include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/WorkerThreads.h"
 
 #include <utility>
 
 namespace ck {
 
 SettingsWriter::SettingsWriter(WriteFile writeFile) : m_writeFile(std::move(writeFile)) {
-    m_thread = std::thread([this] { run(); });
+    if constexpr (kWorkerThreads) m_thread = std::thread([this] { run(); });
 }
 
 SettingsWriter::~SettingsWriter() {
@@ -16,7 +17,7 @@ SettingsWriter::~SettingsWriter() {
         m_stopping = true;
     }
     m_wake.notify_all();
-    m_thread.join();
+    if (m_thread.joinable()) m_thread.join();
 }
 
 void SettingsWriter::write(std::string path, std::string text) {
@@ -24,6 +25,11 @@ void SettingsWriter::write(std::string path, std::string text) {
 }
 
 void SettingsWriter::write(std::string path, std::function<std::string()> makeText) {
+    if constexpr (!kWorkerThreads) {
+        // No writer thread: the whole file is written now, before the caller goes on.
+        if (!m_writeFile(path, makeText())) m_failed = true;
+        return;
+    }
     MainThreadQueue& queue = MainThreadQueue::instance();
     {
         std::lock_guard lock(m_mutex);

@@ -3,6 +3,7 @@
 #include "engine/platform/Log.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/platform/Trace.h"
+#include "engine/platform/WorkerThreads.h"
 #include "engine/render/Texture.h"
 
 #include <SDL.h>
@@ -27,6 +28,17 @@ PngWriter::~PngWriter() {
 void PngWriter::write(std::shared_ptr<const Texture> pixels, std::string path, Done done,
                       const char* tag, std::string failure, PngSpeed speed) {
     MainThreadQueue::instance().beginBackgroundJob();
+    if constexpr (!kWorkerThreads) {
+        // No worker: written now; the completion still comes through the queue, as it would.
+        bool ok = pixels->savePng(path, speed);
+        if (!ok) logMessage(LogLevel::Error, tag, failure);
+        pixels.reset();
+        MainThreadQueue::instance().post([done = std::move(done), ok, path] {
+            if (done) done(ok, path);
+        });
+        MainThreadQueue::instance().endBackgroundJob();
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_jobs.push_back(

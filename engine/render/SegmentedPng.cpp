@@ -1,5 +1,7 @@
 #include "engine/render/SegmentedPng.h"
 
+#include "engine/platform/WorkerThreads.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -95,6 +97,10 @@ bool encodeSegmentedPng(int width, int height, const std::function<void(int y, u
     for (int s = 1; s < count; ++s) {
         Segment& seg = segments[size_t(s)];
         const bool last = s == count - 1;
+        if constexpr (!kWorkerThreads) {
+            compress(seg, width, last, row);
+            continue;
+        }
         try {
             helpers.emplace_back([&seg, width, last, &row] { compress(seg, width, last, row); });
         } catch (const std::system_error&) {

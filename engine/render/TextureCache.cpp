@@ -3,6 +3,7 @@
 #include "engine/platform/AssetName.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/LogText.h"
+#include "engine/platform/WorkerThreads.h"
 
 #include <SDL.h>
 
@@ -125,6 +126,8 @@ void TextureCache::removeAll() {
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
+    // No decoding threads: each picture is decoded when a scene first asks for it.
+    if constexpr (!kWorkerThreads) return;
     uint64_t generation = ++m_generation;
     auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
     for (const std::string& name : names) {

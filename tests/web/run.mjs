@@ -1,0 +1,534 @@
+// The browser build played in Debian's headless chromium: ./dev test --web.
+// CK_WEB_SITE: the folder ./dev web laid out; CK_NATIVE_GAME: the native executable the
+// seeded game is compared with; CK_WEB_TESTS: a comma-separated list of tests to run (all).
+import fs from "node:fs";
+import os from "node:os";
+import path from "node:path";
+import {execFileSync} from "node:child_process";
+import {serve, launch, newPage, waitFor, waitForFirstFrame, repoRoot} from "./lib.mjs";
+import {normalise, firstDifference, decodePng, maxChannelDifference} from "./trace.mjs";
+
+const root = repoRoot();
+const SITE = path.resolve(process.env.CK_WEB_SITE || path.join(root, "build-web", "site"));
+const NATIVE = process.env.CK_NATIVE_GAME || path.join(root, "build", "cupcake-kitchen");
+const DESIGN = {width: 1136, height: 640};
+// The compositor tests' tolerance, for pictures pixman's plain C draws a shade apart.
+const CHANNEL_TOLERANCE = 2;
+const PHONE = {width: 844, height: 390, deviceScaleFactor: 3, isMobile: true, hasTouch: true,
+               isLandscape: true};
+const GAME_TIMEOUT = 240000;
+
+function check(ok, what) {
+  if (!ok) throw new Error(what);
+}
+
+// The runners' own lines (the window's first frame, the page's end) are not the game's:
+// the native headless run has no window.
+function gameTrace(lines) {
+  return normalise(lines).filter((l) => !/"tag":"(WINDOW|WEB)"/.test(l));
+}
+
+/// A design point (y up, 1136 × 640, stretched to the window as the desktop does) in CSS px.
+function designToPage(viewport, x, y) {
+  return {x: (x / DESIGN.width) * viewport.width, y: (1 - y / DESIGN.height) * viewport.height};
+}
+
+async function traceOf(page) {
+  return page.evaluate(() => window.ckTrace());
+}
+
+async function waitForTrace(page, pattern, timeout = 15000, from = 0) {
+  const start = Date.now();
+  for (;;) {
+    const lines = await traceOf(page);
+    for (let i = from; i < lines.length; ++i) if (pattern.test(lines[i])) return lines[i];
+    if (Date.now() - start > timeout) throw new Error("no trace line matching " + pattern);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function playedToTheEnd(page) {
+  await waitFor(page, () => window.ckResult, GAME_TIMEOUT);
+  return page.evaluate(() => window.ckResult.exitCode);
+}
+
+/// One autoplayed game (or a few) natively and in the browser: the traces and screenshots.
+async function sameGame(ctx, {seed, games}) {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ck-native-"));
+    try {
+      execFileSync(NATIVE, ["--headless", "--autoplay", "--seed", String(seed), "--games",
+                            String(games), "--trace", path.join(tmp, "trace.jsonl"),
+                            "--shots-dir", path.join(tmp, "shots"), "--data-dir", path.join(tmp, "data")],
+                   {env: {...process.env, TMPDIR: "/tmp"}, stdio: "ignore"});
+      const native = gameTrace(fs.readFileSync(path.join(tmp, "trace.jsonl"), "utf8")
+                                 .split(path.join(tmp, "data")).join("DATA")
+                                 .split("\n").filter((l) => l));
+      const page = await newPage(ctx.browser);
+      await page.goto(ctx.url + `?autoplay&seed=${seed}&games=${games}&trace&shots&no-sw` +
+                      "&data-dir=/run-data");
+      check(await playedToTheEnd(page) === 0, "the game in the browser did not end well");
+      const web = gameTrace((await traceOf(page)).map((l) => l.split("/run-data").join("DATA")));
+      // The cake photo, by its pixels (how hard it is compressed is a speed choice).
+      const photo = await page.evaluate(() => window.ckReadFile("/run-data/Cake_Decoration_Photo.png"));
+      check(photo, "the browser's game made no photo");
+      check(maxChannelDifference(decodePng(fs.readFileSync(path.join(tmp, "data",
+              "Cake_Decoration_Photo.png"))), decodePng(Buffer.from(photo))) === 0,
+            "the cake photos differ");
+      const at = firstDifference(native, web);
+      check(at < 0, `traces differ at line ${at + 1}:\n  native: ${native[at]}\n  web:    ${web[at]}`);
+      const shots = await page.evaluate(() => window.ckShots());
+      const names = fs.readdirSync(path.join(tmp, "shots")).filter((n) => n.endsWith(".png")).sort();
+      check(names.length > 0 && names.join() === Object.keys(shots).sort().join(),
+            "not the same screenshots: " + names.join() + " / " + Object.keys(shots).join());
+      let identical = 0;
+      for (const name of names) {
+        const a = fs.readFileSync(path.join(tmp, "shots", name)), b = Buffer.from(shots[name]);
+        if (a.equals(b)) { ++identical; continue; }
+        const diff = maxChannelDifference(decodePng(a), decodePng(b));
+        check(diff <= CHANNEL_TOLERANCE, `${name}: a channel differs by ${diff}`);
+      }
+      ctx.note(`seed ${seed}, ${games} game(s): ${native.length} trace events identical; ` +
+               `${identical}/${names.length} screenshots byte for byte (the rest within ` +
+               `${CHANNEL_TOLERANCE} a channel); the photo's pixels identical`);
+      await page.close();
+    } finally {
+      fs.rmSync(tmp, {recursive: true, force: true});
+    }
+}
+
+const tests = {
+  // Seeded games: the same trace as the native headless build, the same screenshots.
+  async "seeded autoplay matches the native build"(ctx) {
+    for (const run of [{seed: 7, games: 1}, {seed: 3, games: 2}]) await sameGame(ctx, run);
+  },
+
+
+  // A phone in landscape: Level 1 played with real touches, two fingers at once among them.
+  async "a phone plays Level 1 by touch"(ctx) {
+    const page = await newPage(ctx.browser, PHONE);
+    await page.goto(ctx.url + "?start-scene=level_1&trace&no-sw");
+    await waitForFirstFrame(page);
+    const canvas = await page.evaluate(() => [canvas.width, canvas.height]);
+    check(canvas[0] === PHONE.width * 3 && canvas[1] === PHONE.height * 3,
+          "the canvas does not follow the pixel ratio: " + canvas);
+    const cdp = await page.createCDPSession();
+    const touch = (type, points) =>
+      cdp.send("Input.dispatchTouchEvent", {type, touchPoints: points.map((p, i) =>
+        ({x: p.x, y: p.y, id: p.id ?? i, radiusX: 8, radiusY: 8, force: 1}))});
+    const at = (x, y, id = 0) => ({...designToPage(PHONE, x, y), id});
+    const bowl = [545, 300];
+    // Where each item rests (the level's own home points), in the order the hand shows them.
+    const items = [[804, 265], [250, 310], [127, 206], [728, 200]];
+    let seen = 0;
+    const TWO_FINGERS = Number(process.env.CK_TWO ?? 1);
+    for (const [n, item] of items.entries()) {
+      for (let attempt = 0;; ++attempt) {
+        check(attempt < 8, `item ${n + 1} never landed in the bowl:\n` +
+              (await traceOf(page)).filter((l) => !/"ev":"log"/.test(l)).slice(-12).join("\n"));
+        const from = (await traceOf(page)).length;
+        if (n === TWO_FINGERS) {
+          // A second finger rests on the table while the first one drags.
+          await touch("touchStart", [at(item[0], item[1], 0), at(1000, 500, 1)]);
+        } else {
+          await touch("touchStart", [at(item[0], item[1])]);
+        }
+        for (let s = 1; s <= 12; ++s) {
+          const x = item[0] + ((bowl[0] - item[0]) * s) / 12, y = item[1] + ((bowl[1] - item[1]) * s) / 12;
+          await touch("touchMove", n === TWO_FINGERS ? [at(x, y, 0), at(1000, 500, 1)] : [at(x, y)]);
+          await new Promise((r) => setTimeout(r, 30));
+        }
+        await touch("touchEnd", []);
+        try {
+          // The spoon lies down in the bowl without a sound; what is poured ends in a burst.
+          await waitForTrace(page, n === 0 ? /"file":"pimple pik\.mp3"/ : /"file":"particle1\.mp3"/,
+                             6000, from);
+          if (n === 0) await new Promise((r) => setTimeout(r, 1500));
+          ++seen;
+          break;
+        } catch (e) { /* not yet its turn: the hand shows it first */ }
+      }
+    }
+    // Stirring: the spoon from side to side in the bowl until the cheer (the last item is
+    // still being poured at first).
+    const from = (await traceOf(page)).length;
+    let cheered = false;
+    for (let round = 0; round < 6 && !cheered; ++round) {
+      await new Promise((r) => setTimeout(r, 1500));
+      await touch("touchStart", [at(508, 265)]);
+      for (let i = 0; i < 120 && !cheered; ++i) {
+        const x = 530 + 40 * Math.cos(i / 2), y = 265 + 20 * Math.sin(i / 2);
+        await touch("touchMove", [at(x, y)]);
+        await new Promise((r) => setTimeout(r, 20));
+        if (i % 20 === 19) cheered = (await traceOf(page)).slice(from).some((l) => /cheer\.mp3/.test(l));
+      }
+      await touch("touchEnd", []);
+    }
+    check(cheered, "the stirring never finished");
+    const view = await page.evaluate(() => ({x: scrollX, y: scrollY, scale: visualViewport.scale,
+      top: document.scrollingElement.scrollTop}));
+    check(view.x === 0 && view.y === 0 && view.scale === 1 && view.top === 0,
+          "the page scrolled or zoomed: " + JSON.stringify(view));
+    ctx.note(`${seen} items in the bowl, stirred to the cheer; canvas ${canvas.join(" x ")}`);
+    await page.close();
+  },
+
+  // Audio starts with the first tap; a hidden page pauses the game and its sound.
+  async "sound starts on the first tap and follows the page's visibility"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.evaluateOnNewDocument(() => {
+      // Hiding a headless page: the document says so and the browser's event follows.
+      window.ckSetHidden = (hidden) => {
+        Object.defineProperty(document, "hidden", {configurable: true, get: () => hidden});
+        Object.defineProperty(document, "visibilityState", {configurable: true,
+          get: () => hidden ? "hidden" : "visible"});
+        document.dispatchEvent(new Event("visibilitychange"));
+      };
+    });
+    await page.goto(ctx.url + "?trace&no-sw");
+    await waitForFirstFrame(page);
+    await waitFor(page, () => window.Module.SDL2 && window.Module.SDL2.audioContext);
+    const before = await page.evaluate(() => Module.SDL2.audioContext.state);
+    await page.mouse.click(20, 20);
+    await waitFor(page, () => Module.SDL2.audioContext.state === "running", 10000);
+    await waitForTrace(page, /"ev":"music"/, 20000);
+    const t0 = await page.evaluate(() => Module.SDL2.audioContext.currentTime);
+    await new Promise((r) => setTimeout(r, 500));
+    const t1 = await page.evaluate(() => Module.SDL2.audioContext.currentTime);
+    check(t1 > t0, "the audio clock does not run");
+    let from = (await traceOf(page)).length;
+    await page.evaluate(() => window.ckSetHidden(true));
+    await waitForTrace(page, /"call":"pauseBackgroundMusic"/, 5000, from);
+    await waitFor(page, () => Module.SDL2.audioContext.state === "suspended", 5000);
+    from = (await traceOf(page)).length;
+    await page.evaluate(() => window.ckSetHidden(false));
+    await waitForTrace(page, /"call":"resumeBackgroundMusic"/, 5000, from);
+    await waitFor(page, () => Module.SDL2.audioContext.state === "running", 5000);
+    ctx.note(`audio ${before} before the tap, running after; hidden paused, shown resumed`);
+    await page.close();
+  },
+
+  // The data folder lives in IndexedDB: the settings and the photo come back after a reload.
+  async "settings and the photo survive a reload"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.goto(ctx.url + "?autoplay&seed=7&data-dir=/data&no-sw");
+    check(await playedToTheEnd(page) === 0, "the game did not end well");
+    const photo = await page.evaluate(() => window.ckReadFile("/data/Cake_Decoration_Photo.png"));
+    check(photo && photo.length > 0, "the game made no photo");
+    // The page writes the folder back at the end: wait for IndexedDB to have it.
+    await new Promise((r) => setTimeout(r, 1500));
+    await page.goto(ctx.url + "?trace&no-sw");
+    await waitForFirstFrame(page);
+    const lines = await traceOf(page);
+    check(lines.some((l) => /\[\/data\/settings\.json\] loaded \d+ settings/.test(l)),
+          "the stored settings were not read back");
+    const again = await page.evaluate(() => window.ckReadFile("/data/Cake_Decoration_Photo.png"));
+    check(again && Buffer.from(again).equals(Buffer.from(photo)), "the photo did not survive");
+    ctx.note(`photo of ${photo.length} bytes and the settings back after the reload`);
+    await page.close();
+  },
+
+  // A damaged stored settings file: the defaults, one console line, the game plays.
+  async "a damaged stored settings file gives the defaults and one line"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(page);
+    await new Promise((r) => setTimeout(r, 1500));
+    // Straight into the store the page keeps the folder in (Emscripten's IDBFS layout).
+    await page.goto(ctx.url + "files.json");
+    await page.evaluate(() => new Promise((resolve, reject) => {
+      const open = indexedDB.open("/data");
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(["FILE_DATA"], "readwrite");
+        tx.objectStore("FILE_DATA").put({timestamp: new Date(), mode: 33206,
+          contents: new TextEncoder().encode("{\"isMusicOn\": tru")}, "/data/settings.json");
+        tx.oncomplete = resolve;
+        tx.onerror = () => reject(tx.error);
+      };
+    }));
+    const fresh = await newPage(ctx.browser);
+    await fresh.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(fresh);
+    await new Promise((r) => setTimeout(r, 500));
+    const bad = fresh.lines.filter((l) => /settings/.test(l) && /unreadable/.test(l));
+    check(bad.length === 1, "expected one line about the settings, got:\n" + bad.join("\n"));
+    ctx.note(bad[0]);
+    await page.close();
+    await fresh.close();
+  },
+
+  // After one visit the service worker has every file: offline, a reload plays a game.
+  async "after one visit it plays offline"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.goto(ctx.url);
+    await waitForFirstFrame(page);
+    await waitFor(page, async () => {
+      const keys = await caches.keys();
+      const name = "cupcake-kitchen-" + window.ckBuild;
+      if (!keys.includes(name)) return false;
+      const cache = await caches.open(name);
+      const list = await (await fetch("files.json")).json();
+      return (await cache.keys()).length >= list.files.length;
+    }, 60000);
+    await page.setOfflineMode(true);
+    await page.goto(ctx.url + "?autoplay&seed=7");
+    check(await playedToTheEnd(page) === 0, "the offline game did not end well");
+    await page.setOfflineMode(false);
+    ctx.note("a whole autoplayed game with the network off");
+    await page.close();
+  },
+
+  // The parent's gate: no new tab before the right answer.
+  async "the parent's gate holds links back until the right answer"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.evaluateOnNewDocument(() => {
+      window.ckOpened = [];
+      window.open = (url) => { window.ckOpened.push(String(url)); return null; };
+    });
+    await page.goto(ctx.url + "?start-scene=Game_Over_Scean&trace&no-sw");
+    await waitForFirstFrame(page);
+    const tap = async (x, y) => {
+      const p = designToPage(DESIGN, x, y);
+      await page.mouse.click(p.x, p.y);
+    };
+    const answerAt = (i) => [568 + 210 * (i - 1), 230];
+    let from = (await traceOf(page)).length;
+    await new Promise((r) => setTimeout(r, 1000));
+    await tap(1050, 588);
+    let open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 5000, from));
+    check((await page.evaluate(() => window.ckOpened.length)) === 0, "a tab opened before the gate");
+    const right = open.factors[0] * open.factors[1];
+    const wrong = open.answers.findIndex((a) => a !== right);
+    from = (await traceOf(page)).length;
+    await tap(...answerAt(wrong));
+    await waitForTrace(page, /"ev":"gate".*"state":"close"/, 5000, from);
+    check((await page.evaluate(() => window.ckOpened.length)) === 0, "a wrong answer opened a tab");
+    from = (await traceOf(page)).length;
+    await new Promise((r) => setTimeout(r, 500));
+    await tap(1050, 588);
+    open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 5000, from));
+    await tap(...answerAt(open.answers.indexOf(open.factors[0] * open.factors[1])));
+    await waitFor(page, () => window.ckOpened.length === 1, 5000);
+    const opened = await page.evaluate(() => window.ckOpened[0]);
+    ctx.note("opened after the right answer only: " + opened);
+    await page.close();
+  },
+
+  // Escape and the browser's back are the back key; leaving, a page cannot close itself, so
+  // the exit question's tick goes to the main screen.
+  async "Escape and the browser's back are the back key"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.goto(ctx.url + "?start-scene=Main_Screen&trace&no-sw");
+    await waitForFirstFrame(page);
+    await new Promise((r) => setTimeout(r, 1000));
+    let from = (await traceOf(page)).length;
+    await page.keyboard.press("Escape");
+    await waitForTrace(page, /"method":"showExitPop"/, 5000, from);
+    // The cross: stay.
+    const tap = async (x, y) => {
+      const p = designToPage(DESIGN, x, y);
+      await page.mouse.click(p.x, p.y);
+    };
+    await new Promise((r) => setTimeout(r, 500));
+    await tap(468, 270);
+    await new Promise((r) => setTimeout(r, 500));
+    from = (await traceOf(page)).length;
+    await page.evaluate(() => history.back());
+    await waitForTrace(page, /"method":"showExitPop"/, 5000, from);
+    from = (await traceOf(page)).length;
+    await new Promise((r) => setTimeout(r, 500));
+    await tap(668, 270);
+    await waitForTrace(page, /"ev":"scene","name":"Main_Screen"/, 5000, from);
+    check(!(await page.evaluate(() => window.ckResult)), "the run ended instead");
+    ctx.note("Escape and history.back() asked to leave; the tick went to the main screen");
+    await page.close();
+  },
+
+  // Portrait: a picture asks to turn the device, with no text in it.
+  async "portrait shows the turn-the-device picture"(ctx) {
+    const page = await newPage(ctx.browser, {width: 390, height: 844, deviceScaleFactor: 3,
+                                             isMobile: true, hasTouch: true});
+    await page.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(page);
+    const turn = await page.evaluate(() => {
+      const el = document.getElementById("turn");
+      return {shown: getComputedStyle(el).display !== "none", text: el.textContent.trim(),
+              picture: !!el.querySelector("img")};
+    });
+    check(turn.shown && turn.picture && turn.text === "", "no picture: " + JSON.stringify(turn));
+    await page.setViewport({width: 844, height: 390, deviceScaleFactor: 3, isMobile: true,
+                            hasTouch: true, isLandscape: true});
+    await waitFor(page, () => getComputedStyle(document.getElementById("turn")).display === "none" &&
+                  canvas.width === 844 * 3, 5000);
+    ctx.note("picture in portrait; turned, the canvas re-fit at once to 2532 x 1170");
+    await page.close();
+  },
+
+  // Two tabs: the first keeps the data, the second plays without storing.
+  async "a second tab plays without storing"(ctx) {
+    const first = await newPage(ctx.browser);
+    await first.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(first);
+    const second = await newPage(ctx.browser);
+    await second.goto(ctx.url + "?no-sw");
+    await waitForFirstFrame(second);
+    const said = second.lines.filter((l) => /open in another tab/.test(l));
+    check(said.length === 1, "the second tab did not say so once: " + said.join("\n"));
+    check(!first.lines.some((l) => /open in another tab/.test(l)), "the first tab gave way");
+    ctx.note(said[0]);
+    await second.close();
+    await first.close();
+  },
+
+  // A site's own ad provider, plugged in through window.cupcakeKitchenAds.
+  async "a page's ad provider is asked and shown"(ctx) {
+    const page = await newPage(ctx.browser);
+    await page.evaluateOnNewDocument(() => {
+      window.ckShown = [];
+      window.cupcakeKitchenAds = {
+        isAvailable: (placement) => placement === "gameover",
+        show: (placement) => { window.ckShown.push(placement); return Promise.resolve(); },
+      };
+    });
+    await page.goto(ctx.url + "?start-scene=level_1&trace&no-sw");
+    await waitFor(page, () => window.ckShown.length > 0, 20000);
+    await waitForTrace(page, /the page's ad closed/, 5000);
+    ctx.note("shown: " + (await page.evaluate(() => window.ckShown.join(", "))));
+    await page.close();
+  },
+
+  // The ad configuration through the page's fetch: a malformed reply changes nothing.
+  async "the ad configuration is fetched, a bad reply is ignored"(ctx) {
+    const cases = [
+      {reply: Buffer.from("{\"AD_TIMER\": [unclosed"), expect: /ad configuration reply ignored/},
+      {reply: 404, expect: /ad configuration not refreshed \(status 404\)/},
+    ];
+    const seen = [];
+    for (const c of cases) {
+      const site = await serve(SITE, {"/ads/list": c.reply});
+      try {
+        const page = await newPage(ctx.browser);
+        await page.goto(site.url + "?no-sw&trace&ad-config-url=" +
+                        encodeURIComponent(site.url + "ads/list"));
+        const line = await waitForTrace(page, c.expect, 15000);
+        const done = JSON.parse(await waitForTrace(page, /"ev":"http_done"/, 5000));
+        check(done.ok === true, "the request got no reply");
+        await new Promise((r) => setTimeout(r, 300));
+        const lines = await traceOf(page);
+        const after = lines.slice(lines.findIndex((l) => /"ev":"http_done"/.test(l)));
+        const stored = after.filter((l) => /"key":"(AD_SHOW_COUNTER|[A-Za-z]*AdSequence[_a-z0-9]*)"/.test(l));
+        check(stored.length === 0, "a bad reply changed the stored configuration");
+        seen.push(JSON.parse(line).text);
+        await page.close();
+      } finally {
+        await site.close();
+      }
+    }
+    ctx.note(seen.join(" / "));
+  },
+
+  // Sharing the photo: the Web Share API with the file where the browser has it, a download
+  // otherwise (what the web host hands over once the parent's gate has let it).
+  async "the photo is shared as a file or downloaded"(ctx) {
+    const seen = [];
+    for (const withShare of [true, false]) {
+      const page = await newPage(ctx.browser);
+      await page.evaluateOnNewDocument((withShare) => {
+        window.ckShared = [];
+        if (withShare) {
+          navigator.canShare = (data) => !!(data && data.files && data.files.length);
+          navigator.share = async (data) => {
+            window.ckShared.push("share:" + data.files[0].name + ":" + data.files[0].size);
+          };
+        } else {
+          navigator.canShare = undefined;
+          navigator.share = undefined;
+          HTMLAnchorElement.prototype.click = function () {
+            window.ckShared.push("download:" + this.download);
+          };
+        }
+      }, withShare);
+      await page.goto(ctx.url + "?no-sw");
+      await waitForFirstFrame(page);
+      const result = await page.evaluate(() => new Promise((resolve) => {
+        Module.FS.writeFile("/data/photo-test.png", new Uint8Array([137, 80, 78, 71, 1, 2, 3]));
+        Module.ckSharePicture("/data/photo-test.png", () => resolve(window.ckShared.slice()));
+      }));
+      check(result.length === 1 && result[0].startsWith(withShare ? "share:" : "download:"),
+            "not shared as it should be: " + JSON.stringify(result));
+      seen.push(result[0]);
+      await page.close();
+    }
+    ctx.note(seen.join(", "));
+  },
+
+  // A missing picture on the server: one console line naming it, and the game plays on.
+  async "a missing asset is one console line and the game goes on"(ctx) {
+    const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
+    try {
+      const page = await newPage(ctx.browser);
+      await page.goto(broken.url + "?autoplay&seed=7&no-sw");
+      check(await playedToTheEnd(page) === 0, "the game did not end well");
+      const lines = page.lines.filter((l) => l.includes("Cream_Bowl.png"));
+      check(lines.length === 1, "expected one line naming the picture, got:\n" + lines.join("\n"));
+      ctx.note(lines[0]);
+      await page.close();
+    } finally {
+      await broken.close();
+    }
+  },
+
+  // A damaged or missing program, or no WebAssembly: a calm message, never a blank page.
+  async "a damaged program or no WebAssembly shows a message"(ctx) {
+    const cases = [
+      {name: "damaged .wasm", overrides: {"/cupcake-kitchen.wasm": Buffer.from("not a program")}},
+      {name: "missing .wasm", overrides: {"/cupcake-kitchen.wasm": 404}},
+      {name: "missing script", overrides: {"/cupcake-kitchen.js": 404}},
+      {name: "no WebAssembly", overrides: {}, before: () => { delete window.WebAssembly; }},
+    ];
+    const seen = [];
+    for (const c of cases) {
+      const broken = await serve(SITE, c.overrides);
+      const began = Date.now();
+      try {
+        const page = await newPage(ctx.browser);
+        if (c.before) await page.evaluateOnNewDocument(c.before);
+        await page.goto(broken.url + "?no-sw");
+        await waitFor(page, () => !document.getElementById("problem").hidden, 20000);
+        const text = await page.evaluate(() => document.getElementById("problem-text").textContent);
+        check(text.length > 0, c.name + ": an empty message");
+        if (c.name === "no WebAssembly") check(/WebAssembly/.test(text), "it does not say why");
+        seen.push(`${c.name} (${((Date.now() - began) / 1000).toFixed(1)} s)`);
+        await page.close();
+      } finally {
+        await broken.close();
+      }
+    }
+    ctx.note(seen.join(", ") + ": a message each");
+  },
+};
+
+const only = (process.env.CK_WEB_TESTS || "").split(",").filter((s) => s);
+check(fs.existsSync(path.join(SITE, "index.html")), `no web folder at ${SITE} (./dev web)`);
+const server = await serve(SITE);
+let failed = 0;
+for (const [name, test] of Object.entries(tests)) {
+  if (only.length && !only.some((o) => name.includes(o))) continue;
+  // Each test its own browser: its own profile, storage and service worker.
+  const browser = await launch();
+  const notes = [];
+  const started = Date.now();
+  try {
+    await test({browser, url: server.url, note: (n) => notes.push(n)});
+    console.log(`PASS  ${name} (${((Date.now() - started) / 1000).toFixed(1)} s)`);
+  } catch (e) {
+    ++failed;
+    console.log(`FAIL  ${name}: ${e.message}`);
+  } finally {
+    for (const n of notes) console.log("      " + n);
+    await browser.close();
+  }
+}
+await server.close();
+console.log(failed ? `${failed} browser test(s) failed` : "every browser test passed");
+process.exit(failed ? 1 : 0);

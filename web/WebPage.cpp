@@ -1,0 +1,52 @@
+#include "web/WebPage.h"
+
+#include <emscripten.h>
+
+namespace ck::web {
+namespace {
+
+// clang-format off
+EM_JS(void, js_show_problem, (const char* text), { Module.ckShowProblem(UTF8ToString(text)); });
+EM_JS(void, js_set_busy, (int busy), { Module.ckSetBusy(!!busy); });
+EM_JS(int, js_online, (), { return navigator.onLine ? 1 : 0; });
+EM_JS(void, js_share, (const char* path), {
+  Module.ckSharePicture(UTF8ToString(path), () => _ck_web_share_done());
+});
+EM_JS(void, js_sync, (), { Module.ckSyncStorage(); });
+EM_JS(void, js_finished, (int code), { Module.ckFinished(code); });
+EM_JS(void, js_audio_suspended, (int suspended), { Module.ckSetAudioSuspended(!!suspended); });
+EM_JS(int, js_benchmarking, (), { return Module.ckBench ? 1 : 0; });
+EM_JS(void, js_frame_time, (int kind, double ms), { Module.ckFrameTimes[kind].push(ms); });
+// clang-format on
+
+} // namespace
+
+void showProblem(const std::string& text) {
+    js_show_problem(text.c_str());
+}
+void setBusy(bool busy) {
+    js_set_busy(busy);
+}
+bool online() {
+    return js_online() != 0;
+}
+void sharePicture(const std::string& path) {
+    js_share(path.c_str());
+}
+void syncStorage() {
+    js_sync();
+}
+void finished(int exitCode) {
+    js_finished(exitCode);
+}
+void setAudioSuspended(bool suspended) {
+    js_audio_suspended(suspended);
+}
+bool benchmarking() {
+    return js_benchmarking() != 0;
+}
+void frameTime(int kind, double ms) {
+    js_frame_time(kind, ms);
+}
+
+} // namespace ck::web

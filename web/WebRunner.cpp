@@ -1,0 +1,135 @@
+#include "web/WebRunner.h"
+
+#include "engine/core/Director.h"
+#include "engine/core/Scene.h"
+#include "engine/platform/Log.h"
+#include "engine/platform/Platform.h"
+#include "engine/platform/RunControl.h"
+#include "engine/platform/SdlPlatform.h"
+#include "web/PageAdKit.h"
+#include "web/WebHost.h"
+#include "web/WebPage.h"
+
+#include <SDL.h>
+#include <emscripten.h>
+
+namespace ck {
+namespace {
+
+constexpr const char* kTag = "WEB";
+// A checking run steps its virtual clock for this much of each animation frame, leaving the
+// rest to the browser.
+constexpr double kCheckingBudgetMs = 10;
+// A measured step longer than a frame at 60 a second is logged.
+constexpr double kLongStepMs = 16;
+
+} // namespace
+
+bool WebRunner::start(const Options& options) {
+    m_options = options;
+    m_checking = options.autoplay() || options.headless;
+    std::string error;
+    // The canvas is shown through WebGL: SDL's software path copies pixels one by one in
+    // JavaScript.
+    if (!m_window.open(false, options.present.value_or(PresentMode::Accelerated), error)) {
+        logf(LogLevel::Error, kTag, "%s", error.c_str());
+        web::showProblem(error);
+        return false;
+    }
+    m_bench = web::benchmarking();
+    BootConfig config = bootConfigFrom(options);
+    if (m_checking) {
+        config.headless = true;
+        config.drawEveryFrame = options.draw || m_bench;
+        // Measured: drawn as a play run would be, at the window's size.
+        if (m_bench) config.frameSize = m_window.pixelSize();
+        m_headless = std::make_unique<HeadlessRunner>(options.step);
+    } else {
+        config.headless = false;
+        if (config.dataDir.empty()) config.dataDir = kDataFolder;
+        config.frameSize = m_window.pixelSize();
+        config.drawEveryFrame = true;
+        config.desktopHost = false;
+        HostActivity::setInstance(std::make_unique<WebHost>());
+        // A site's own ad provider, unless the demo ads are asked for.
+        if (!options.launch.count("demo-ads") && PageAdKit::pageHasProvider()) {
+            AdKit::setInstance(std::make_unique<PageAdKit>());
+            logMessage(LogLevel::Info, kTag, "ads from the page's provider");
+        }
+    }
+    BootResult booted = m_boot.start(config);
+    if (!booted.ok()) {
+        logf(LogLevel::Error, kTag, "%s", booted.error.c_str());
+        web::showProblem(booted.error);
+        return false;
+    }
+    if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance()))
+        sdl->setWindow(m_window.window());
+    m_running = true;
+    return true;
+}
+
+void WebRunner::frame() {
+    if (!m_running) return;
+    if (!m_checking) {
+        RunOutcome outcome;
+        double begin = emscripten_get_now();
+        bool going = m_window.frame(nullptr, m_options.quitAfter, outcome);
+        m_storage.afterFrame();
+        if (m_bench) web::frameTime(2, emscripten_get_now() - begin);
+        if (!going) finish(outcome.exitCode);
+        return;
+    }
+    // Input belongs to the autoplayer: the page's events are read and dropped.
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+    }
+    Director& d = Director::instance();
+    double begin = emscripten_get_now();
+    do {
+        double stepBegin = emscripten_get_now();
+        ReplayDriver::Status status = m_headless->frame(nullptr);
+        if (m_bench) {
+            double spent = emscripten_get_now() - stepBegin;
+            web::frameTime(0, spent);
+            // The steps a child would see as a stutter, and where they were.
+            if (spent > kLongStepMs) {
+                Scene* scene = d.getRunningScene();
+                logf(LogLevel::Info, kTag, "a step took %.1f ms (%s, %.2f s)", spent,
+                     scene ? scene->getName().c_str() : "no scene", d.time());
+            }
+        }
+        if (status != ReplayDriver::Status::Running || quitRequested() ||
+            (m_options.quitAfter && d.time() + 1e-9 >= *m_options.quitAfter)) {
+            m_window.present();
+            finish(0);
+            return;
+        }
+    } while (emscripten_get_now() - begin < kCheckingBudgetMs);
+    double presentBegin = emscripten_get_now();
+    m_window.present();
+    if (m_bench) web::frameTime(1, emscripten_get_now() - presentBegin);
+}
+
+void WebRunner::setHidden(bool hidden) {
+    if (!m_running) return;
+    web::setAudioSuspended(hidden);
+    if (!m_checking) m_window.setBackground(hidden);
+}
+
+void WebRunner::back() {
+    if (m_running) Director::instance().queueKeyReleased(KeyCode::Back);
+}
+
+void WebRunner::finish(int exitCode) {
+    m_running = false;
+    emscripten_cancel_main_loop();
+    if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance())) sdl->setWindow(nullptr);
+    m_boot.shutdown();
+    if (exitCode == 0 && m_boot.writeFailures() > 0) exitCode = 1;
+    logf(LogLevel::Info, kTag, "the run ended (exit code %d)", exitCode);
+    web::syncStorage();
+    web::finished(exitCode);
+}
+
+} // namespace ck

@@ -1,0 +1,222 @@
+// The page around the game: loads the program and its assets, keeps the data folder in
+// IndexedDB, passes the address's options on, and does for the game what only a page can
+// (sharing, the wait cursor, the back gesture, audio after the first touch).
+"use strict";
+(function () {
+  const problemBox = document.getElementById("problem");
+  const canvas = document.getElementById("canvas");
+  let started = false;
+
+  // A calm message, never a blank page. For the parent: the children cannot read.
+  function showProblem(text) {
+    document.getElementById("problem-text").textContent = text;
+    problemBox.hidden = false;
+    canvas.style.visibility = "hidden";
+  }
+
+  if (typeof WebAssembly !== "object" || typeof WebAssembly.instantiate !== "function") {
+    console.error("cupcake-kitchen: this browser has no WebAssembly");
+    showProblem("This browser cannot play Cupcake Kitchen: it has no WebAssembly. " +
+                "A current browser on a phone, tablet or computer can.");
+    return;
+  }
+
+  // The address's options are the command line: ?autoplay&seed=7&trace is
+  // --autoplay --seed 7 --trace /trace.jsonl. The trace and the screenshots go to files of the
+  // program's own, which a test reads back (ckTrace, ckShots).
+  const TRACE = "/trace.jsonl", SHOTS = "/shots";
+  const args = [];
+  const params = new URLSearchParams(location.search);
+  for (const [key, value] of params) {
+    // The page's own: no offline copy, measuring.
+    if (!/^[a-z][a-z0-9-]*$/.test(key) || key === "no-sw" || key === "bench") continue;
+    if (key === "trace") { args.push("--trace", TRACE); continue; }
+    if (key === "shots") { args.push("--shots-dir", SHOTS); continue; }
+    args.push("--" + key);
+    if (value !== "") args.push(value);
+  }
+
+  // One tab owns the data: the others play, keeping their changes in memory.
+  let storageOwner = false;
+  const lockTaken = new Promise((resolve) => {
+    if (!navigator.locks) { storageOwner = true; resolve(); return; }
+    navigator.locks.request("cupcake-kitchen-data", {ifAvailable: true}, (lock) => {
+      storageOwner = !!lock;
+      if (!lock) console.warn("cupcake-kitchen: the game is open in another tab; " +
+                              "this one keeps its settings in memory only");
+      resolve();
+      return lock ? new Promise(() => {}) : undefined; // held while the page lives
+    });
+  });
+
+  let syncing = false, syncAgain = false;
+  function syncStorage() {
+    if (!storageOwner) return;
+    if (syncing) { syncAgain = true; return; }
+    syncing = true;
+    Module.FS.syncfs(false, (err) => {
+      syncing = false;
+      if (err) console.error("cupcake-kitchen: the data could not be stored: " + err);
+      if (syncAgain) { syncAgain = false; syncStorage(); }
+    });
+  }
+
+  // The game's log, for tests: its lines, and when the first frame was on the canvas.
+  const logLines = [];
+  window.ckLog = logLines;
+  function logLine(text) {
+    if (window.ckFirstFrameAt === undefined && text.includes("first frame presented"))
+      window.ckFirstFrameAt = performance.now();
+    logLines.push(text);
+  }
+
+  const Module = window.Module = {
+    canvas,
+    arguments: args,
+    ckBench: params.has("bench"),
+    ckFrameTimes: [[], [], []],
+    print: (text) => { logLine(text); console.log(text); },
+    printErr: (text) => { logLine(text); console.error(text); },
+    locateFile: (path) => path,
+    preRun: [() => {
+      const FS = Module.FS;
+      Module.addRunDependency("ck-files");
+      FS.mkdir("/data");
+      FS.mount(Module.IDBFS, {}, "/data");
+      FS.mkdir("/assets");
+      const data = lockTaken.then(() => new Promise((resolve) => FS.syncfs(true, (err) => {
+        if (err) console.error("cupcake-kitchen: the stored data could not be read: " + err);
+        resolve();
+      })));
+      Promise.all([data, loadAssets(FS)]).then(() => Module.removeRunDependency("ck-files"));
+    }],
+    onAbort: (what) => {
+      console.error("cupcake-kitchen: the game stopped: " + what);
+      showProblem("Cupcake Kitchen could not start here. Reloading the page may help.");
+    },
+    onRuntimeInitialized: () => { started = true; window.ckReadyAt = performance.now(); },
+    // Called by the game (web/WebPage.cpp).
+    ckShowProblem: (text) => showProblem("Cupcake Kitchen could not start: " + text),
+    ckSetBusy: (busy) => { canvas.style.cursor = busy ? "wait" : ""; },
+    ckSyncStorage: syncStorage,
+    ckFinished: (code) => { window.ckResult = {exitCode: code}; },
+    ckSetAudioSuspended: (suspended) => {
+      const ctx = Module.SDL2 && Module.SDL2.audioContext;
+      if (!ctx) return;
+      if (suspended) ctx.suspend(); else if (audioUnlocked) ctx.resume();
+    },
+    ckSharePicture: (path, done) => sharePicture(path).finally(done),
+  };
+
+  // Each asset is a file of its own, so a missing one is only that picture or sound missing:
+  // the game says so once on the console when it asks for it, and goes on.
+  async function loadAssets(FS) {
+    let list;
+    try {
+      list = await (await fetch("files.json")).json();
+    } catch (e) {
+      console.error("cupcake-kitchen: files.json could not be read: " + e);
+      return;
+    }
+    window.ckBuild = list.build;
+    await Promise.all(list.assets.map(async (name) => {
+      try {
+        const reply = await fetch("assets/" + name);
+        if (!reply.ok) return;
+        const bytes = new Uint8Array(await reply.arrayBuffer());
+        const dirs = name.split("/").slice(0, -1);
+        let dir = "/assets";
+        for (const d of dirs) { dir += "/" + d; try { FS.mkdir(dir); } catch (e) {} }
+        FS.writeFile("/assets/" + name, bytes);
+      } catch (e) {
+        // The game logs the missing file when it needs it.
+      }
+    }));
+  }
+
+  async function sharePicture(path) {
+    let bytes;
+    try { bytes = Module.FS.readFile(path); } catch (e) {
+      console.error("cupcake-kitchen: the picture " + path + " cannot be read");
+      return;
+    }
+    const name = "Cupcake-Kitchen.png";
+    const file = new File([bytes], name, {type: "image/png"});
+    if (navigator.canShare && navigator.share && navigator.canShare({files: [file]})) {
+      try { await navigator.share({files: [file]}); } catch (e) { /* closed by the user */ }
+      return;
+    }
+    const url = URL.createObjectURL(file);
+    const a = document.createElement("a");
+    a.href = url;
+    a.download = name;
+    document.body.appendChild(a);
+    a.click();
+    a.remove();
+    setTimeout(() => URL.revokeObjectURL(url), 10000);
+  }
+
+  // Browsers start audio only after a gesture: the first touch, click or key resumes it, and
+  // what the game played meanwhile (the mixer did not run) is heard from then on.
+  let audioUnlocked = false;
+  function unlockAudio() {
+    const ctx = Module.SDL2 && Module.SDL2.audioContext;
+    if (!ctx) return;
+    audioUnlocked = true;
+    if (!document.hidden && ctx.state !== "running") ctx.resume();
+  }
+  // SDL's Web Audio backend hands its context to this (newer Emscripten runtimes define it;
+  // this one does not): the first gesture resumes it, as above.
+  window.autoResumeAudioContext = (ctx) => { if (audioUnlocked && !document.hidden) ctx.resume(); };
+  for (const type of ["pointerdown", "touchstart", "touchend", "mousedown", "keydown"])
+    window.addEventListener(type, unlockAudio, {capture: true, passive: true});
+
+  // Hidden: the game goes to the background and its sound stops; shown: both come back.
+  document.addEventListener("visibilitychange", () => {
+    if (started && Module._ck_web_visibility) Module._ck_web_visibility(document.hidden ? 1 : 0);
+  });
+
+  // The browser's back (or Android's back gesture) is the game's back key: one entry is kept
+  // in the history for it to take.
+  history.pushState({cupcakeKitchen: true}, "");
+  window.addEventListener("popstate", () => {
+    history.pushState({cupcakeKitchen: true}, "");
+    if (started && Module._ck_web_back) Module._ck_web_back();
+  });
+
+  // No long-press menu, no pinch or double-tap zoom, no scrolling.
+  window.addEventListener("contextmenu", (e) => e.preventDefault());
+  for (const type of ["touchmove", "gesturestart", "gesturechange", "dblclick"])
+    document.addEventListener(type, (e) => e.preventDefault(), {passive: false});
+  document.addEventListener("wheel", (e) => { if (e.ctrlKey) e.preventDefault(); }, {passive: false});
+
+  // For tests and QA: the trace's lines and the screenshots (as bytes).
+  window.ckTrace = () => {
+    try {
+      return Module.FS.readFile(TRACE, {encoding: "utf8"}).split("\n").filter((l) => l);
+    } catch (e) { return []; }
+  };
+  window.ckShots = () => {
+    const out = {};
+    try {
+      for (const name of Module.FS.readdir(SHOTS))
+        if (name.endsWith(".png")) out[name] = Array.from(Module.FS.readFile(SHOTS + "/" + name));
+    } catch (e) {}
+    return out;
+  };
+  window.ckReadFile = (path) => {
+    try { return Array.from(Module.FS.readFile(path)); } catch (e) { return null; }
+  };
+
+  if ("serviceWorker" in navigator && !params.has("no-sw") && location.protocol !== "file:")
+    navigator.serviceWorker.register("sw.js").catch((e) =>
+      console.warn("cupcake-kitchen: no offline copy (" + e + ")"));
+
+  const script = document.createElement("script");
+  script.src = "cupcake-kitchen.js";
+  script.onerror = () => {
+    console.error("cupcake-kitchen: cupcake-kitchen.js could not be loaded");
+    showProblem("Cupcake Kitchen could not be loaded. Check the connection and reload the page.");
+  };
+  document.body.appendChild(script);
+})();
