@@ -291,23 +291,29 @@ const tests = {
       const p = designToPage(DESIGN, x, y);
       await page.mouse.click(p.x, p.y);
     };
-    const answerAt = (i) => [568 + 210 * (i - 1), 230];
+    // The keypad: 1 to 5 and the erase key on the upper row, 6 to 9, 0 and the tick below.
+    const keyAt = (digit) => {
+      const i = digit >= 1 && digit <= 5 ? digit - 1 : digit === 0 ? 10 : digit;
+      return [318 + 100 * (i % 6), i < 6 ? 270 : 165];
+    };
+    const type = async (answer) => {
+      // Its keys take no touch in a question's first 0.4 s.
+      await new Promise((r) => setTimeout(r, 600));
+      for (const digit of String(answer)) await tap(...keyAt(Number(digit)));
+      await tap(818, 165);
+    };
     let from = (await traceOf(page)).length;
     await new Promise((r) => setTimeout(r, 1000));
     await tap(1050, 588);
     let open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 5000, from));
     check((await page.evaluate(() => window.ckOpened.length)) === 0, "a tab opened before the gate");
-    const right = open.factors[0] * open.factors[1];
-    const wrong = open.answers.findIndex((a) => a !== right);
     from = (await traceOf(page)).length;
-    await tap(...answerAt(wrong));
-    await waitForTrace(page, /"ev":"gate".*"state":"close"/, 5000, from);
+    await type(open.factors[0] * open.factors[1] + 1);
+    await waitForTrace(page, /"ev":"gate".*"result":"wrong"/, 5000, from);
     check((await page.evaluate(() => window.ckOpened.length)) === 0, "a wrong answer opened a tab");
-    from = (await traceOf(page)).length;
-    await new Promise((r) => setTimeout(r, 500));
-    await tap(1050, 588);
-    open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 5000, from));
-    await tap(...answerAt(open.answers.indexOf(open.factors[0] * open.factors[1])));
+    // A wrong answer rests the gate for 10 s, then it asks again.
+    open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 20000, from));
+    await type(open.factors[0] * open.factors[1]);
     await waitFor(page, () => window.ckOpened.length === 1, 5000);
     const opened = await page.evaluate(() => window.ckOpened[0]);
     ctx.note("opened after the right answer only: " + opened);
