@@ -500,7 +500,7 @@ void level_3::pourBigBowl() {
     letGo();
 
     // Tipped well over, its opening to the tin; the point keeps its lip on the stream.
-    bowlBack->runAction(pour({598, 485}, 70, 2.7, {-530, 446}));
+    bowlBack->runAction(pour({582, 450}, 64, 2.7, {-530, 446}));
     setMark(bowlBack, BowlState::Dead);
 
     later("milk_Sound", 1.2, [this] { milk_Sound(); });
