@@ -4,6 +4,7 @@
 #include "app/GameState.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
+#include "levels/DryMixHeap.h"
 #include "levels/level_2.h"
 
 #include <cstdio>
@@ -235,7 +236,7 @@ void level_1::stir(Vec2 p) {
     audio().playEffect("put_cloths_in_basket.mp3");
     for (Sprite* layer : dryLayers)
         layer->setScale(layer->getScaleX() - 0.05f);
-    batterLayer->setScale(batterLayer->getScaleX() + 0.047f);
+    batterLayer->setScale(batterLayer->getScaleX() + dry_mix_heap::kGrowthPerSwing);
     progressBar->setPercentage(progressBar->getPercentage() + 5);
 }
 

@@ -4,6 +4,7 @@
 #include "app/GameState.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
+#include "levels/DryMixHeap.h"
 #include "levels/level_4.h"
 
 #include <cstdio>
@@ -122,7 +123,9 @@ void level_3::addBigBowl() {
     Size bowl = bowlBack->getContentSize();
 
     // What Level 1 left in this bowl: the stirred dry mix.
-    flourHeap = addChildSprite(bowlBack, "flor_Bowl_3.png", {147, 80}, 2, "flourHeap", 1.5f);
+    // The heap Level 1 ended with, the same size.
+    flourHeap = addChildSprite(bowlBack, "flor_Bowl_3.png", {147, 80}, 2, "flourHeap",
+                               dry_mix_heap::kFinalScale);
     flourHeap->setAnchorPoint({0.5f, 0.2f});
     for (int i = 0; i < 5; ++i) {
         char image[32];
