@@ -335,6 +335,7 @@ void level_2::dropEgg(int i) {
 void level_2::dropSugar() {
     hintCircle->setVisible(false);
     letGo();
+    // Each pour here tips past level, its opening down toward the bowl, its lip on the stream.
     items[0]->runAction(pour({675, 473}, -110, 1.0, {1530, 420}));
     setMark(items[0], ItemState::Unavailable);
     items[1]->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(ItemState::Available))));

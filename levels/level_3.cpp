@@ -122,8 +122,7 @@ void level_3::addBigBowl() {
     setMark(bowlBack, BowlState::Dead);
     Size bowl = bowlBack->getContentSize();
 
-    // What Level 1 left in this bowl: the stirred dry mix.
-    // The heap Level 1 ended with, the same size.
+    // What Level 1 left in this bowl: the stirred dry mix, at the size it ended there.
     flourHeap = addChildSprite(bowlBack, "flor_Bowl_3.png", {147, 80}, 2, "flourHeap",
                                dry_mix_heap::kFinalScale);
     flourHeap->setAnchorPoint({0.5f, 0.2f});
@@ -502,7 +501,8 @@ void level_3::pourBigBowl() {
     hintCircle->setVisible(false);
     letGo();
 
-    // Tipped well over, its opening to the tin; the point keeps its lip on the stream.
+    // Tipped over, its opening to the tin; a little less and lower than the small bowl so its
+    // far rim stays under the top of the screen, the lip still on the stream.
     bowlBack->runAction(pour({582, 450}, 64, 2.7, {-530, 446}));
     setMark(bowlBack, BowlState::Dead);
 

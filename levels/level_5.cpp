@@ -302,6 +302,7 @@ void level_5::pourDish() {
     dish->setLocalZOrder(15);
     hintCircle->setVisible(false);
     letGo();
+    // As far over as the dish can tip and stay on screen, its rim just inside the glass's mouth.
     dish->runAction(
         pour({473, 491}, 68, 2.0, {-280, 510}, call([this] { dish->setLocalZOrder(1); })));
     if (glassStep >= 1 && glassStep <= kLayers)
@@ -326,6 +327,7 @@ void level_5::pourBowl() {
     bowl->setLocalZOrder(10);
     hintCircle->setVisible(false);
     letGo();
+    // Its opening to the glass, its lip on the stream.
     bowl->runAction(pour({435, 468}, 75, 2.7, {-530, 440}));
     ++glassStep;
     goToStep(HintPath::None);
