@@ -4,6 +4,7 @@
 #include "app/GameState.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
+#include "levels/DryMixHeap.h"
 #include "levels/level_2.h"
 
 #include <cstdio>
@@ -22,6 +23,10 @@ const Vec2 kStartPoints[4] = {{1500, 265}, {-500, 310}, {-500, 206}, {1500, 173}
 constexpr float kStirLine = 508;
 // Every poured item leaves to the right.
 const Vec2 kPourExit{1530, 420};
+// The flour, the star jar and the sugar tip past level, their openings down toward the bowl;
+// each point keeps the opening's lower edge on its falling powder.
+constexpr float kPourTilt = -110;
+const Vec2 kPourPoints[3] = {{618, 494}, {632, 472}, {624, 487}};
 } // namespace
 
 std::unique_ptr<Scene> level_1::createScene() {
@@ -187,7 +192,7 @@ void level_1::arrive(int k) {
     case 3: // step 5: a dry ingredient is poured in
         setMark(it, ItemState::Unavailable);
         if (k == 2) it->setScaleX(-scaleX());
-        it->runAction(pour({670, 420}, -50, 2.0, kPourExit));
+        it->runAction(pour(kPourPoints[k - 2], kPourTilt, 2.0, kPourExit));
         item(k + 1)->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(ItemState::Available))));
         dryLayers[k - 2]->runAction(sequence(delay(1.2), scaleTo(2.0, 1.0f * baseScale())));
         later("flor_partical", 0.8, [this] { flor_partical(); });
@@ -198,7 +203,7 @@ void level_1::arrive(int k) {
         hintAfter(3.5);
         break;
     case 4: // step 6: the sugar is poured in; step 7 stirs
-        it->runAction(pour({635, 420}, -90, 1.0, kPourExit));
+        it->runAction(pour(kPourPoints[2], kPourTilt, 1.0, kPourExit));
         setMark(it, ItemState::Unavailable);
         item(1)->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(SpoonState::ReadyToStir))));
         later("flor_partical", 0.8, [this] { flor_partical(); });
@@ -231,7 +236,7 @@ void level_1::stir(Vec2 p) {
     audio().playEffect("put_cloths_in_basket.mp3");
     for (Sprite* layer : dryLayers)
         layer->setScale(layer->getScaleX() - 0.05f);
-    batterLayer->setScale(batterLayer->getScaleX() + 0.047f);
+    batterLayer->setScale(batterLayer->getScaleX() + dry_mix_heap::kGrowthPerSwing);
     progressBar->setPercentage(progressBar->getPercentage() + 5);
 }
 

@@ -335,7 +335,8 @@ void level_2::dropEgg(int i) {
 void level_2::dropSugar() {
     hintCircle->setVisible(false);
     letGo();
-    items[0]->runAction(pour({700, 420}, -90, 1.0, {1530, 420}));
+    // Each pour here tips past level, its opening down toward the bowl, its lip on the stream.
+    items[0]->runAction(pour({675, 473}, -110, 1.0, {1530, 420}));
     setMark(items[0], ItemState::Unavailable);
     items[1]->runAction(sequence(delay(2.5), fadeTo(0, opacityOf(ItemState::Available))));
     later("flor_partical", 0.8, [this] { flor_partical(); });
@@ -352,7 +353,7 @@ void level_2::dropButter() {
     hintCircle->setVisible(false);
     letGo();
     audio().playEffect("cloth_in_bucket_put_sound.mp3");
-    items[1]->runAction(pour({680, 457}, -70, 1.2, {1530, 457}));
+    items[1]->runAction(pour({634, 480}, -110, 1.2, {1530, 457}));
     setMark(items[1], ItemState::Unavailable);
     butterLump->stopAllActions();
     butterLump->runAction(sequence(delay(0.8), scaleTo(1.2, 0.0f, 0.0f)));
@@ -381,7 +382,7 @@ void level_2::dropButter() {
 void level_2::dropMilk() {
     hintCircle->setVisible(false);
     letGo();
-    items[2]->runAction(pour({391, 383}, 70, 2.7, {-530, 383}));
+    items[2]->runAction(pour({395, 444}, 110, 2.7, {-530, 383}));
     setMark(items[2], ItemState::Unavailable);
     recipeProgress += 1;
     later("first_effect", 3.0, [this] { first_effect(); });
@@ -403,7 +404,7 @@ void level_2::dropFlour() {
     letGo();
     setMark(items[4], ItemState::Unavailable);
     items[4]->setScaleX(-scaleX());
-    items[4]->runAction(pour({724, 420}, -50, 2.0, {-530, 420}));
+    items[4]->runAction(pour({662, 507}, -110, 2.0, {-530, 420}));
     flourHeap->runAction(
         sequence(fadeTo(0, kOpaque), delay(1.2), scaleTo(2.0, 1.2f * baseScale())));
     later("flor_partical", 0.8, [this] { flor_partical(); });

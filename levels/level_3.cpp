@@ -4,6 +4,7 @@
 #include "app/GameState.h"
 #include "app/SceneFactory.h"
 #include "engine/audio/AudioEngine.h"
+#include "levels/DryMixHeap.h"
 #include "levels/level_4.h"
 
 #include <cstdio>
@@ -121,8 +122,9 @@ void level_3::addBigBowl() {
     setMark(bowlBack, BowlState::Dead);
     Size bowl = bowlBack->getContentSize();
 
-    // What Level 1 left in this bowl: the stirred dry mix.
-    flourHeap = addChildSprite(bowlBack, "flor_Bowl_3.png", {147, 80}, 2, "flourHeap", 1.5f);
+    // What Level 1 left in this bowl: the stirred dry mix, at the size it ended there.
+    flourHeap = addChildSprite(bowlBack, "flor_Bowl_3.png", {147, 80}, 2, "flourHeap",
+                               dry_mix_heap::kFinalScale);
     flourHeap->setAnchorPoint({0.5f, 0.2f});
     for (int i = 0; i < 5; ++i) {
         char image[32];
@@ -499,8 +501,9 @@ void level_3::pourBigBowl() {
     hintCircle->setVisible(false);
     letGo();
 
-    // Tipped well over, its opening to the tin; the point keeps its lip on the stream.
-    bowlBack->runAction(pour({598, 485}, 70, 2.7, {-530, 446}));
+    // Tipped over, its opening to the tin; a little less and lower than the small bowl so its
+    // far rim stays under the top of the screen, the lip still on the stream.
+    bowlBack->runAction(pour({582, 450}, 64, 2.7, {-530, 446}));
     setMark(bowlBack, BowlState::Dead);
 
     later("milk_Sound", 1.2, [this] { milk_Sound(); });

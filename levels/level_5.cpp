@@ -302,8 +302,9 @@ void level_5::pourDish() {
     dish->setLocalZOrder(15);
     hintCircle->setVisible(false);
     letGo();
+    // As far over as the dish can tip and stay on screen, its rim just inside the glass's mouth.
     dish->runAction(
-        pour({425, 510}, 50, 2.0, {-280, 510}, call([this] { dish->setLocalZOrder(1); })));
+        pour({473, 491}, 68, 2.0, {-280, 510}, call([this] { dish->setLocalZOrder(1); })));
     if (glassStep >= 1 && glassStep <= kLayers)
         glassLayers[glassStep - 1]->runAction(
             sequence(delay(1.2), show(), scaleTo(2.0, 1.0f * baseScale())));
@@ -326,7 +327,8 @@ void level_5::pourBowl() {
     bowl->setLocalZOrder(10);
     hintCircle->setVisible(false);
     letGo();
-    bowl->runAction(pour({401, 440}, 50, 2.7, {-530, 440}));
+    // Its opening to the glass, its lip on the stream.
+    bowl->runAction(pour({435, 468}, 75, 2.7, {-530, 440}));
     ++glassStep;
     goToStep(HintPath::None);
     later("milk_Sound", 1.2, [this] { milk_Sound(); });

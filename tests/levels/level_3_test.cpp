@@ -1,4 +1,5 @@
 // Level 3 played the way a child plays it: pour, mix, pour into the tray, bake, serve.
+#include "levels/DryMixHeap.h"
 #include "levels/level_3.h"
 
 #include "LevelFixture.h"
@@ -302,7 +303,7 @@ TEST_F(Level3, NodesStandInTheirParentsOwnSpace) {
         int z;
     };
     const Child children[] = {
-        {"flourHeap", level->bowlBack, {147, 80}, 1.5f, 2},
+        {"flourHeap", level->bowlBack, {147, 80}, dry_mix_heap::kFinalScale, 2},
         {"batter[0]", level->bowlBack, {200, 130}, 1, 2},
         {"batter[4]", level->bowlBack, {200, 130}, 1, 2},
         {"bowlRim", level->bowlBack, {190, 115}, 1, 3},

@@ -52,7 +52,8 @@ const ReplayCase kReplays[] = {
 };
 // Not played here: they take the pictures of docs/screens/, into the source tree (the first
 // two in a window).
-const char* const kIntoSourceTree[] = {"overlay_shots", "saved_badge_shot", "story_shots"};
+const char* const kIntoSourceTree[] = {"overlay_shots", "saved_badge_shot", "pour_shots",
+                                       "story_shots"};
 
 struct Run {
     const ReplayCase* replay;
