@@ -5,8 +5,9 @@
 #   - each part of the game includes, of the game's folders, only its own and those of the
 #     parts it USES, as its ck_game_part line in ROOT/CMakeLists.txt declares (JNI glue,
 #     *_jni.cpp, is a library of its own above the game and is not checked here);
-#   - no part of the game includes the desktop runner or the autoplayer (desktop/): the
-#     runners and QA tooling stand above what ships.
+#   - no part of the game includes a platform runner (desktop/, and the browser's web/) or the
+#     autoplayer (desktop/autoplay/): the runners and QA tooling stand above what ships;
+#   - the desktop runner does not include the browser's (web/ builds on desktop/, not back).
 # Prints every offending line as FILE:LINE: TEXT and exits 1 when there is one.
 set -euo pipefail
 
@@ -48,7 +49,7 @@ report() { # RULE DIRS PATTERN
 }
 
 report "the engine includes a game header" "engine" \
-  "$(includes_of "$(join_bar "${game_folders[@]}" desktop)")"
+  "$(includes_of "$(join_bar "${game_folders[@]}" desktop web)")"
 for p in "${parts[@]}"; do
   allowed=("${folder_of[$p]}")
   for u in ${uses_of[$p]}; do
@@ -64,8 +65,9 @@ for p in "${parts[@]}"; do
   report "$p (${folder_of[$p]}/) includes a part it does not use" "${folder_of[$p]}" \
     "$(includes_of "$(join_bar "${others[@]}")")"
 done
-report "the game includes the desktop runner or the autoplayer" "${game_folders[*]}" \
-  "$(includes_of 'desktop')"
+report "the game includes a platform runner or the autoplayer" "${game_folders[*]}" \
+  "$(includes_of 'desktop|web')"
+report "the desktop runner includes the browser's" "desktop" "$(includes_of 'web')"
 
 if ((bad)); then exit 1; fi
-echo "check_includes: engine/ includes no game header; each of ${#parts[@]} game parts includes only the parts it uses; the game does not include desktop/"
+echo "check_includes: engine/ includes no game header; each of ${#parts[@]} game parts includes only the parts it uses; the game does not include desktop/ or web/, nor desktop/ web/"

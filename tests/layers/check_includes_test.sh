@@ -50,6 +50,10 @@ tree; printf '#include "scenes/Main_Screen.h"\n' >"$tmp/t/app/GameState.h"
 expect "the shared state including a part it does not use" fail "app/GameState.h:1:"
 tree; printf '#include "desktop/Boot.h"\n' >"$tmp/t/levels/level_2.cpp"
 expect "the game including the desktop runner" fail "levels/level_2.cpp:1:"
+tree; printf '#include "web/WebRunner.h"\n' >"$tmp/t/scenes/Panel.cpp"
+expect "the game including the browser's runner" fail "scenes/Panel.cpp:1:"
+tree; printf '#include "web/WebPage.h"\n' >>"$tmp/t/desktop/Boot.cpp"
+expect "the desktop runner including the browser's" fail "desktop/Boot.cpp:2:"
 tree; printf 'ck_game_part(ck_x levels USES ck_nothing)\n' >"$tmp/t/CMakeLists.txt"
 out="$(bash "$check" "$tmp/t" 2>&1)" && rc=0 || rc=$?
 if [[ $rc -eq 2 ]] && grep -qF "ck_nothing" <<<"$out"; then echo "ok   a use of an undeclared part"; else
