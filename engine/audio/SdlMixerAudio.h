@@ -20,9 +20,9 @@ struct MixerLibrary;
 /// Real playback through SDL_mixer: MP3 background music streamed with Mix_LoadMUS, effects
 /// decoded once each and kept compact (see CompactEffect), expanded into a mixer chunk only
 /// while they sound, and mixed on 32 channels, at most a few copies of one effect at once, the
-/// whole mix through a limiter. Every call is traced like the recording
-/// player's. Without an audio device, or SDL_mixer (loaded at run time, see MixerLibrary), it
-/// logs one line and stays silent.
+/// whole mix through a limiter. Every call is traced like the recording player's. Without an
+/// audio device, or SDL_mixer (loaded at run time, see MixerLibrary), it logs one line and
+/// stays silent.
 class SdlMixerAudio : public AudioEngine {
 public:
     static constexpr int kChannels = 32;
@@ -54,8 +54,9 @@ public:
     void setEffectsVolume(float volume) override;
     float effectsVolume() const override { return m_effectsVolume; }
 
-    /// Bytes of the effects kept decoded, compact, and of the float stereo of those sounding now.
+    /// Bytes of every effect heard so far, kept compact.
     size_t keptEffectBytes() const;
+    /// Bytes of the mixer's float stereo of the effects sounding now (once for all copies).
     size_t soundingEffectBytes() const;
 
     /// Halts and frees everything and closes the device.
