@@ -523,4 +523,7 @@ void level_5::Take_Photo() {
         if (!ok) discardStalePhoto(path);
         preloadGameImages(first);
     });
+    // The writer keeps the pixels until the file is written and the end scene reads the file:
+    // the canvas is not held beside the photo the end scene decodes.
+    photoCanvas.reset();
 }

@@ -7,6 +7,7 @@
 #include "bridge/CommanBridge.h"
 #include "engine/core/Action.h"
 #include "engine/core/Director.h"
+#include "engine/render/TextureCache.h"
 #include "scenes/Main_Screen.h"
 
 using namespace ck;
@@ -68,5 +69,7 @@ bool SplashScreen::init() {
 void SplashScreen::gotoHome() {
     AdNetwork::getInstance()->initAdKit();
     AdNetwork::getInstance()->loadAdKit();
+    // Shown once a run: its pictures go with it instead of staying decoded for every game.
+    TextureCache::instance().forget(images());
     Director::instance().replaceScene(Main_Screen::createScene());
 }

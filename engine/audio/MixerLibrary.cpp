@@ -60,14 +60,15 @@ std::optional<MixerLibrary> loadMixerLibrary(const std::string& file, std::strin
         !find("Mix_QuerySpec", mix->QuerySpec) || !find("Mix_CloseAudio", mix->CloseAudio) ||
         !find("Mix_AllocateChannels", mix->AllocateChannels) ||
         !find("Mix_SetPostMix", mix->SetPostMix) || !find("Mix_LoadWAV_RW", mix->LoadWAV_RW) ||
-        !find("Mix_FreeChunk", mix->FreeChunk) || !find("Mix_PlayChannel", mix->PlayChannel) ||
-        !find("Mix_Playing", mix->Playing) || !find("Mix_HaltChannel", mix->HaltChannel) ||
-        !find("Mix_Pause", mix->Pause) || !find("Mix_Resume", mix->Resume) ||
-        !find("Mix_Volume", mix->Volume) || !find("Mix_SetPanning", mix->SetPanning) ||
-        !find("Mix_LoadMUS_RW", mix->LoadMUS_RW) || !find("Mix_FreeMusic", mix->FreeMusic) ||
-        !find("Mix_MusicDuration", mix->MusicDuration) || !find("Mix_PlayMusic", mix->PlayMusic) ||
-        !find("Mix_HaltMusic", mix->HaltMusic) || !find("Mix_PauseMusic", mix->PauseMusic) ||
-        !find("Mix_ResumeMusic", mix->ResumeMusic) || !find("Mix_VolumeMusic", mix->VolumeMusic))
+        !find("Mix_QuickLoad_RAW", mix->QuickLoad_RAW) || !find("Mix_FreeChunk", mix->FreeChunk) ||
+        !find("Mix_PlayChannel", mix->PlayChannel) || !find("Mix_Playing", mix->Playing) ||
+        !find("Mix_HaltChannel", mix->HaltChannel) || !find("Mix_Pause", mix->Pause) ||
+        !find("Mix_Resume", mix->Resume) || !find("Mix_Volume", mix->Volume) ||
+        !find("Mix_SetPanning", mix->SetPanning) || !find("Mix_LoadMUS_RW", mix->LoadMUS_RW) ||
+        !find("Mix_FreeMusic", mix->FreeMusic) || !find("Mix_MusicDuration", mix->MusicDuration) ||
+        !find("Mix_PlayMusic", mix->PlayMusic) || !find("Mix_HaltMusic", mix->HaltMusic) ||
+        !find("Mix_PauseMusic", mix->PauseMusic) || !find("Mix_ResumeMusic", mix->ResumeMusic) ||
+        !find("Mix_VolumeMusic", mix->VolumeMusic))
         return std::nullopt;
     return mix;
 }

@@ -18,6 +18,7 @@ struct MixerLibrary {
     decltype(&Mix_AllocateChannels) AllocateChannels = nullptr;
     decltype(&Mix_SetPostMix) SetPostMix = nullptr;
     decltype(&Mix_LoadWAV_RW) LoadWAV_RW = nullptr;
+    decltype(&Mix_QuickLoad_RAW) QuickLoad_RAW = nullptr;
     decltype(&Mix_FreeChunk) FreeChunk = nullptr;
     decltype(&Mix_PlayChannel) PlayChannel = nullptr;
     decltype(&Mix_Playing) Playing = nullptr;

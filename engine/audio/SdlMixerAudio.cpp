@@ -16,6 +16,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 namespace ck {
 namespace {
@@ -98,14 +100,15 @@ void SdlMixerAudio::shutdown() {
         m_mix->HaltMusic();
         m_mix->SetPostMix(nullptr, nullptr);
         if (m_music) m_mix->FreeMusic(m_music);
-        for (auto& [name, chunk] : m_chunks)
-            if (chunk) m_mix->FreeChunk(chunk);
+        for (auto& sound : m_channelSound)
+            sound.reset();
+        m_sounding.clear();
         m_mix->CloseAudio();
         m_mix->Quit();
     }
     m_music = nullptr;
     m_musicFile.clear();
-    m_chunks.clear();
+    m_effects.clear();
     m_open = false;
     if (m_sdlAudio) SDL_QuitSubSystem(SDL_INIT_AUDIO);
     m_sdlAudio = false;
@@ -188,25 +191,64 @@ void SdlMixerAudio::setBackgroundMusicVolume(float volume) {
     if (m_open) m_mix->VolumeMusic(AudioLevels::mixerVolume(m_musicVolume));
 }
 
-Mix_Chunk* SdlMixerAudio::chunkFor(const std::string& file) {
-    auto it = m_chunks.find(file);
-    if (it != m_chunks.end()) return it->second;
+const CompactEffect* SdlMixerAudio::effectFor(const std::string& file) {
+    auto it = m_effects.find(file);
+    if (it != m_effects.end()) return it->second.get();
     // A failure is cached as null too, so a missing sound is looked for (and logged) once.
-    Mix_Chunk* chunk = nullptr;
+    std::unique_ptr<CompactEffect> effect;
     std::string path = pathFor(file);
     if (exists(file, path)) {
         // Decoded from the bytes whose length was counted, so nothing past them is decoded.
-        EffectFile effect = readEffectFile(path);
-        if (!effect.refusal.empty()) {
-            reportOnce(file, effect.refusal);
+        EffectFile bytes = readEffectFile(path);
+        if (!bytes.refusal.empty()) {
+            reportOnce(file, bytes.refusal);
         } else {
-            if (SDL_RWops* in = SDL_RWFromConstMem(effect.bytes.data(), int(effect.bytes.size())))
+            Mix_Chunk* chunk = nullptr;
+            if (SDL_RWops* in = SDL_RWFromConstMem(bytes.bytes.data(), int(bytes.bytes.size())))
                 chunk = m_mix->LoadWAV_RW(in, 1);
-            if (!chunk) reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+            if (!chunk) {
+                reportOnce(file, std::string("cannot be decoded: ") + Mix_GetError());
+            } else {
+                effect =
+                    std::make_unique<CompactEffect>(CompactEffect::pack(chunk->abuf, chunk->alen));
+                m_mix->FreeChunk(chunk);
+            }
         }
     }
-    m_chunks.emplace(file, chunk);
-    return chunk;
+    return m_effects.emplace(file, std::move(effect)).first->second.get();
+}
+
+/// A chunk over samples of our own: SDL_mixer does not free them, and freeing the chunk first
+/// (under the mixer's lock) guarantees the audio thread is done with them.
+struct SdlMixerAudio::Sounding {
+    const MixerLibrary* mix = nullptr;
+    std::vector<uint8_t> samples;
+    Mix_Chunk* chunk = nullptr;
+    ~Sounding() {
+        if (chunk) mix->FreeChunk(chunk);
+    }
+};
+
+std::shared_ptr<SdlMixerAudio::Sounding> SdlMixerAudio::soundingFor(const std::string& file,
+                                                                    const CompactEffect& effect) {
+    if (std::shared_ptr<Sounding> sounding = m_sounding[file].lock()) return sounding;
+    auto sounding = std::make_shared<Sounding>();
+    sounding->mix = m_mix;
+    sounding->samples.resize(effect.expandedBytes());
+    effect.expand(sounding->samples.data());
+    sounding->chunk =
+        m_mix->QuickLoad_RAW(sounding->samples.data(), Uint32(sounding->samples.size()));
+    if (!sounding->chunk) return nullptr;
+    m_sounding[file] = sounding;
+    return sounding;
+}
+
+void SdlMixerAudio::releaseStopped() {
+    // A paused channel still counts as playing, so its samples stay.
+    for (int ch = 0; ch < kChannels; ++ch)
+        if (m_channelSound[size_t(ch)] && !m_mix->Playing(ch)) m_channelSound[size_t(ch)].reset();
+    for (auto it = m_sounding.begin(); it != m_sounding.end();)
+        it = it->second.expired() ? m_sounding.erase(it) : std::next(it);
 }
 
 int SdlMixerAudio::takeChannel(const std::string& file) {
@@ -226,11 +268,18 @@ unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pit
     if (pitch != 1.0f)
         logf(LogLevel::Debug, "AUDIO", "[%s] pitch %g ignored (effects play at their own pitch)",
              file.c_str(), double(pitch));
-    Mix_Chunk* chunk = chunkFor(file);
-    if (!chunk) return 0;
+    const CompactEffect* effect = effectFor(file);
+    if (!effect) return 0;
     int ch = takeChannel(file);
     if (ch < 0) {
         logf(LogLevel::Debug, "AUDIO", "[%s] no free channel", file.c_str());
+        return 0;
+    }
+    // Taken before the stopped channels let go, so a copy of a sound still playing shares it.
+    std::shared_ptr<Sounding> sounding = soundingFor(file, *effect);
+    releaseStopped();
+    if (!sounding) {
+        logf(LogLevel::Warning, "AUDIO", "[%s] cannot be played: %s", file.c_str(), Mix_GetError());
         return 0;
     }
     // Level and panning are set before the channel starts, so no buffer mixes at old values.
@@ -238,17 +287,20 @@ unsigned SdlMixerAudio::playEffect(const std::string& file, bool loop, float pit
     m_mix->Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
     AudioLevels::Panning p = AudioLevels::panning(pan);
     m_mix->SetPanning(ch, p.left, p.right);
-    if (m_mix->PlayChannel(ch, chunk, loop ? -1 : 0) < 0) {
+    if (m_mix->PlayChannel(ch, sounding->chunk, loop ? -1 : 0) < 0) {
         logf(LogLevel::Warning, "AUDIO", "[%s] cannot be played: %s", file.c_str(), Mix_GetError());
         return 0;
     }
+    m_channelSound[size_t(ch)] = std::move(sounding);
     m_voices.started(ch, file);
     return ++m_nextId;
 }
 
 void SdlMixerAudio::stopAllEffects() {
     AudioTrace::call("stopAllEffects");
-    if (m_open) m_mix->HaltChannel(-1);
+    if (!m_open) return;
+    m_mix->HaltChannel(-1);
+    releaseStopped();
 }
 
 void SdlMixerAudio::pauseAllEffects() {
@@ -268,6 +320,20 @@ void SdlMixerAudio::setEffectsVolume(float volume) {
     // Effects already sounding follow the new volume, each keeping its own gain.
     for (int ch = 0; ch < kChannels; ++ch)
         m_mix->Volume(ch, AudioLevels::mixerVolume(m_effectsVolume * m_channelGain[size_t(ch)]));
+}
+
+size_t SdlMixerAudio::keptEffectBytes() const {
+    size_t bytes = 0;
+    for (const auto& [file, effect] : m_effects)
+        if (effect) bytes += effect->bytes();
+    return bytes;
+}
+
+size_t SdlMixerAudio::soundingEffectBytes() const {
+    size_t bytes = 0;
+    for (const auto& [file, sounding] : m_sounding)
+        if (std::shared_ptr<Sounding> s = sounding.lock()) bytes += s->samples.size();
+    return bytes;
 }
 
 void SdlMixerAudio::end() {

@@ -1,9 +1,11 @@
 #pragma once
 #include "engine/audio/AudioEngine.h"
+#include "engine/audio/CompactEffect.h"
 #include "engine/audio/EffectVoices.h"
 #include "engine/audio/Limiter.h"
 
 #include <array>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -16,10 +18,11 @@ namespace ck {
 struct MixerLibrary;
 
 /// Real playback through SDL_mixer: MP3 background music streamed with Mix_LoadMUS, effects
-/// decoded once each into a chunk cache and mixed on 32 channels, at most a few copies of one
-/// effect at once, the whole mix through a limiter. Every call is traced like the recording
-/// player's. Without an audio device, or SDL_mixer (loaded at run time, see MixerLibrary), it
-/// logs one line and stays silent.
+/// decoded once each and kept compact (see CompactEffect), expanded into a mixer chunk only
+/// while they sound, and mixed on 32 channels, at most a few copies of one effect at once, the
+/// whole mix through a limiter. Every call is traced like the recording player's. Without an
+/// audio device, or SDL_mixer (loaded at run time, see MixerLibrary), it logs one line and
+/// stays silent.
 class SdlMixerAudio : public AudioEngine {
 public:
     static constexpr int kChannels = 32;
@@ -51,6 +54,11 @@ public:
     void setEffectsVolume(float volume) override;
     float effectsVolume() const override { return m_effectsVolume; }
 
+    /// Bytes of every effect heard so far, kept compact.
+    size_t keptEffectBytes() const;
+    /// Bytes of the mixer's float stereo of the effects sounding now (once for all copies).
+    size_t soundingEffectBytes() const;
+
     /// Halts and frees everything and closes the device.
     void end() override;
 
@@ -59,7 +67,12 @@ private:
     void shutdown();
     std::string pathFor(const std::string& file) const;
     /// The decoded effect, or null (logged once) when it is missing or cannot be decoded.
-    Mix_Chunk* chunkFor(const std::string& file);
+    const CompactEffect* effectFor(const std::string& file);
+    /// The mixer chunk of `file` while it sounds: shared by the channels playing it.
+    struct Sounding;
+    std::shared_ptr<Sounding> soundingFor(const std::string& file, const CompactEffect& effect);
+    /// Lets go of the chunks of channels that have stopped.
+    void releaseStopped();
     /// Checks that a file exists, logging once when it does not.
     bool exists(const std::string& file, const std::string& path);
     void reportOnce(const std::string& file, const std::string& text);
@@ -74,7 +87,11 @@ private:
     float m_effectsVolume = 1.0f;
     _Mix_Music* m_music = nullptr;
     std::string m_musicFile;
-    std::unordered_map<std::string, Mix_Chunk*> m_chunks;
+    // Every effect heard so far, compact (a failed one as null, so it is reported once).
+    std::unordered_map<std::string, std::unique_ptr<CompactEffect>> m_effects;
+    // What each channel plays, and the effects sounding now by file: the only float stereo kept.
+    std::array<std::shared_ptr<Sounding>, kChannels> m_channelSound;
+    std::unordered_map<std::string, std::weak_ptr<Sounding>> m_sounding;
     std::array<float, kChannels> m_channelGain{};
     EffectVoices m_voices{kChannels};
     // Touched only on the audio thread once the device runs.

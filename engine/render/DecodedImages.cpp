@@ -51,6 +51,15 @@ void DecodedImages::keep(const std::string& path, Image image) {
     }
 }
 
+void DecodedImages::drop(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    auto found = m_byPath.find(path);
+    if (found == m_byPath.end()) return;
+    m_bytes -= found->second->bytes;
+    m_entries.erase(found->second);
+    m_byPath.erase(found);
+}
+
 void DecodedImages::clear() {
     std::lock_guard lock(m_mutex);
     m_entries.clear();

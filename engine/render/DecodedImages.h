@@ -29,6 +29,8 @@ public:
     /// Keeps the pixels decoded from `path` as it is on disk now (nothing when it cannot be
     /// read, or the image alone exceeds the limit).
     void keep(const std::string& path, Image image);
+    /// Lets go of the pixels kept for `path` (a texture still using them keeps them alive).
+    void drop(const std::string& path);
     void clear();
     size_t bytes() const;
     size_t limit() const { return m_limit; }

@@ -88,6 +88,7 @@ std::shared_ptr<Texture> TextureCache::get(const std::string& name) {
         m_loaded.wait(lock);
     }
     m_loading.insert(path);
+    m_forgotten.erase(path);
     bool keepable = underRoot(path);
     lock.unlock();
     // A failed load is cached too (as the empty texture), so it is logged only once.
@@ -124,6 +125,18 @@ void TextureCache::removeAll() {
     m_insideRoot.clear();
 }
 
+void TextureCache::forget(const std::vector<std::string>& names) {
+    for (const std::string& name : names) {
+        std::string path = fullPath(name);
+        if (path.empty()) continue;
+        std::lock_guard lock(m_mutex);
+        m_textures.erase(path);
+        m_unannounced.erase(path);
+        m_forgotten.insert(path);
+        m_decoded.drop(path);
+    }
+}
+
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
     // No decoding threads: each picture is decoded when a scene first asks for it.
@@ -134,6 +147,7 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
         std::string path = fullPath(name);
         if (path.empty()) continue; // left for `get` to report
         std::lock_guard lock(m_mutex);
+        if (m_forgotten.count(path)) continue;
         bool keepable = underRoot(path); // and whether its pixels may be kept
         paths->emplace_back(std::move(path), keepable);
     }
@@ -156,13 +170,18 @@ void TextureCache::preload(const std::vector<std::pair<std::string, bool>>& path
         const auto& [path, keepable] = paths[i];
         {
             std::lock_guard lock(m_mutex);
-            if (m_textures.count(path) || !m_loading.insert(path).second) continue;
+            if (m_textures.count(path) || m_forgotten.count(path) || !m_loading.insert(path).second)
+                continue;
         }
         auto texture = load(path, keepable, false);
         std::lock_guard lock(m_mutex);
-        if (texture && m_generation == generation && m_textures.emplace(path, texture).second &&
-            !keepable)
+        if (m_forgotten.count(path)) {
+            // Forgotten while it was decoding.
+            m_decoded.drop(path);
+        } else if (texture && m_generation == generation &&
+                   m_textures.emplace(path, texture).second && !keepable) {
             m_unannounced.insert(path);
+        }
         m_loading.erase(path);
         m_loaded.notify_all();
     }

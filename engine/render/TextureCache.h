@@ -51,6 +51,10 @@ public:
     /// Empty the cache: the next `get` makes a new texture (decoding again only what is not kept
     /// or has changed on disk).
     void removeAll();
+    /// Lets go of these images' textures and decoded pixels, for pictures the game shows once
+    /// (the splash's): sprites still showing them keep them until they go, and no later preload
+    /// decodes them again; a later `get` loads them as new.
+    void forget(const std::vector<std::string>& names);
     /// Decodes these images on worker threads (up to `kPreloadThreads`, in the given order) so
     /// scenes find them ready instead of decoding on the frame that builds them; a `get` of an
     /// image a worker is decoding waits for it rather than decoding it twice. Silent; a file
@@ -84,6 +88,7 @@ private:
     // logs their loading as its own would have, so a trace does not depend on who was first.
     std::unordered_set<std::string> m_unannounced;
     std::unordered_set<std::string> m_refused;            // names already logged as refused
+    std::unordered_set<std::string> m_forgotten;          // paths no preload decodes again
     mutable std::unordered_set<std::string> m_insideRoot; // paths whose links were followed, inside
     std::vector<std::thread> m_preloaders;
     std::atomic<uint64_t> m_generation{0};

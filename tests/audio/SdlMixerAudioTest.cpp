@@ -44,6 +44,26 @@ TEST_F(SdlMixerAudioTest, OpensAndPlaysEffectsFromTheAssets) {
     EXPECT_EQ(Mix_Playing(-1), 0);
 }
 
+/// Effects are kept compact; the mixer's float stereo lives only while one sounds, once for all
+/// the copies of it, and goes when they stop.
+TEST_F(SdlMixerAudioTest, KeepsFloatStereoOnlyOfTheEffectsSounding) {
+    SdlMixerAudio audio(test::assetDir());
+    ASSERT_TRUE(audio.hasDevice());
+    for (int i = 0; i < 3; ++i)
+        EXPECT_GT(audio.playEffect("blender.mp3", true), 0u);
+    const size_t blender = audio.soundingEffectBytes();
+    EXPECT_GT(blender, 0u);
+    EXPECT_EQ(audio.keptEffectBytes() * 4, blender) << "16-bit mono, a quarter of float stereo";
+    EXPECT_GT(audio.playEffect("Microwave-.mp3", true), 0u);
+    EXPECT_GT(audio.soundingEffectBytes(), blender);
+    audio.pauseAllEffects();
+    EXPECT_GT(audio.playEffect("cut.mp3"), 0u) << "paused effects keep theirs";
+    EXPECT_EQ(audio.keptEffectBytes() * 4, audio.soundingEffectBytes());
+    audio.stopAllEffects();
+    EXPECT_EQ(audio.soundingEffectBytes(), 0u);
+    EXPECT_GT(audio.keptEffectBytes(), 0u);
+}
+
 TEST_F(SdlMixerAudioTest, PlaysAndPausesTheMusic) {
     SdlMixerAudio audio(test::assetDir());
     ASSERT_TRUE(audio.hasDevice());

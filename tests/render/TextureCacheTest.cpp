@@ -98,6 +98,36 @@ TEST(TextureCache, FilesOutsideTheAssetRootAreAlwaysReadAfresh) {
     EXPECT_EQ(cache.decodedBytes(), 0u);
 }
 
+// A picture shown once (the splash's) is let go: its texture lives while a sprite holds it, no
+// preload decodes it again, and only asking for it again loads it.
+TEST(TextureCache, ForgottenPicturesGoWithTheirLastSpriteAndAreNotPreloadedAgain) {
+    TempDir dir;
+    ASSERT_TRUE(test::patternTexture(3, 2, 1)->savePng(dir.file("splash.png")));
+    ASSERT_TRUE(test::patternTexture(5, 2, 2)->savePng(dir.file("egg.png")));
+    TextureCache cache;
+    cache.setAssetRoot(dir.path());
+    std::shared_ptr<Texture> shown = cache.get("splash.png");
+    cache.get("egg.png");
+    std::weak_ptr<const std::vector<uint32_t>> pixels = shown->sharedPixels();
+
+    cache.forget({"splash.png", "never-there.png", "../outside.png"});
+    EXPECT_EQ(cache.size(), 1u);
+    EXPECT_EQ(cache.decodedBytes(), 5u * 2 * 4) << "the egg's pixels stay";
+    EXPECT_FALSE(pixels.expired()) << "the sprite still shows it";
+    shown.reset();
+    EXPECT_TRUE(pixels.expired());
+
+    cache.removeAll();
+    cache.preloadInBackground({"splash.png", "egg.png"});
+    cache.waitForPreload();
+    EXPECT_EQ(cache.size(), 1u) << "only the egg preloaded";
+    EXPECT_EQ(cache.get("splash.png")->width(), 3) << "asked for, it loads";
+    cache.removeAll();
+    cache.preloadInBackground({"splash.png"});
+    cache.waitForPreload();
+    EXPECT_EQ(cache.size(), 1u) << "and is preloaded again once asked for";
+}
+
 // Scenes ask for pictures while the preloading threads decode the same ones: each name gives
 // one texture of the right picture, and a preloaded file outside the assets folder (the photo)
 // logs its loading once, as if the scene had decoded it.
