@@ -38,14 +38,15 @@ std::shared_future<Loaded> loading(std::launch how) {
 #ifdef __EMSCRIPTEN__
 // The browser build links SDL_mixer into the program: there is no library to load.
 std::optional<MixerLibrary> loadMixerLibrary(const std::string&, std::string&) {
-    return MixerLibrary{Mix_Init,          Mix_Quit,        Mix_OpenAudioDevice,
-                        Mix_QuerySpec,     Mix_CloseAudio,  Mix_AllocateChannels,
-                        Mix_SetPostMix,    Mix_LoadWAV_RW,  Mix_FreeChunk,
-                        Mix_PlayChannel,   Mix_Playing,     Mix_HaltChannel,
-                        Mix_Pause,         Mix_Resume,      Mix_Volume,
-                        Mix_SetPanning,    Mix_LoadMUS_RW,  Mix_FreeMusic,
-                        Mix_MusicDuration, Mix_PlayMusic,   Mix_HaltMusic,
-                        Mix_PauseMusic,    Mix_ResumeMusic, Mix_VolumeMusic};
+    return MixerLibrary{Mix_Init,        Mix_Quit,          Mix_OpenAudioDevice,
+                        Mix_QuerySpec,   Mix_CloseAudio,    Mix_AllocateChannels,
+                        Mix_SetPostMix,  Mix_LoadWAV_RW,    Mix_QuickLoad_RAW,
+                        Mix_FreeChunk,   Mix_PlayChannel,   Mix_Playing,
+                        Mix_HaltChannel, Mix_Pause,         Mix_Resume,
+                        Mix_Volume,      Mix_SetPanning,    Mix_LoadMUS_RW,
+                        Mix_FreeMusic,   Mix_MusicDuration, Mix_PlayMusic,
+                        Mix_HaltMusic,   Mix_PauseMusic,    Mix_ResumeMusic,
+                        Mix_VolumeMusic};
 }
 #else
 std::optional<MixerLibrary> loadMixerLibrary(const std::string& file, std::string& error) {
