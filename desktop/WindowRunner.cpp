@@ -246,11 +246,11 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
     // The first frame counts as an ordinary one, not as the instant since the window opened.
     double last = secondsNow() - d.animationInterval();
     for (;;) {
-        double frameStart = secondsNow();
         SDL_Event e;
         // Nothing to step while the game is in the background: sleep until something happens.
         if (!d.isAnimating()) {
             m_pacing.pause();
+            m_deadline.reset();
             if (SDL_WaitEventTimeout(&e, 100) && !handle(e)) break;
             last = secondsNow();
         }
@@ -277,11 +277,10 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
         if (status == ReplayDriver::Status::Finished || quitRequested()) break;
         if (quitAfter && d.time() + 1e-9 >= *quitAfter) break;
 
-        // Vsync may already have paced us; otherwise sleep out the rest of the game's frame
-        // time (its animation interval).
-        double frame = d.animationInterval();
-        double spent = secondsNow() - frameStart;
-        if (spent < frame) SDL_Delay(Uint32((frame - spent) * 1000));
+        // Vsync may already have paced us; otherwise sleep until the next frame is due (the
+        // game's animation interval after this one was).
+        const double wait = m_deadline.waitAfterFrame(secondsNow(), d.animationInterval());
+        if (wait > 0) SDL_Delay(Uint32(wait * 1000));
     }
     return endedRun();
 }
