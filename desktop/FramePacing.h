@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -42,6 +43,27 @@ private:
     unsigned long long m_steps = 0, m_presents = 0, m_late = 0;
     double m_first = 0, m_last = 0;
     bool m_hasLast = false;
+};
+
+/// When the next frame is due: one interval after the last was due, so sleeps that wake a
+/// little early (whole milliseconds) or late even out instead of adding up, and the frames come
+/// at the game's rate, not a few a second faster. A run more than a frame behind starts afresh
+/// rather than racing to catch up.
+class FrameDeadline {
+public:
+    /// Seconds to wait from `now`, at the end of a frame, until the next is due.
+    double waitAfterFrame(double now, double interval) {
+        if (!m_started || now - m_due > interval) m_due = now;
+        m_due += interval;
+        m_started = true;
+        return std::max(0.0, m_due - now);
+    }
+    /// The next frame starts a fresh schedule (after a pause).
+    void reset() { m_started = false; }
+
+private:
+    double m_due = 0;
+    bool m_started = false;
 };
 
 } // namespace ck

@@ -292,17 +292,18 @@ RunOutcome WindowRunner::run(ReplayDriver* replay, std::optional<double> quitAft
     Director& d = Director::instance();
     RunOutcome outcome;
     for (;;) {
-        double frameStart = secondsNow();
         // Nothing to step while the game is in the background: sleep until something happens.
         // (The event stays queued for the frame.)
-        if (!d.isAnimating()) SDL_WaitEventTimeout(nullptr, 100);
+        if (!d.isAnimating()) {
+            m_deadline.reset();
+            SDL_WaitEventTimeout(nullptr, 100);
+        }
         if (!frame(replay, quitAfter, outcome)) break;
         if (!d.isAnimating()) continue;
-        // Vsync may already have paced us; otherwise sleep out the rest of the game's frame
-        // time (its animation interval).
-        double interval = d.animationInterval();
-        double spent = secondsNow() - frameStart;
-        if (spent < interval) SDL_Delay(Uint32((interval - spent) * 1000));
+        // Vsync may already have paced us; otherwise sleep until the next frame is due (the
+        // game's animation interval after this one was).
+        const double wait = m_deadline.waitAfterFrame(secondsNow(), d.animationInterval());
+        if (wait > 0) SDL_Delay(Uint32(wait * 1000));
     }
     if (!outcome.ok()) return outcome;
     return endedRun();

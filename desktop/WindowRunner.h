@@ -74,6 +74,7 @@ private:
     int m_pointW = 1136, m_pointH = 640;
     uint64_t m_presented = 0;
     FramePacing m_pacing;
+    FrameDeadline m_deadline;
     bool m_shownOnce = false;
     bool m_mouseDown = false;
     bool m_background = false;

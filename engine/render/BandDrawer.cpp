@@ -13,6 +13,9 @@ inline int32_t samplePoint(const pixman_fixed_t (&row)[3], int x, int y) {
     return int32_t(whole + ((half + 0x8000) >> 16));
 }
 
+// Upright parts at most this wide are sampled row by row (see drawResampled).
+constexpr int kFewColumns = 32;
+
 } // namespace
 
 void BandDrawer::run(const std::vector<Op>& ops, const std::vector<Span>& spans, Texture& target,
@@ -86,8 +89,18 @@ void BandDrawer::drawResampled(const Op& op, const std::vector<Span>& spans, Tex
                            .dx = m[0][0],
                            .dy = 0,
                            .count = xb - xa};
-        sampleUprightRowsInto(rows, m[1][1], yb - ya, how, blend,
-                              target.pixels() + size_t(ya) * stride + xa, stride);
+        uint32_t* first = target.pixels() + size_t(ya) * stride + xa;
+        if (rows.count > kFewColumns) {
+            sampleUprightRowsInto(rows, m[1][1], yb - ya, how, blend, first, stride);
+            return;
+        }
+        // A narrow part (a snowflake): the many-rows path's set-up per call costs more than
+        // sampling its few pixels row by row, which gives the same bytes.
+        RowSpan row = rows;
+        for (int r = 0; r < yb - ya; ++r) {
+            row.fy = int32_t(uint32_t(rows.fy) + uint32_t(m[1][1]) * uint32_t(r));
+            sampleRowInto(row, how, blend, first + r * stride);
+        }
         return;
     }
     for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {

@@ -22,12 +22,23 @@ constexpr long long kMergeSlack = 48 * 48;
 constexpr size_t kMaxBoxes = 192;
 constexpr double kWholeShare = 0.5;
 
-// `box` joins the first of `kept` that it is cheap to merge with; true when it did.
-bool mergeInto(std::vector<PixelBox>& kept, const PixelBox& box) {
-    for (PixelBox& k : kept) {
-        PixelBox u = k.united(box);
-        if (u.area() <= k.area() + box.area() + kMergeSlack) {
-            k = u;
+// A kept box and its area, so a merge test costs one union: this runs for every pair of boxes
+// of every frame.
+struct Kept {
+    PixelBox box;
+    long long area;
+};
+
+// `box` (of `area`, not empty) joins the first of `kept` that it is cheap to merge with; true
+// when it did.
+bool mergeInto(std::vector<Kept>& kept, const PixelBox& box, long long area) {
+    for (Kept& k : kept) {
+        // Boxes are never empty here, so the union is the plain bounds.
+        const PixelBox u{std::min(k.box.x0, box.x0), std::min(k.box.y0, box.y0),
+                         std::max(k.box.x1, box.x1), std::max(k.box.y1, box.y1)};
+        const long long united = (long long)(u.x1 - u.x0) * (u.y1 - u.y0);
+        if (united <= k.area + area + kMergeSlack) {
+            k = {u, united};
             return true;
         }
     }
@@ -36,41 +47,81 @@ bool mergeInto(std::vector<PixelBox>& kept, const PixelBox& box) {
 
 // Each box joins the first one already kept that it is cheap to merge with.
 std::vector<PixelBox> coalesced(const std::vector<PixelBox>& boxes, const PixelBox& whole) {
-    std::vector<PixelBox> kept;
+    std::vector<Kept> kept;
+    kept.reserve(boxes.size());
     for (PixelBox box : boxes) {
         box = box.intersected(whole);
         if (box.empty()) continue;
-        bool merged = false;
-        for (int round = 0; round < 2 && !merged; ++round)
-            merged = mergeInto(kept, box);
-        if (!merged) kept.push_back(box);
+        const long long area = box.area();
+        if (!mergeInto(kept, box, area)) kept.push_back({box, area});
     }
     // A merge may have made a kept box overlap another: one more pass over the kept ones.
-    std::vector<PixelBox> out;
-    for (const PixelBox& box : kept)
-        if (!mergeInto(out, box)) out.push_back(box);
+    std::vector<Kept> merged;
+    merged.reserve(kept.size());
+    for (const Kept& k : kept)
+        if (!mergeInto(merged, k.box, k.area)) merged.push_back(k);
     long long total = 0;
-    for (const PixelBox& b : out)
-        total += b.area();
-    if (out.size() > kMaxBoxes || double(total) > kWholeShare * double(whole.area()))
+    for (const Kept& k : merged)
+        total += k.area;
+    if (merged.size() > kMaxBoxes || double(total) > kWholeShare * double(whole.area()))
         return {whole};
+    std::vector<PixelBox> out;
+    out.reserve(merged.size());
+    for (const Kept& k : merged)
+        out.push_back(k.box);
     return out;
 }
 
-// Commands compared by their place in the list: one that differs (or has no counterpart) damages
-// where it was and where it is. Every other pixel is covered by the same commands in the same
-// order in both frames, so it keeps its value.
+// Commands compared pairwise: the first `split` by their place from the start of the lists, the
+// rest by their place from the end, so a particle born or gone shifts only the commands beside it
+// and not every sprite drawn after the particles. A pair that differs damages where its commands
+// were and are, and so does a command of the longer list left without a partner. Every other
+// pixel is covered by the same commands in the same order in both frames, so it keeps its value.
+// The split is the one that damages the least area.
 std::vector<PixelBox> changedBoxes(const DrawList& before, const std::vector<uint64_t>& revisions,
                                    const std::vector<PixelBox>& boxesBefore, const DrawList& now,
                                    const std::vector<PixelBox>& boxesNow, const PixelBox& whole) {
-    std::vector<PixelBox> damage;
-    size_t n = std::max(before.size(), now.size());
-    for (size_t i = 0; i < n; ++i) {
-        bool hadOne = i < before.size(), hasOne = i < now.size();
-        if (hadOne && hasOne && sameCommand(now[i], before[i], revisions[i])) continue;
-        if (hadOne && !boxesBefore[i].empty()) damage.push_back(boxesBefore[i]);
-        if (hasOne && !boxesNow[i].empty()) damage.push_back(boxesNow[i]);
+    const size_t nb = before.size(), nn = now.size(), m = std::min(nb, nn);
+    // Pair k of the start (end) alignment: before[k] with now[k] (before[nb - 1 - k] with
+    // now[nn - 1 - k]). What it damages, 0 when the two are the same; one more than the area, so
+    // that a changed command that draws nothing still counts.
+    auto pairCost = [&](size_t b, size_t n) -> long long {
+        if (sameCommand(now[n], before[b], revisions[b])) return 0;
+        return boxesBefore[b].area() + boxesNow[n].area() + 1;
+    };
+    std::vector<long long> fromStart(m + 1, 0), fromEnd(m + 1, 0);
+    for (size_t k = 0; k < m; ++k)
+        fromStart[k + 1] = fromStart[k] + pairCost(k, k);
+    size_t split = m;
+    if (nb != nn) {
+        for (size_t k = 0; k < m; ++k)
+            fromEnd[k + 1] = fromEnd[k] + pairCost(nb - 1 - k, nn - 1 - k);
+        // With split s, the longer list's commands [s, s + extra) are left without a partner.
+        const std::vector<PixelBox>& longer = nb > nn ? boxesBefore : boxesNow;
+        const size_t extra = std::max(nb, nn) - m;
+        std::vector<long long> longerArea(longer.size() + 1, 0);
+        for (size_t i = 0; i < longer.size(); ++i)
+            longerArea[i + 1] = longerArea[i] + longer[i].area() + 1;
+        auto cost = [&](size_t s) {
+            return fromStart[s] + fromEnd[m - s] + longerArea[s + extra] - longerArea[s];
+        };
+        for (size_t s = 0; s < m; ++s)
+            if (cost(s) < cost(split)) split = s;
     }
+    std::vector<PixelBox> damage;
+    auto add = [&damage](const PixelBox& box) {
+        if (!box.empty()) damage.push_back(box);
+    };
+    for (size_t k = 0; k < split; ++k)
+        if (fromStart[k + 1] != fromStart[k]) add(boxesBefore[k]), add(boxesNow[k]);
+    const size_t tail = m - split; // pairs aligned from the end
+    for (size_t k = 0; k < tail; ++k)
+        if (fromEnd[k + 1] != fromEnd[k]) add(boxesBefore[nb - 1 - k]), add(boxesNow[nn - 1 - k]);
+    // The longer list's commands between the two aligned parts have no partner.
+    for (size_t i = split; i < nb - tail; ++i)
+        add(boxesBefore[i]);
+    for (size_t i = split; i < nn - tail; ++i)
+        add(boxesNow[i]);
     return coalesced(damage, whole);
 }
 

@@ -1,5 +1,5 @@
-// A whole autoplayed game drawn every frame with the damage check on: every frame redrawn only
-// where it changed must be the whole redraw's, pixel for pixel.
+// A whole autoplayed game, and the idle main screen, drawn every frame with the damage check on:
+// every frame redrawn only where it changed must be the whole redraw's, pixel for pixel.
 #include "desktop/Harness.h"
 #include "engine/core/Director.h"
 #include "engine/platform/RunControl.h"
@@ -47,6 +47,29 @@ TEST(DamageCheck, AWholeGameRedrawnWhereItChangedIsTheWholeRedrawEveryFrame) {
     // Some frames of a game change nothing at all (a level waiting for the child's finger).
     EXPECT_GT(unchanged, 0);
     std::printf("[damage] %ld frames, %ld of them without a change\n", frames, unchanged);
+}
+
+// The main screen left alone: its snow born and melting shifts the sprites drawn after it in the
+// draw list, its title and buttons bob and wobble.
+TEST(DamageCheck, TheIdleMainScreenRedrawnWhereItChangedIsTheWholeRedrawEveryFrame) {
+#ifdef CK_DAMAGE_SANITIZED
+    GTEST_SKIP() << "too slow under the sanitizers";
+#endif
+    ck::GameHarness::Options options;
+    options.seed = 7;
+    options.draw = true;
+    options.startScene = "Main_Screen";
+    options.launch = {{"ad-config-url", kNoAdService}};
+    ck::GameHarness h(options);
+    ck::Compositor& compositor = ck::Director::instance().compositor();
+    compositor.setDamageCheck(true);
+    // Two rounds of the entrance and the title's bob and wobble.
+    const uint64_t drawnBefore = ck::Director::instance().drawnFrames();
+    while (!ck::quitRequested() && h.time() < 10)
+        h.step();
+    compositor.setDamageCheck(false);
+    EXPECT_GT(ck::Director::instance().drawnFrames() - drawnBefore, 500u) << "the snow falls";
+    EXPECT_EQ(compositor.damageCheckFailures(), 0u);
 }
 
 } // namespace

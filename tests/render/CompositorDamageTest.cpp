@@ -139,6 +139,55 @@ TEST(CompositorDamage, SmallMovesRedrawSmallBoxesEachOnItsOwn) {
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), fb.texture().pixels()));
 }
 
+// Whether any of `boxes` reaches into `box`.
+bool touches(const std::vector<PixelBox>& boxes, const PixelBox& box) {
+    for (const PixelBox& b : boxes)
+        if (!b.intersected(box).empty()) return true;
+    return false;
+}
+
+// Particles born or gone shift every command drawn after them: a still sprite there is not
+// redrawn for that.
+TEST(CompositorDamage, ParticlesBornOrGoneLeaveTheStillSpritesAfterThemAlone) {
+    const int w = 400, h = 300;
+    auto bg = test::patternTexture(w, h, 1);
+    auto flake = test::solidTexture(3, 3, {255, 255, 255, 200});
+    auto title = test::patternTexture(60, 40, 2);
+    const PixelBox titleBox{300, 200, 360, 240};
+    struct Case {
+        const char* what;
+        std::function<void(DrawList&)> change;
+    };
+    const Case cases[] = {
+        {"one born",
+         [&](DrawList& l) { l.insert(l.begin() + 3, command(flake, AT::translation(50, 9))); }},
+        {"one gone", [](DrawList& l) { l.erase(l.begin() + 2); }},
+        {"two born and the rest fall",
+         [&](DrawList& l) {
+             for (size_t i = 1; i < 5; ++i)
+                 l[i].transform = AT::translation(10 + 30 * double(i), 12);
+             l.insert(l.begin() + 1, 2, command(flake, AT::translation(200, 100)));
+         }},
+        {"all gone", [](DrawList& l) { l.erase(l.begin() + 1, l.begin() + 5); }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        DrawList frame = {command(bg, AT::identity())};
+        for (int i = 0; i < 4; ++i)
+            frame.push_back(command(flake, AT::translation(10 + 30 * i, 10)));
+        frame.push_back(command(title, AT::translation(titleBox.x0, titleBox.y0)));
+        Framebuffer fb(w, h);
+        Compositor c;
+        c.setDamageCheck(true);
+        c.drawFrame(frame, fb, kClear, 0);
+        k.change(frame);
+        std::vector<PixelBox> boxes = c.drawFrame(frame, fb, kClear, 0);
+        EXPECT_FALSE(boxes.empty());
+        EXPECT_FALSE(touches(boxes, titleBox));
+        EXPECT_EQ(c.damageCheckFailures(), 0u);
+    }
+}
+
 TEST(CompositorDamage, AnotherTargetOrOneChangedElsewhereIsDrawnWhole) {
     auto bg = test::patternTexture(kW, kH, 1);
     DrawList frame = {command(bg, AT::identity())};
