@@ -6,6 +6,7 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/RowSampler.h"
 #include "web/PageAdKit.h"
 #include "web/WebHost.h"
 #include "web/WebPage.h"
@@ -37,6 +38,8 @@ bool WebRunner::start(const Options& options) {
         return false;
     }
     m_bench = web::benchmarking();
+    // Which of the two programs runs (the page picks by the browser's SIMD).
+    logf(LogLevel::Info, kTag, "row sampler: %s", vectorSamplerName());
     BootConfig config = bootConfigFrom(options);
     if (m_checking) {
         config.headless = true;

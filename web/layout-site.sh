@@ -11,7 +11,7 @@ rm -rf "$tmp"
 mkdir -p "$tmp/assets" "$tmp/icons"
 cp "$src"/web/shell/index.html "$src"/web/shell/game.js "$src"/web/shell/style.css \
   "$src"/web/shell/turn-device.svg "$src"/web/shell/ads.js "$tmp"/
-cp "$build/cupcake-kitchen.js" "$build/cupcake-kitchen.wasm" "$tmp"/
+cp "$build"/cupcake-kitchen.{js,wasm} "$build"/cupcake-kitchen-simd.{js,wasm} "$tmp"/
 cp -R "$src"/assets/. "$tmp/assets/"
 for size in 48 64 128 256 512; do
   cp "$src/packaging/icons/cupcake-kitchen-$size.png" "$tmp/icons/"

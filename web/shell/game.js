@@ -25,11 +25,12 @@
   // --autoplay --seed 7 --trace /trace.jsonl. The trace and the screenshots go to files of the
   // program's own, which a test reads back (ckTrace, ckShots).
   const TRACE = "/trace.jsonl", SHOTS = "/shots";
+  // The page's own: no offline copy, measuring, the plain program even where SIMD runs.
+  const PAGE_OPTIONS = ["no-sw", "bench", "no-simd"];
   const args = [];
   const params = new URLSearchParams(location.search);
   for (const [key, value] of params) {
-    // The page's own: no offline copy, measuring.
-    if (!/^[a-z][a-z0-9-]*$/.test(key) || key === "no-sw" || key === "bench") continue;
+    if (!/^[a-z][a-z0-9-]*$/.test(key) || PAGE_OPTIONS.includes(key)) continue;
     if (key === "trace") { args.push("--trace", TRACE); continue; }
     if (key === "shots") { args.push("--shots-dir", SHOTS); continue; }
     args.push("--" + key);
@@ -212,10 +213,19 @@
     navigator.serviceWorker.register("sw.js").catch((e) =>
       console.warn("cupcake-kitchen: no offline copy (" + e + ")"));
 
+  // Two builds of one game: with WebAssembly's 128-bit SIMD where the browser has it (a tiny
+  // module using one SIMD instruction validates), else plain.
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
+                                     0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+  let hasSimd = false;
+  try { hasSimd = WebAssembly.validate(SIMD_PROBE); } catch (e) { /* plain */ }
+  const program = hasSimd && !params.has("no-simd") ? "cupcake-kitchen-simd" : "cupcake-kitchen";
+  window.ckProgram = program;
+
   const script = document.createElement("script");
-  script.src = "cupcake-kitchen.js";
+  script.src = program + ".js";
   script.onerror = () => {
-    console.error("cupcake-kitchen: cupcake-kitchen.js could not be loaded");
+    console.error("cupcake-kitchen: " + program + ".js could not be loaded");
     showProblem("Cupcake Kitchen could not be loaded. Check the connection and reload the page.");
   };
   document.body.appendChild(script);
