@@ -478,7 +478,10 @@ const tests = {
 
   // A missing picture on the server: one console line naming it, and the game plays on.
   async "a missing asset is one console line and the game goes on"(ctx) {
-    const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
+    // The assets come packed: the picture left out of the pack's index.
+    const list = JSON.parse(fs.readFileSync(path.join(SITE, "files.json"), "utf8"));
+    list.assets = list.assets.filter(([name]) => name !== "Cream_Bowl.png");
+    const broken = await serve(SITE, {"/files.json": Buffer.from(JSON.stringify(list))});
     try {
       const page = await newPage(ctx.browser);
       await page.goto(broken.url + "?autoplay&seed=7&no-sw");
