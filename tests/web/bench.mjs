@@ -62,14 +62,15 @@ async function wholeGame(label, viewport, options = "") {
   const page = await newPage(browser, viewport);
   await page.goto(server.url + "?autoplay&seed=7&bench&no-sw" + options);
   await waitFor(page, () => window.ckResult, 300000);
-  const [steps, presents] = await page.evaluate(() => Module.ckFrameTimes.slice(0, 2));
+  const [steps, presents, , slices] = await page.evaluate(() => Module.ckFrameTimes);
   const heap = await page.evaluate(() => Module.HEAPU8.length);
   const program = await page.evaluate(() => window.ckProgram);
   const over = steps.filter((t) => t > 16);
   console.log(`web frames, ${label}, ${program}: ${steps.length} steps, a step with its drawing p50 ` +
               `${ms(quantile(steps, 0.5))} p99 ${ms(quantile(steps, 0.99))} max ` +
               `${ms(Math.max(...steps))}, ${over.length} over 16 ms; showing a frame p99 ${ms(quantile(presents, 0.99))} ` +
-              `(goal p99 <= 8 ms); wasm heap at the end (its peak: it never shrinks) ` +
+              `(goal p99 <= 8 ms); ${slices.length} pictures decoded ahead in slices after a short ` +
+              `step, p50 ${ms(quantile(slices, 0.5))} max ${ms(Math.max(0, ...slices))}; wasm heap at the end (its peak: it never shrinks) ` +
               `${(heap / MB).toFixed(0)} MB (goal <= 128 MB)`);
   await page.close();
 }

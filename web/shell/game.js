@@ -98,7 +98,7 @@
     canvas,
     arguments: args,
     ckBench: params.has("bench"),
-    ckFrameTimes: [[], [], []],
+    ckFrameTimes: [[], [], [], []], // steps, presents, idle frames, preload slices
     print: (text) => { logLine(text); console.log(text); },
     printErr: (text) => { logLine(text); console.error(text); },
     locateFile: (path) => path,
