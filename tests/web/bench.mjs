@@ -86,7 +86,8 @@ await wholeGame("phone 844 x 390 at 3x", PHONE, "&no-simd");
   await page.evaluate(() => { Module.ckFrameTimes[2].length = 0; });
   await new Promise((r) => setTimeout(r, 3000));
   const idle = await page.evaluate(() => Module.ckFrameTimes[2]);
-  console.log(`web idle main screen: ${idle.length} frames in 3 s, p50 ${ms(quantile(idle, 0.5))} ` +
+  const program = await page.evaluate(() => window.ckProgram);
+  console.log(`web idle main screen, ${program}: ${idle.length} frames in 3 s, p50 ${ms(quantile(idle, 0.5))} ` +
               `p99 ${ms(quantile(idle, 0.99))} (goal <= 1 ms)`);
   await page.close();
 }
