@@ -27,9 +27,21 @@ target_link_libraries(ck_web_deps INTERFACE
 # fetch stands in for it (engine/net/FetchHttpClient.cpp).
 file(GLOB_RECURSE CK_WEB_ENGINE_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/engine/*.cpp)
 list(FILTER CK_WEB_ENGINE_SOURCES EXCLUDE REGEX "/engine/net/Curl[A-Za-z]*\\.cpp$")
+# The row sampler is built twice, plain and with WebAssembly's 128-bit SIMD (its SSE2 code, which
+# Emscripten compiles to it), each into its own program (WebProgram.cmake): the page loads the
+# SIMD one where the browser has SIMD. The rest of the engine is the same in both.
+set(CK_WEB_SAMPLER_SOURCES ${CMAKE_SOURCE_DIR}/engine/render/RowSampler.cpp)
+list(REMOVE_ITEM CK_WEB_ENGINE_SOURCES ${CK_WEB_SAMPLER_SOURCES})
 add_library(ck_web_engine STATIC ${CK_WEB_ENGINE_SOURCES})
 target_include_directories(ck_web_engine PUBLIC ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}/generated)
 target_link_libraries(ck_web_engine PUBLIC ck_web_deps)
+foreach(variant plain simd)
+  add_library(ck_web_sampler_${variant} OBJECT ${CK_WEB_SAMPLER_SOURCES})
+  target_include_directories(ck_web_sampler_${variant} PRIVATE ${CMAKE_SOURCE_DIR}
+    ${CMAKE_BINARY_DIR}/generated)
+  target_link_libraries(ck_web_sampler_${variant} PRIVATE ck_web_deps)
+endforeach()
+target_compile_options(ck_web_sampler_simd PRIVATE -msimd128 -msse2)
 # What the game's parts link, as on the desktop.
 add_library(ck_engine INTERFACE)
 target_link_libraries(ck_engine INTERFACE ck_web_engine)

@@ -14,25 +14,38 @@ set(CK_WEB_DESKTOP_SOURCES Boot DataFolderCheck DesktopHost DisplayLoss Headless
 list(TRANSFORM CK_WEB_DESKTOP_SOURCES PREPEND ${CMAKE_SOURCE_DIR}/desktop/)
 list(TRANSFORM CK_WEB_DESKTOP_SOURCES APPEND .cpp)
 file(GLOB CK_WEB_RUNNER_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/*.cpp)
-add_executable(cupcake-kitchen ${CK_WEB_DESKTOP_SOURCES} ${CK_WEB_RUNNER_SOURCES})
-target_link_libraries(cupcake-kitchen PRIVATE ck_game ck_autoplay)
+add_library(ck_web_program OBJECT ${CK_WEB_DESKTOP_SOURCES} ${CK_WEB_RUNNER_SOURCES})
+target_link_libraries(ck_web_program PRIVATE ck_game ck_autoplay)
 # The page puts the assets at /assets of the program's file system.
-target_compile_definitions(cupcake-kitchen PRIVATE CK_SOURCE_ASSETS_DIR="/assets"
+target_compile_definitions(ck_web_program PRIVATE CK_SOURCE_ASSETS_DIR="/assets"
   CK_VERSION="${PROJECT_VERSION}")
-target_link_options(cupcake-kitchen PRIVATE
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
-  -sDISABLE_EXCEPTION_CATCHING=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
-  -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,dynCall
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
-  "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_page.js"
-  -sINVOKE_RUN=1 -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1)
-set_property(TARGET cupcake-kitchen APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_page.js)
-set_target_properties(cupcake-kitchen PROPERTIES SUFFIX ".js"
-  RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+# Two programs of the same game: cupcake-kitchen-simd (the row sampler on WebAssembly's 128-bit
+# SIMD) for browsers that have it, cupcake-kitchen (plain C) for the rest; the page picks.
+set(CK_WEB_PROGRAMS)
+foreach(variant plain simd)
+  set(program cupcake-kitchen)
+  if(variant STREQUAL "simd")
+    set(program cupcake-kitchen-simd)
+  endif()
+  list(APPEND CK_WEB_PROGRAMS ${program})
+  add_executable(${program} $<TARGET_OBJECTS:ck_web_program>
+    $<TARGET_OBJECTS:ck_web_sampler_${variant}>)
+  target_link_libraries(${program} PRIVATE ck_game ck_autoplay)
+  target_link_options(${program} PRIVATE
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sTOTAL_STACK=1048576
+    -sDISABLE_EXCEPTION_CATCHING=0 -sFORCE_FILESYSTEM=1 -lidbfs.js
+    -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,dynCall
+    -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_page.js"
+    -sINVOKE_RUN=1 -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_page.js)
+  set_target_properties(${program} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+endforeach()
 
 # The folder a web server serves: build-web/site (web/layout-site.sh).
 add_custom_target(ck_web_site ALL
   COMMAND bash ${CMAKE_SOURCE_DIR}/web/layout-site.sh ${CMAKE_SOURCE_DIR} ${CMAKE_BINARY_DIR}
     ${CMAKE_BINARY_DIR}/site ${PROJECT_VERSION}
-  DEPENDS cupcake-kitchen
+  DEPENDS ${CK_WEB_PROGRAMS}
   COMMENT "Laying out the web folder")

@@ -6,6 +6,8 @@
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
 #include "engine/platform/SdlPlatform.h"
+#include "engine/render/RowSampler.h"
+#include "engine/render/TextureCache.h"
 #include "web/PageAdKit.h"
 #include "web/WebHost.h"
 #include "web/WebPage.h"
@@ -22,6 +24,8 @@ constexpr const char* kTag = "WEB";
 constexpr double kCheckingBudgetMs = 10;
 // A measured step longer than a frame at 60 a second is logged.
 constexpr double kLongStepMs = 16;
+// A frame that took longer than this leaves the next picture for a later one.
+constexpr double kPreloadAfterMs = 4;
 
 } // namespace
 
@@ -37,6 +41,8 @@ bool WebRunner::start(const Options& options) {
         return false;
     }
     m_bench = web::benchmarking();
+    // Which of the two programs runs (the page picks by the browser's SIMD).
+    logf(LogLevel::Info, kTag, "row sampler: %s", vectorSamplerName());
     BootConfig config = bootConfigFrom(options);
     if (m_checking) {
         config.headless = true;
@@ -77,7 +83,11 @@ void WebRunner::frame() {
         bool going = m_window.frame(nullptr, m_options.quitAfter, outcome);
         m_storage.afterFrame();
         if (m_bench) web::frameTime(2, emscripten_get_now() - begin);
-        if (!going) finish(outcome.exitCode);
+        if (!going) {
+            finish(outcome.exitCode);
+            return;
+        }
+        preloadInSpareTime(begin);
         return;
     }
     // Input belongs to the autoplayer: the page's events are read and dropped.
@@ -99,6 +109,8 @@ void WebRunner::frame() {
                      scene ? scene->getName().c_str() : "no scene", d.time());
             }
         }
+        // Each step stands for a frame of play, and gets its slice as one would.
+        preloadInSpareTime(stepBegin);
         if (status != ReplayDriver::Status::Running || quitRequested() ||
             (m_options.quitAfter && d.time() + 1e-9 >= *m_options.quitAfter)) {
             m_window.present();
@@ -109,6 +121,15 @@ void WebRunner::frame() {
     double presentBegin = emscripten_get_now();
     m_window.present();
     if (m_bench) web::frameTime(1, emscripten_get_now() - presentBegin);
+}
+
+// The pictures the desktop decodes ahead on threads: here one a frame, after the frame's own
+// work and only when that left most of the frame free, so a scene finds them decoded.
+void WebRunner::preloadInSpareTime(double frameBegin) {
+    if (emscripten_get_now() - frameBegin > kPreloadAfterMs) return;
+    double begin = emscripten_get_now();
+    if (TextureCache::instance().preloadOne() && m_bench)
+        web::frameTime(3, emscripten_get_now() - begin);
 }
 
 void WebRunner::setHidden(bool hidden) {

@@ -34,6 +34,7 @@ public:
     static constexpr const char* kShotsFolder = "/shots";
 
 private:
+    void preloadInSpareTime(double frameBegin);
     void finish(int exitCode);
 
     Options m_options;

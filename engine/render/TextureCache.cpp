@@ -139,8 +139,6 @@ void TextureCache::forget(const std::vector<std::string>& names) {
 
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
-    // No decoding threads: each picture is decoded when a scene first asks for it.
-    if constexpr (!kWorkerThreads) return;
     uint64_t generation = ++m_generation;
     auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
     for (const std::string& name : names) {
@@ -152,6 +150,11 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
         paths->emplace_back(std::move(path), keepable);
     }
     auto next = std::make_shared<std::atomic<size_t>>(0);
+    if constexpr (!kWorkerThreads) {
+        // No decoding threads: the caller decodes one at a time where it has time (preloadOne).
+        m_slices = {paths, next, generation};
+        return;
+    }
     unsigned spare = std::max(1u, std::thread::hardware_concurrency()) - 1;
     unsigned threads = std::clamp<unsigned>(spare, 1, kPreloadThreads);
     threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(paths->size(), 1)));
@@ -200,6 +203,25 @@ void TextureCache::stopPreload() {
 
 TextureCache::~TextureCache() {
     stopPreload();
+}
+
+bool TextureCache::preloadOne() {
+    auto& [paths, next, generation] = m_slices;
+    if (!paths || generation != m_generation) return false;
+    while (*next < paths->size()) {
+        const auto& [path, keepable] = (*paths)[(*next)++];
+        {
+            std::lock_guard lock(m_mutex);
+            if (m_textures.count(path)) continue;
+        }
+        auto texture = load(path, keepable, false);
+        std::lock_guard lock(m_mutex);
+        if (texture && m_textures.emplace(path, texture).second && !keepable)
+            m_unannounced.insert(path);
+        return true;
+    }
+    paths.reset();
+    return false;
 }
 
 size_t TextureCache::size() const {

@@ -64,6 +64,10 @@ public:
     /// The most preloading threads (fewer on a machine with fewer spare cores).
     static constexpr unsigned kPreloadThreads = 4;
 
+    /// Where there are no worker threads: decodes the next picture `preloadInBackground` named
+    /// on the calling thread; false when none is left. A frame calls it with time to spare.
+    bool preloadOne();
+
     /// Blocks until the background preload (if any) has finished.
     void waitForPreload();
     ~TextureCache();
@@ -91,6 +95,12 @@ private:
     std::unordered_set<std::string> m_forgotten;          // paths no preload decodes again
     mutable std::unordered_set<std::string> m_insideRoot; // paths whose links were followed, inside
     std::vector<std::thread> m_preloaders;
+    // What preloadOne works through: the paths, the next one, and their generation.
+    struct Slices {
+        std::shared_ptr<std::vector<std::pair<std::string, bool>>> paths;
+        std::shared_ptr<std::atomic<size_t>> next;
+        uint64_t generation = 0;
+    } m_slices;
     std::atomic<uint64_t> m_generation{0};
     std::string m_root;
     std::unordered_map<std::string, std::shared_ptr<Texture>> m_textures;

@@ -24,17 +24,19 @@ const median = (xs) => quantile(xs, 0.5);
 const ms = (x) => x.toFixed(2) + " ms";
 
 // Size: every file as served, and gzip -9 as a server would send it.
-let raw = 0, gz = 0, wasmGz = 0, wasmRaw = 0;
+let raw = 0, gz = 0;
+const programs = [];
 for (const f of files(SITE)) {
   const bytes = fs.readFileSync(f);
   const z = zlib.gzipSync(bytes, {level: 9}).length;
   raw += bytes.length;
   gz += z;
-  if (f.endsWith(".wasm")) { wasmRaw = bytes.length; wasmGz = z; }
+  if (f.endsWith(".wasm"))
+    programs.push(`${path.basename(f)} ${(bytes.length / MB).toFixed(2)} MB, gzip ${(z / MB).toFixed(2)} MB`);
 }
 console.log(`web size: folder ${(raw / MB).toFixed(2)} MB, gzip ${(gz / MB).toFixed(2)} MB ` +
-            `(goal <= 5 MB); .wasm ${(wasmRaw / MB).toFixed(2)} MB, gzip ${(wasmGz / MB).toFixed(2)} MB ` +
-            `(goal <= 1.5 MB)`);
+            `(goal <= 5 MB; both programs, a browser loads one); ${programs.sort().join("; ")} ` +
+            `(goal <= 1.5 MB each)`);
 
 const server = await serve(SITE);
 const browser = await launch();
@@ -56,21 +58,25 @@ for (const rate of [1, 4]) {
 }
 
 // Frames: a whole autoplayed game, every frame drawn at the window's size; and an idle screen.
-async function wholeGame(label, viewport) {
+async function wholeGame(label, viewport, options = "") {
   const page = await newPage(browser, viewport);
-  await page.goto(server.url + "?autoplay&seed=7&bench&no-sw");
+  await page.goto(server.url + "?autoplay&seed=7&bench&no-sw" + options);
   await waitFor(page, () => window.ckResult, 300000);
-  const [steps, presents] = await page.evaluate(() => Module.ckFrameTimes.slice(0, 2));
+  const [steps, presents, , slices] = await page.evaluate(() => Module.ckFrameTimes);
   const heap = await page.evaluate(() => Module.HEAPU8.length);
-  console.log(`web frames, ${label}: ${steps.length} steps, a step with its drawing p50 ` +
+  const program = await page.evaluate(() => window.ckProgram);
+  const over = steps.filter((t) => t > 16);
+  console.log(`web frames, ${label}, ${program}: ${steps.length} steps, a step with its drawing p50 ` +
               `${ms(quantile(steps, 0.5))} p99 ${ms(quantile(steps, 0.99))} max ` +
-              `${ms(Math.max(...steps))}; showing a frame p99 ${ms(quantile(presents, 0.99))} ` +
-              `(goal p99 <= 8 ms); wasm heap at the end (its peak: it never shrinks) ` +
+              `${ms(Math.max(...steps))}, ${over.length} over 16 ms; showing a frame p99 ${ms(quantile(presents, 0.99))} ` +
+              `(goal p99 <= 8 ms); ${slices.length} pictures decoded ahead in slices after a short ` +
+              `step, p50 ${ms(quantile(slices, 0.5))} max ${ms(Math.max(0, ...slices))}; wasm heap at the end (its peak: it never shrinks) ` +
               `${(heap / MB).toFixed(0)} MB (goal <= 128 MB)`);
   await page.close();
 }
 await wholeGame("1136 x 640", {width: 1136, height: 640});
 await wholeGame("phone 844 x 390 at 3x", PHONE);
+await wholeGame("phone 844 x 390 at 3x", PHONE, "&no-simd");
 
 {
   const page = await newPage(browser);
@@ -80,7 +86,8 @@ await wholeGame("phone 844 x 390 at 3x", PHONE);
   await page.evaluate(() => { Module.ckFrameTimes[2].length = 0; });
   await new Promise((r) => setTimeout(r, 3000));
   const idle = await page.evaluate(() => Module.ckFrameTimes[2]);
-  console.log(`web idle main screen: ${idle.length} frames in 3 s, p50 ${ms(quantile(idle, 0.5))} ` +
+  const program = await page.evaluate(() => window.ckProgram);
+  console.log(`web idle main screen, ${program}: ${idle.length} frames in 3 s, p50 ${ms(quantile(idle, 0.5))} ` +
               `p99 ${ms(quantile(idle, 0.99))} (goal <= 1 ms)`);
   await page.close();
 }

@@ -53,7 +53,8 @@ async function playedToTheEnd(page) {
 }
 
 /// One autoplayed game (or a few) natively and in the browser: the traces and screenshots.
-async function sameGame(ctx, {seed, games}) {
+/// `simd`: the program the page picks where the browser has SIMD, else the plain one (no-simd).
+async function sameGame(ctx, {seed, games, simd}) {
     const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ck-native-"));
     try {
       execFileSync(NATIVE, ["--headless", "--autoplay", "--seed", String(seed), "--games",
@@ -65,8 +66,13 @@ async function sameGame(ctx, {seed, games}) {
                                  .split("\n").filter((l) => l));
       const page = await newPage(ctx.browser);
       await page.goto(ctx.url + `?autoplay&seed=${seed}&games=${games}&trace&shots&no-sw` +
-                      "&data-dir=/run-data");
+                      "&data-dir=/run-data" + (simd ? "" : "&no-simd"));
       check(await playedToTheEnd(page) === 0, "the game in the browser did not end well");
+      const program = await page.evaluate(() => window.ckProgram);
+      const sampler = (await page.evaluate(() => window.ckLog)).find((l) => l.includes("row sampler:"));
+      check(program === (simd ? "cupcake-kitchen-simd" : "cupcake-kitchen") &&
+            sampler && sampler.includes(simd ? "SSE2" : "plain C"),
+            `not the ${simd ? "SIMD" : "plain"} program: ${program}, ${sampler}`);
       const web = gameTrace((await traceOf(page)).map((l) => l.split("/run-data").join("DATA")));
       // The cake photo, by its pixels (how hard it is compressed is a speed choice).
       const photo = await page.evaluate(() => window.ckReadFile("/run-data/Cake_Decoration_Photo.png"));
@@ -87,7 +93,7 @@ async function sameGame(ctx, {seed, games}) {
         const diff = maxChannelDifference(decodePng(a), decodePng(b));
         check(diff <= CHANNEL_TOLERANCE, `${name}: a channel differs by ${diff}`);
       }
-      ctx.note(`seed ${seed}, ${games} game(s): ${native.length} trace events identical; ` +
+      ctx.note(`${program}, seed ${seed}, ${games} game(s): ${native.length} trace events identical; ` +
                `${identical}/${names.length} screenshots byte for byte (the rest within ` +
                `${CHANNEL_TOLERANCE} a channel); the photo's pixels identical`);
       await page.close();
@@ -99,7 +105,9 @@ async function sameGame(ctx, {seed, games}) {
 const tests = {
   // Seeded games: the same trace as the native headless build, the same screenshots.
   async "seeded autoplay matches the native build"(ctx) {
-    for (const run of [{seed: 7, games: 1}, {seed: 3, games: 2}]) await sameGame(ctx, run);
+    for (const run of [{seed: 7, games: 1, simd: true}, {seed: 3, games: 2, simd: true},
+                       {seed: 7, games: 1, simd: false}])
+      await sameGame(ctx, run);
   },
 
 
@@ -470,7 +478,10 @@ const tests = {
 
   // A missing picture on the server: one console line naming it, and the game plays on.
   async "a missing asset is one console line and the game goes on"(ctx) {
-    const broken = await serve(SITE, {"/assets/Cream_Bowl.png": 404});
+    // The assets come packed: the picture left out of the pack's index.
+    const list = JSON.parse(fs.readFileSync(path.join(SITE, "files.json"), "utf8"));
+    list.assets = list.assets.filter(([name]) => name !== "Cream_Bowl.png");
+    const broken = await serve(SITE, {"/files.json": Buffer.from(JSON.stringify(list))});
     try {
       const page = await newPage(ctx.browser);
       await page.goto(broken.url + "?autoplay&seed=7&no-sw");
@@ -487,9 +498,11 @@ const tests = {
   // A damaged or missing program, or no WebAssembly: a calm message, never a blank page.
   async "a damaged program or no WebAssembly shows a message"(ctx) {
     const cases = [
-      {name: "damaged .wasm", overrides: {"/cupcake-kitchen.wasm": Buffer.from("not a program")}},
-      {name: "missing .wasm", overrides: {"/cupcake-kitchen.wasm": 404}},
-      {name: "missing script", overrides: {"/cupcake-kitchen.js": 404}},
+      // Both programs broken alike: the page loads the one for this browser.
+      {name: "damaged .wasm", overrides: {"/cupcake-kitchen.wasm": Buffer.from("not a program"),
+                                          "/cupcake-kitchen-simd.wasm": Buffer.from("not a program")}},
+      {name: "missing .wasm", overrides: {"/cupcake-kitchen.wasm": 404, "/cupcake-kitchen-simd.wasm": 404}},
+      {name: "missing script", overrides: {"/cupcake-kitchen.js": 404, "/cupcake-kitchen-simd.js": 404}},
       {name: "no WebAssembly", overrides: {}, before: () => { delete window.WebAssembly; }},
     ];
     const seen = [];

@@ -25,16 +25,40 @@
   // --autoplay --seed 7 --trace /trace.jsonl. The trace and the screenshots go to files of the
   // program's own, which a test reads back (ckTrace, ckShots).
   const TRACE = "/trace.jsonl", SHOTS = "/shots";
+  // The page's own: no offline copy, measuring, the plain program even where SIMD runs.
+  const PAGE_OPTIONS = ["no-sw", "bench", "no-simd"];
   const args = [];
   const params = new URLSearchParams(location.search);
   for (const [key, value] of params) {
-    // The page's own: no offline copy, measuring.
-    if (!/^[a-z][a-z0-9-]*$/.test(key) || key === "no-sw" || key === "bench") continue;
+    if (!/^[a-z][a-z0-9-]*$/.test(key) || PAGE_OPTIONS.includes(key)) continue;
     if (key === "trace") { args.push("--trace", TRACE); continue; }
     if (key === "shots") { args.push("--shots-dir", SHOTS); continue; }
     args.push("--" + key);
     if (value !== "") args.push(value);
   }
+
+  // Two builds of one game: with WebAssembly's 128-bit SIMD where the browser has it (a tiny
+  // module using one SIMD instruction validates), else plain.
+  const SIMD_PROBE = new Uint8Array([0, 97, 115, 109, 1, 0, 0, 0, 1, 5, 1, 96, 0, 1, 123, 3, 2, 1,
+                                     0, 10, 8, 1, 6, 0, 65, 0, 253, 15, 11]);
+  let hasSimd = false;
+  try { hasSimd = WebAssembly.validate(SIMD_PROBE); } catch (e) { /* plain */ }
+  const program = hasSimd && !params.has("no-simd") ? "cupcake-kitchen-simd" : "cupcake-kitchen";
+  window.ckProgram = program;
+
+  const programCompiled = (async () => {
+    const reply = await fetch(program + ".wasm", {credentials: "same-origin"});
+    if (!reply.ok) throw new Error("HTTP " + reply.status);
+    if (WebAssembly.compileStreaming) {
+      try {
+        return await WebAssembly.compileStreaming(reply.clone());
+      } catch (e) {
+        if (!(e instanceof TypeError)) throw e; // a server that does not say application/wasm
+      }
+    }
+    return WebAssembly.compile(await reply.arrayBuffer());
+  })();
+  programCompiled.catch(() => {}); // said when the script asks for it
 
   // One tab owns the data: the others play, keeping their changes in memory.
   let storageOwner = false;
@@ -74,10 +98,20 @@
     canvas,
     arguments: args,
     ckBench: params.has("bench"),
-    ckFrameTimes: [[], [], []],
+    ckFrameTimes: [[], [], [], []], // steps, presents, idle frames, preload slices
     print: (text) => { logLine(text); console.log(text); },
     printErr: (text) => { logLine(text); console.error(text); },
     locateFile: (path) => path,
+    // The program is fetched and compiled from the first moment (below), beside its script.
+    instantiateWasm: (imports, receive) => {
+      programCompiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((i) => receive(i, module)))
+        .catch((e) => {
+          console.error("cupcake-kitchen: " + program + ".wasm could not be started: " + e);
+          showProblem("Cupcake Kitchen could not start here. Reloading the page may help.");
+        });
+      return {};
+    },
     preRun: [() => {
       const FS = Module.FS;
       Module.addRunDependency("ck-files");
@@ -108,30 +142,35 @@
     ckSharePicture: (path, done) => sharePicture(path).finally(done),
   };
 
-  // Each asset is a file of its own, so a missing one is only that picture or sound missing:
-  // the game says so once on the console when it asks for it, and goes on.
-  async function loadAssets(FS) {
-    let list;
+  // The assets come as one file (assets.pack, its index in files.json), fetched at once, while
+  // the program loads and compiles, and written into the program's files before main. An asset
+  // missing from it is only that picture or sound missing: the game says so once on the
+  // console when it asks for it, and goes on.
+  const assetsFetched = (async () => {
     try {
-      list = await (await fetch("files.json")).json();
+      const list = await (await fetch("files.json")).json();
+      window.ckBuild = list.build;
+      const reply = await fetch(list.pack);
+      if (!reply.ok) throw new Error(list.pack + ": HTTP " + reply.status);
+      return {index: list.assets, bytes: new Uint8Array(await reply.arrayBuffer())};
     } catch (e) {
-      console.error("cupcake-kitchen: files.json could not be read: " + e);
-      return;
+      console.error("cupcake-kitchen: the assets could not be loaded: " + e);
+      return {index: [], bytes: new Uint8Array(0)};
     }
-    window.ckBuild = list.build;
-    await Promise.all(list.assets.map(async (name) => {
-      try {
-        const reply = await fetch("assets/" + name);
-        if (!reply.ok) return;
-        const bytes = new Uint8Array(await reply.arrayBuffer());
-        const dirs = name.split("/").slice(0, -1);
-        let dir = "/assets";
-        for (const d of dirs) { dir += "/" + d; try { FS.mkdir(dir); } catch (e) {} }
-        FS.writeFile("/assets/" + name, bytes);
-      } catch (e) {
-        // The game logs the missing file when it needs it.
+  })();
+
+  async function loadAssets(FS) {
+    const {index, bytes} = await assetsFetched;
+    const made = new Set();
+    for (const [name, offset, size] of index) {
+      if (offset + size > bytes.length) continue; // a cut-short pack: the game logs what it misses
+      let dir = "/assets";
+      for (const d of name.split("/").slice(0, -1)) {
+        dir += "/" + d;
+        if (!made.has(dir)) { made.add(dir); try { FS.mkdir(dir); } catch (e) {} }
       }
-    }));
+      FS.writeFile("/assets/" + name, bytes.subarray(offset, offset + size), {canOwn: true});
+    }
   }
 
   async function sharePicture(path) {
@@ -213,9 +252,9 @@
       console.warn("cupcake-kitchen: no offline copy (" + e + ")"));
 
   const script = document.createElement("script");
-  script.src = "cupcake-kitchen.js";
+  script.src = program + ".js";
   script.onerror = () => {
-    console.error("cupcake-kitchen: cupcake-kitchen.js could not be loaded");
+    console.error("cupcake-kitchen: " + program + ".js could not be loaded");
     showProblem("Cupcake Kitchen could not be loaded. Check the connection and reload the page.");
   };
   document.body.appendChild(script);
