@@ -102,6 +102,80 @@ async function sameGame(ctx, {seed, games, simd}) {
     }
 }
 
+async function tapAt(page, x, y) {
+  const p = designToPage(DESIGN, x, y);
+  await page.mouse.click(p.x, p.y);
+}
+
+// The gate's keypad: 1 to 5 and the erase key on the upper row, 6 to 9, 0 and the tick below.
+const GATE_TICK = [818, 165];
+function gateKeyAt(digit) {
+  const i = digit >= 1 && digit <= 5 ? digit - 1 : digit === 0 ? 10 : digit;
+  return [318 + 100 * (i % 6), i < 6 ? 270 : 165];
+}
+
+async function typeOnGate(page, answer) {
+  // Its keys take no touch in a question's first 0.4 s.
+  await new Promise((r) => setTimeout(r, 600));
+  for (const digit of String(answer)) await tapAt(page, ...gateKeyAt(Number(digit)));
+  await tapAt(page, ...GATE_TICK);
+}
+
+/// Taps `opener` (what asks for the gate), then answers the gate wrong and, once it asks again,
+/// right: `done()` (in the page: what left the game so far) must stay 0 until the right answer,
+/// then become 1. Returns the gate's opening event.
+async function gateHoldsBack(page, guards, opener, done) {
+  const count = () => page.evaluate(done);
+  let from = (await traceOf(page)).length;
+  await opener();
+  const openPattern = new RegExp(`"ev":"gate".*"guards":"${guards}".*"state":"open"`);
+  let open = JSON.parse(await waitForTrace(page, openPattern, 5000, from));
+  check(open.factors.length === 2, "the gate asked no multiplication: " + JSON.stringify(open));
+  await new Promise((r) => setTimeout(r, 300));
+  check((await count()) === 0, `${guards}: something left the game before the gate`);
+  from = (await traceOf(page)).length;
+  await typeOnGate(page, open.factors[0] * open.factors[1] + 1);
+  await waitForTrace(page, /"ev":"gate".*"result":"wrong"/, 5000, from);
+  await waitForTrace(page, /"ev":"gate".*"state":"rest"/, 5000, from);
+  check((await count()) === 0, `${guards}: a wrong answer let it through`);
+  // A wrong answer rests the gate for 10 s, then it asks again.
+  open = JSON.parse(await waitForTrace(page, openPattern, 20000, from));
+  check((await count()) === 0, `${guards}: the resting gate let it through`);
+  await typeOnGate(page, open.factors[0] * open.factors[1]);
+  await waitFor(page, `(${done})() === 1`, 10000);
+  return open;
+}
+
+/// Level 1 asks for an interstitial 0.7 s after it starts; the third slot past the 30 s
+/// interval is the review prompt's: the level entered three times, 31 s apart. Then three
+/// stars, which bring the contact button where the rate button would be.
+async function reachReviewPrompt(page) {
+  for (let round = 0;; ++round) {
+    check(round < 3, "the review prompt never came:\n" + (await traceOf(page)).filter((l) => /"ev":"(ad|scene)"|interstitial|review/i.test(l)).join("\n"));
+    const from = (await traceOf(page)).length;
+    try {
+      await waitForTrace(page, /"call":"review","ev":"ad"/, 32000, Math.max(0, from - 50));
+      break;
+    } catch (e) { /* not its turn yet: back to the main screen, and play again */ }
+    await page.keyboard.press("Escape");
+    await waitForTrace(page, /"ev":"scene","name":"Main_Screen"/, 10000, from);
+    // The play button, once the main screen has faded in and its title has come.
+    for (let tries = 0;; ++tries) {
+      check(tries < 5, "the play button never started Level 1");
+      await new Promise((r) => setTimeout(r, 1500));
+      const again = (await traceOf(page)).length;
+      await tapAt(page, 562, 107);
+      try {
+        await waitForTrace(page, /"ev":"scene","name":"level_1"/, 2000, again);
+        break;
+      } catch (e) { /* not ready yet */ }
+    }
+  }
+  await new Promise((r) => setTimeout(r, 1500));
+  await tapAt(page, 569, 341);
+  await new Promise((r) => setTimeout(r, 500));
+}
+
 const tests = {
   // Seeded games: the same trace as the native headless build, the same screenshots.
   async "seeded autoplay matches the native build"(ctx) {
@@ -286,46 +360,47 @@ const tests = {
     await page.close();
   },
 
-  // The parent's gate: no new tab before the right answer.
-  async "the parent's gate holds links back until the right answer"(ctx) {
-    const page = await newPage(ctx.browser);
-    await page.evaluateOnNewDocument(() => {
-      window.ckOpened = [];
-      window.open = (url) => { window.ckOpened.push(String(url)); return null; };
-    });
-    await page.goto(ctx.url + "?start-scene=Game_Over_Scean&trace&no-sw");
-    await waitForFirstFrame(page);
-    const tap = async (x, y) => {
-      const p = designToPage(DESIGN, x, y);
-      await page.mouse.click(p.x, p.y);
-    };
-    // The keypad: 1 to 5 and the erase key on the upper row, 6 to 9, 0 and the tick below.
-    const keyAt = (digit) => {
-      const i = digit >= 1 && digit <= 5 ? digit - 1 : digit === 0 ? 10 : digit;
-      return [318 + 100 * (i % 6), i < 6 ? 270 : 165];
-    };
-    const type = async (answer) => {
-      // Its keys take no touch in a question's first 0.4 s.
-      await new Promise((r) => setTimeout(r, 600));
-      for (const digit of String(answer)) await tap(...keyAt(Number(digit)));
-      await tap(818, 165);
-    };
-    let from = (await traceOf(page)).length;
-    await new Promise((r) => setTimeout(r, 1000));
-    await tap(1050, 588);
-    let open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 5000, from));
-    check((await page.evaluate(() => window.ckOpened.length)) === 0, "a tab opened before the gate");
-    from = (await traceOf(page)).length;
-    await type(open.factors[0] * open.factors[1] + 1);
-    await waitForTrace(page, /"ev":"gate".*"result":"wrong"/, 5000, from);
-    check((await page.evaluate(() => window.ckOpened.length)) === 0, "a wrong answer opened a tab");
-    // A wrong answer rests the gate for 10 s, then it asks again.
-    open = JSON.parse(await waitForTrace(page, /"ev":"gate","factors"/, 20000, from));
-    await type(open.factors[0] * open.factors[1]);
-    await waitFor(page, () => window.ckOpened.length === 1, 5000);
-    const opened = await page.evaluate(() => window.ckOpened[0]);
-    ctx.note("opened after the right answer only: " + opened);
-    await page.close();
+  // The parent's gate: no new tab, no mailto: and no share before the right answer.
+  async "the parent's gate holds links, mail and sharing back until the right answer"(ctx) {
+    const cases = [
+      // The end scene's bag: the maker's page in a new tab.
+      {guards: "moreApps", address: "?start-scene=Game_Over_Scean&trace&no-sw",
+       reach: () => new Promise((r) => setTimeout(r, 1000)), opener: [1050, 588],
+       done: () => window.ckOpened.length, expect: /^https:/},
+      // The review prompt's feedback mail: fewer than four stars bring the contact button.
+      {guards: "contact", address: "?start-scene=level_1&seed=22&trace&no-sw",
+       reach: reachReviewPrompt, opener: [568, 215],
+       done: () => window.ckOpened.length, expect: /^mailto:/},
+      // The settings fan's share button: the photo through the Web Share API.
+      {guards: "share", address: "?start-scene=level_1&seed=3&trace&no-sw",
+       reach: async (page) => {
+         await new Promise((r) => setTimeout(r, 3500));
+         await tapAt(page, 64, 592); // the gear opens the fan
+         await new Promise((r) => setTimeout(r, 700));
+       }, opener: [322, 592], done: () => window.ckShared.length, expect: /^share:.*\.png:\d+$/},
+    ];
+    for (const c of cases) {
+      const page = await newPage(ctx.browser);
+      await page.evaluateOnNewDocument(() => {
+        window.ckOpened = [];
+        window.open = (url) => { window.ckOpened.push(String(url)); return null; };
+        window.ckShared = [];
+        navigator.canShare = (data) => !!(data && data.files && data.files.length);
+        navigator.share = async (data) => {
+          window.ckShared.push("share:" + data.files[0].name + ":" + data.files[0].size);
+        };
+      });
+      await page.goto(ctx.url + c.address);
+      await waitForFirstFrame(page);
+      await c.reach(page);
+      const open = await gateHoldsBack(page, c.guards, () => tapAt(page, ...c.opener), c.done);
+      const left = await page.evaluate(() => [...window.ckOpened, ...window.ckShared]);
+      check(left.length === 1 && c.expect.test(left[0]),
+            `${c.guards}: not what should leave the game: ${JSON.stringify(left)}`);
+      ctx.note(`${c.guards}: nothing before the gate nor after a wrong answer; after ` +
+               `${open.factors.join(" x ")} answered: ${left[0]}`);
+      await page.close();
+    }
   },
 
   // Escape and the browser's back are the back key; leaving, a page cannot close itself, so
