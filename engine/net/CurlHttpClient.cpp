@@ -176,22 +176,8 @@ private:
 
     /// Posts the completion to the main thread, then ends the background job.
     static void deliver(std::unique_ptr<Transfer> t) {
-        HttpResponse response = std::move(t->response);
-        if (!response.succeeded) {
-            response.status = 0;
-            response.body.clear();
-        }
-        MainThreadQueue::instance().post([response = std::move(response),
-                                          completion = std::move(t->completion),
-                                          url = t->request.url, method = t->request.method]() {
-            if (!response.succeeded)
-                logf(LogLevel::Error, kTag, "[%s] %s failed: %s", url.c_str(), method.c_str(),
-                     response.error.c_str());
-            Trace::instance().event("http_done", {{"status", response.status},
-                                                  {"bytes", response.body.size()},
-                                                  {"ok", response.succeeded}});
-            if (completion) completion(response);
-        });
+        deliverOnMainThread(std::move(t->response), std::move(t->completion), t->request.url,
+                            t->request.method);
         MainThreadQueue::instance().endBackgroundJob();
     }
 

@@ -12,7 +12,6 @@
 namespace ck {
 namespace {
 
-constexpr const char* kTag = "HTTP";
 constexpr size_t kMaxResponseBytes = 1 << 20;
 
 struct Pending {
@@ -34,21 +33,7 @@ bool allowedUrl(const std::string& url) {
 }
 
 void deliver(const HttpRequest& request, HttpClient::Completion completion, HttpResponse response) {
-    if (!response.succeeded) {
-        response.status = 0;
-        response.body.clear();
-    }
-    MainThreadQueue::instance().post([response = std::move(response),
-                                      completion = std::move(completion), url = request.url,
-                                      method = request.method]() {
-        if (!response.succeeded)
-            logf(LogLevel::Error, kTag, "[%s] %s failed: %s", url.c_str(), method.c_str(),
-                 response.error.c_str());
-        Trace::instance().event("http_done", {{"status", response.status},
-                                              {"bytes", response.body.size()},
-                                              {"ok", response.succeeded}});
-        if (completion) completion(response);
-    });
+    deliverOnMainThread(std::move(response), std::move(completion), request.url, request.method);
 }
 
 // Starts one request; the page calls ck_fetch_done(id, ...) once with its end.

@@ -7,6 +7,8 @@
 #endif
 #include "engine/platform/AssetSource.h"
 #include "engine/platform/Log.h"
+#include "engine/platform/MainThreadQueue.h"
+#include "engine/platform/Trace.h"
 
 #include <mutex>
 #include <optional>
@@ -69,6 +71,25 @@ bool HttpClient::loadDefaultCaBundle(const std::string& assetPath) {
     }
     setDefaultCaBundle(std::move(*pem));
     return true;
+}
+
+void deliverOnMainThread(HttpResponse response, HttpClient::Completion completion, std::string url,
+                         std::string method) {
+    if (!response.succeeded) {
+        response.status = 0;
+        response.body.clear();
+    }
+    MainThreadQueue::instance().post([response = std::move(response),
+                                      completion = std::move(completion), url = std::move(url),
+                                      method = std::move(method)]() {
+        if (!response.succeeded)
+            logf(LogLevel::Error, kTag, "[%s] %s failed: %s", url.c_str(), method.c_str(),
+                 response.error.c_str());
+        Trace::instance().event("http_done", {{"status", response.status},
+                                              {"bytes", response.body.size()},
+                                              {"ok", response.succeeded}});
+        if (completion) completion(response);
+    });
 }
 
 } // namespace ck

@@ -55,4 +55,10 @@ public:
     static bool loadDefaultCaBundle(const std::string& assetPath);
 };
 
+/// Hands a finished request to the main thread: a failed one as status 0 with no body, logged
+/// with its URL and method, every one traced (`http_done`), then `completion`. Safe from any
+/// thread; each client ends its requests through it.
+void deliverOnMainThread(HttpResponse response, HttpClient::Completion completion, std::string url,
+                         std::string method);
+
 } // namespace ck
