@@ -2,6 +2,7 @@
 
 #include "engine/render/RowSamplerAvx2.h"
 #include "engine/render/UprightRowPlan.h"
+#include "engine/render/UprightRowsNeon.h"
 
 #include "engine/platform/Log.h"
 #include "engine/platform/LogText.h"
@@ -556,6 +557,12 @@ void sampleUprightRowsInto(const RowSpan& span, int32_t fyStep, int rows,
         g_unit.load(std::memory_order_relaxed) == VectorUnit::Sse2 && span.dy == 0 &&
         detail::uprightRowsFit(span))
         return sampleUprightRowsVector(span, fyStep, rows, sampling, blend, target, stride);
+#endif
+#if defined(CK_UPRIGHT_NEON)
+    if (!g_plainC.load(std::memory_order_relaxed) &&
+        g_unit.load(std::memory_order_relaxed) == VectorUnit::Neon &&
+        detail::sampleUprightRowsNeon(span, fyStep, rows, sampling, blend, target, stride))
+        return;
 #endif
     RowSpan row = span;
     for (int r = 0; r < rows; ++r) {

@@ -73,7 +73,8 @@ void sampleRowInto(const RowSpan& span, const RowSampling& sampling, RowBlend bl
 
 /// `rows` upright rows (`span.dy` 0) one below another: row r samples from
 /// (span.fx, span.fy + r fyStep) and is blended into `target + r stride`. The bytes of
-/// `sampleRowInto` on each row; AVX2 blends each texture row once for all the rows that read it.
+/// `sampleRowInto` on each row; the vector units blend each texture row once for all the rows
+/// that read it.
 void sampleUprightRowsInto(const RowSpan& span, int32_t fyStep, int rows,
                            const RowSampling& sampling, RowBlend blend, uint32_t* target,
                            ptrdiff_t stride);

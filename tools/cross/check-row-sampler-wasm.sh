@@ -31,7 +31,8 @@ build() { # name, extra flags...
   emcc -std=c++20 -O2 -Wall -Wextra -Werror "$@" -sENVIRONMENT=node -sWASM_ASYNC_COMPILATION=0 \
     -I"$ROOT" "$ROOT/tools/cross/row_sampler_check.cpp" "$ROOT/engine/render/RowSampler.cpp" \
     "$ROOT/engine/render/UprightRowPlan.cpp" "$ROOT/engine/render/RowSamplerAvx2.cpp" \
-    "$ROOT/engine/render/UprightRowsAvx2.cpp" -o "$out/$name.js"
+    "$ROOT/engine/render/UprightRowsAvx2.cpp" "$ROOT/engine/render/UprightRowsNeon.cpp" \
+    -o "$out/$name.js"
 }
 expect() { # what the check must print, command...
   local want=$1 line
