@@ -1,14 +1,50 @@
 // Keeps every file of one build of the game, so after one visit it starts and plays offline.
-// The cache is named after the build (version and a hash of all files): a new build fills a
-// new cache whole, is used only once complete, and then the old one is deleted, never a mix.
+// Each build has a cache of its own, named after it (version and a hash of all files, this
+// worker's text among them, so no two workers ever share a cache). A new build is kept only
+// when every one of its files arrived whole; then it takes over and the old cache is deleted.
+// A page asks for each file under its own build's name (?build=), so it gets only that build's
+// files: a page whose build has just been replaced is reloaded, never served a mix.
 const BUILD = "@BUILD@";
-const CACHE = "cupcake-kitchen-" + BUILD;
+const PREFIX = "cupcake-kitchen-";
+const CACHE = PREFIX + BUILD;
+const GONE = 410;
+
+function sha256Hex(bytes) {
+  return crypto.subtle.digest("SHA-256", bytes).then((digest) =>
+    Array.from(new Uint8Array(digest), (b) => b.toString(16).padStart(2, "0")).join(""));
+}
+
+// Every file from the server itself (past any HTTP cache), each checked against the list's
+// SHA-256, before the first is stored: a server still being copied to fails here.
+async function fetchBuild() {
+  const listReply = await fetch("files.json", {cache: "reload"});
+  if (!listReply.ok) throw new Error("files.json: HTTP " + listReply.status);
+  const list = await listReply.clone().json();
+  if (list.build !== BUILD) throw new Error("files.json is of build " + list.build);
+  const replies = await Promise.all(["./", ...list.files].map(async (name) => {
+    const reply = await fetch(name, {cache: "reload"});
+    if (!reply.ok) throw new Error(name + ": HTTP " + reply.status);
+    const expected = list.sha256[name === "./" ? "index.html" : name];
+    if ((await sha256Hex(await reply.clone().arrayBuffer())) !== expected)
+      throw new Error(name + " is not this build's");
+    return [name, reply];
+  }));
+  return [["files.json", listReply], ...replies];
+}
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
-    const list = await (await fetch("files.json", {cache: "no-store"})).json();
-    const cache = await caches.open(CACHE);
-    await cache.addAll(["./", "files.json", ...list.files]);
+    try {
+      const replies = await fetchBuild();
+      const cache = await caches.open(CACHE);
+      await Promise.all(replies.map(([name, reply]) => cache.put(name, reply)));
+    } catch (e) {
+      // Never half a build: what was stored goes, and the build before stays in use.
+      await caches.delete(CACHE);
+      console.error("cupcake-kitchen: build " + BUILD + " not kept offline, the one before " +
+                    "stays (" + e.message + ")");
+      throw e;
+    }
     await self.skipWaiting();
   })());
 });
@@ -16,20 +52,38 @@ self.addEventListener("install", (event) => {
 self.addEventListener("activate", (event) => {
   event.waitUntil((async () => {
     for (const name of await caches.keys())
-      if (name !== CACHE && name.startsWith("cupcake-kitchen-")) await caches.delete(name);
+      if (name !== CACHE && name.startsWith(PREFIX)) await caches.delete(name);
     await self.clients.claim();
   })());
 });
 
+// A page of a replaced build still loading: it starts again, now on this build. Pictures do
+// not ask for it: a page playing for days may fetch one again, and it plays on.
+async function reloadPage(clientId) {
+  const client = clientId && await self.clients.get(clientId);
+  if (client && client.navigate) await client.navigate(client.url).catch(() => {});
+}
+
+async function answer(event, url) {
+  const request = event.request;
+  // The page's own address with its options is the page, always of this build.
+  const page = request.mode === "navigate";
+  const build = page ? BUILD : url.searchParams.get("build") || BUILD;
+  const key = page || url.pathname.endsWith("/") || url.pathname.endsWith("/index.html")
+    ? new URL("./", self.location).href : request;
+  // Only looked up, never opened: opening would make an empty cache of a deleted build.
+  const kept = await caches.match(key, {cacheName: PREFIX + build, ignoreSearch: true});
+  if (kept) return kept;
+  if (build !== BUILD && await caches.has(CACHE)) {
+    if (request.destination !== "image") event.waitUntil(reloadPage(event.clientId));
+    return new Response(null, {status: GONE, statusText: "Replaced by a newer build"});
+  }
+  return fetch(request);
+}
+
 self.addEventListener("fetch", (event) => {
   const url = new URL(event.request.url);
   if (event.request.method !== "GET" || url.origin !== self.location.origin) return;
-  event.respondWith((async () => {
-    const cache = await caches.open(CACHE);
-    // The page's own address with its options is the page.
-    const key = url.pathname.endsWith("/") || url.pathname.endsWith("/index.html")
-      ? new URL("./", self.location).href : event.request;
-    const kept = await cache.match(key, {ignoreSearch: true});
-    return kept || fetch(event.request);
-  })());
+  if (event.request.cache === "no-store") return; // asked of the server itself
+  event.respondWith(answer(event, url));
 });

@@ -1,0 +1,19 @@
+import fs from "node:fs";
+import {serve, launch, newPage, waitFor, waitForFirstFrame} from "/work/wt-swcache/tests/web/lib.mjs";
+const SITE = process.env.S;
+const browser = await launch();
+const server = await serve(SITE);
+const page = await newPage(browser);
+await page.goto(server.url);
+await waitForFirstFrame(page);
+await waitFor(page, async () => (await caches.keys()).length === 1 && !!navigator.serviceWorker.controller, 20000);
+server.use(SITE, {"/sw.js": Buffer.from("//x\n" + fs.readFileSync(SITE + "/sw.js", "utf8"))});
+const t0 = Date.now();
+for (let i = 0; i < 3; ++i) {
+  const r = await page.evaluate(async () => {
+    const timeout = new Promise((r) => setTimeout(() => r("timeout"), 5000));
+    return Promise.race([navigator.serviceWorker.getRegistration().then((r) => r.update()).then(() => "updated", (e) => String(e)), timeout]);
+  });
+  console.log(r, Date.now() - t0, server.requests.slice(-3).join(" "));
+}
+await browser.close(); await server.close();

@@ -1,0 +1,13 @@
+import {serve, launch, newPage, waitFor, waitForFirstFrame} from "/work/wt-swcache/tests/web/lib.mjs";
+const browser = await launch();
+const server = await serve("/tmp/oldsite2");
+const page = await newPage(browser);
+await page.goto(server.url + "probe.html");
+await waitFor(page, async () => !!navigator.serviceWorker.controller && (await caches.keys()).length == 1, 20000);
+await page.goto(server.url + "?no-sw");
+await new Promise(r => setTimeout(r, 3000));
+const a = await page.evaluate(() => performance.getEntriesByType("resource").map(e => e.name.replace(/^.*\//, "") + "@" + Math.round(e.startTime)));
+await new Promise(r => setTimeout(r, 3000));
+const b = await page.evaluate(() => performance.getEntriesByType("resource").map(e => e.name.replace(/^.*\//, "") + "@" + Math.round(e.startTime)));
+console.log(a.length, b.length, await page.evaluate(() => document.readyState));
+await browser.close(); await server.close();
