@@ -113,7 +113,9 @@ export function keepWorkerLines(browser, lines) {
   browser.on("targetcreated", async (target) => {
     if (target.type() !== "service_worker") return;
     const worker = await target.worker().catch(() => null);
-    if (worker) worker.on("console", (m) => lines.push("worker: " + m.text()));
+    // The protocol's own event: puppeteer passes on no console lines of service workers.
+    if (worker) worker.client.on("Runtime.consoleAPICalled", (e) =>
+      lines.push("worker: " + e.args.map((a) => a.value ?? a.description ?? "").join(" ")));
   });
 }
 

@@ -498,25 +498,36 @@ const tests = {
       check((status === 410 || status === "reloaded at once") && again === buildB,
             `asked for the replaced build: ${status}, then build ${again}`);
 
-      // Build C on the server, one of its files missing: its worker fails to install, nothing
-      // of it is kept, and B stays whole and in charge.
-      step = "build C";
-      server.use(c, {"/turn-device.svg": 404});
-      const asked = server.requests.length;
-      await page.goto(server.url);
-      await waitForFirstFrame(page);
-      await new Promise((resolve, reject) => {
-        const began = Date.now();
-        const poll = setInterval(() => {
-          if (server.requests.slice(asked).includes("/turn-device.svg")) resolve(clearInterval(poll));
-          else if (Date.now() - began > 20000) reject(new Error("build C was never fetched"));
-        }, 50);
-      });
-      await waitFor(page, async () => {
-        const registration = await navigator.serviceWorker.getRegistration();
-        return !registration.installing && !registration.waiting;
-      }, 20000);
-      await checkOfflineCopyIs(page, b);
+      // Build C on the server, but not whole: a file missing, or one still B's (a copy to the
+      // server half done). Its worker fails to install, saying so once, nothing of C is kept,
+      // and B stays whole and in charge.
+      const brokenC = [
+        {what: "a file missing", file: "/turn-device.svg", reply: 404, says: /turn-device\.svg: HTTP 404/},
+        {what: "a file of B", file: "/assets.pack", reply: fs.readFileSync(path.join(b, "assets.pack")),
+         says: /assets\.pack is not this build's/},
+      ];
+      for (const broken of brokenC) {
+        step = "build C, " + broken.what;
+        server.use(c, {[broken.file]: broken.reply});
+        const asked = server.requests.length, said = workerLines.length;
+        await page.goto(server.url);
+        await waitForFirstFrame(page);
+        await new Promise((resolve, reject) => {
+          const began = Date.now();
+          const poll = setInterval(() => {
+            if (server.requests.slice(asked).includes(broken.file)) resolve(clearInterval(poll));
+            else if (Date.now() - began > 20000) reject(new Error("build C was never fetched"));
+          }, 50);
+        });
+        await waitFor(page, async () => {
+          const registration = await navigator.serviceWorker.getRegistration();
+          return !registration.installing && !registration.waiting;
+        }, 20000);
+        await checkOfflineCopyIs(page, b);
+        const lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
+        check(lines.length === 1 && broken.says.test(lines[0]),
+              "the worker did not say once why: " + lines.join(" / "));
+      }
       await playsOffline(page, server, buildB);
 
       // The worker answers without ever making a cache: its own deleted, it goes to the server
@@ -533,8 +544,8 @@ const tests = {
             "after its cache was deleted: " + JSON.stringify(left));
       ctx.note(`A ${buildA} kept, played offline; B ${buildB} took over ${swap} ms after the ` +
                `reload (${kept} files, byte for byte), played offline; A's files asked for: ` +
-               `${status}, reloaded into B; C ${buildC} with a file missing: not kept, B whole ` +
-               "and played offline; a deleted cache not made again");
+               `${status}, reloaded into B; C ${buildC} with a file missing or one of B's: not ` +
+               "kept, B whole and played offline; a deleted cache not made again");
       await page.close();
     } catch (e) {
       throw new Error(`${step}: ${e.message}\n  asked: ${server.requests.slice(-30).join(" ")}` +
