@@ -498,34 +498,38 @@ const tests = {
       check((status === 410 || status === "reloaded at once") && again === buildB,
             `asked for the replaced build: ${status}, then build ${again}`);
 
-      // Build C on the server, but not whole: a file missing, or one still B's (a copy to the
-      // server half done). Its worker fails to install, saying so once, nothing of C is kept,
-      // and B stays whole and in charge.
+      // Build C on the server, but not whole: a file missing, one still B's, or B's worker (a
+      // copy to the server half done). A worker of C fails to install, saying so once; B's
+      // worker again keeps B's cache as it is. Nothing of C is kept; B stays whole, in charge.
       const brokenC = [
-        {what: "a file missing", file: "/turn-device.svg", reply: 404, says: /turn-device\.svg: HTTP 404/},
-        {what: "a file of B", file: "/assets.pack", reply: fs.readFileSync(path.join(b, "assets.pack")),
-         says: /assets\.pack is not this build's/},
+        {what: "a file missing", overrides: {"/turn-device.svg": 404}, asked: "/turn-device.svg",
+         says: /turn-device\.svg: HTTP 404/},
+        {what: "a file of B", overrides: {"/assets.pack": fs.readFileSync(path.join(b, "assets.pack"))},
+         asked: "/assets.pack", says: /assets\.pack is not this build's/},
+        {what: "the worker of B", overrides: {"/sw.js": fs.readFileSync(path.join(b, "sw.js"))},
+         asked: "/sw.js", says: null},
       ];
       for (const broken of brokenC) {
         step = "build C, " + broken.what;
-        server.use(c, {[broken.file]: broken.reply});
+        server.use(c, broken.overrides);
         const asked = server.requests.length, said = workerLines.length;
         await page.goto(server.url);
         await waitForFirstFrame(page);
         await new Promise((resolve, reject) => {
           const began = Date.now();
           const poll = setInterval(() => {
-            if (server.requests.slice(asked).includes(broken.file)) resolve(clearInterval(poll));
+            if (server.requests.slice(asked).includes(broken.asked)) resolve(clearInterval(poll));
             else if (Date.now() - began > 20000) reject(new Error("build C was never fetched"));
           }, 50);
         });
         await waitFor(page, async () => {
           const registration = await navigator.serviceWorker.getRegistration();
-          return !registration.installing && !registration.waiting;
+          return !registration.installing && !registration.waiting &&
+            registration.active.state === "activated";
         }, 20000);
         await checkOfflineCopyIs(page, b);
         const lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
-        check(lines.length === 1 && broken.says.test(lines[0]),
+        check(broken.says ? lines.length === 1 && broken.says.test(lines[0]) : lines.length === 0,
               "the worker did not say once why: " + lines.join(" / "));
       }
       await playsOffline(page, server, buildB);
@@ -544,8 +548,8 @@ const tests = {
             "after its cache was deleted: " + JSON.stringify(left));
       ctx.note(`A ${buildA} kept, played offline; B ${buildB} took over ${swap} ms after the ` +
                `reload (${kept} files, byte for byte), played offline; A's files asked for: ` +
-               `${status}, reloaded into B; C ${buildC} with a file missing or one of B's: not ` +
-               "kept, B whole and played offline; a deleted cache not made again");
+               `${status}, reloaded into B; C ${buildC} with a file missing, one of B's or B's ` +
+               "worker: not kept, B whole and played offline; a deleted cache not made again");
       await page.close();
     } catch (e) {
       throw new Error(`${step}: ${e.message}\n  asked: ${server.requests.slice(-30).join(" ")}` +

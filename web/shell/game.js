@@ -267,9 +267,10 @@
   function checkForUpdate() {
     lastUpdateCheck = Date.now();
     fetch("files.json", {cache: "no-store"}) // past the offline copy, from the server
-      .then((reply) => reply.ok ? reply.json() : {build: BUILD})
+      .then((reply) => reply.ok ? reply.json() : {})
       .then((list) => navigator.serviceWorker.register(
-        "sw.js?build=" + encodeURIComponent(String(list.build)), {updateViaCache: "none"})
+        "sw.js?build=" + encodeURIComponent(typeof list.build === "string" ? list.build : BUILD),
+        {updateViaCache: "none"})
         .catch((e) => console.warn("cupcake-kitchen: no offline copy (" + e + ")")))
       .catch(() => {}); // offline, or the server is away: the copy kept stays in use
   }

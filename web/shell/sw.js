@@ -29,21 +29,29 @@ async function fetchBuild() {
       throw new Error(name + " is not this build's");
     return [name, reply];
   }));
-  return [["files.json", listReply], ...replies];
+  return {list: listReply, replies};
 }
+
+// The list goes in last: a cache holding it holds the whole build.
+const isWhole = () => caches.match("files.json", {cacheName: CACHE}).then((kept) => !!kept);
 
 self.addEventListener("install", (event) => {
   event.waitUntil((async () => {
-    try {
-      const replies = await fetchBuild();
-      const cache = await caches.open(CACHE);
-      await Promise.all(replies.map(([name, reply]) => cache.put(name, reply)));
-    } catch (e) {
-      // Never half a build: what was stored goes, and the build before stays in use.
-      await caches.delete(CACHE);
-      console.error("cupcake-kitchen: build " + BUILD + " not kept offline, the one before " +
-                    "stays (" + e.message + ")");
-      throw e;
+    // Kept already (this build's worker again under another name): in use, left as it is.
+    if (!(await isWhole())) {
+      await caches.delete(CACHE); // what an install cut short left
+      try {
+        const {list, replies} = await fetchBuild();
+        const cache = await caches.open(CACHE);
+        await Promise.all(replies.map(([name, reply]) => cache.put(name, reply)));
+        await cache.put("files.json", list);
+      } catch (e) {
+        // Never half a build: what was stored goes, and the build before stays in use.
+        await caches.delete(CACHE);
+        console.error("cupcake-kitchen: build " + BUILD + " not kept offline, the one before " +
+                      "stays (" + e.message + ")");
+        throw e;
+      }
     }
     await self.skipWaiting();
   })());
