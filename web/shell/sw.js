@@ -1,7 +1,8 @@
 // Keeps every file of one build of the game, so after one visit it starts and plays offline.
 // Each build has a cache of its own, named after it (version and a hash of all files, this
-// worker's text among them, so no two workers ever share a cache). A new build is kept only
-// when every one of its files arrived whole; then it takes over and the old cache is deleted.
+// worker's text among them, so a changed worker is always a new build). A new build is kept
+// only when every one of its files arrived whole; then it takes over and the old cache is
+// deleted.
 // A page asks for each file under its own build's name (?build=), so it gets only that build's
 // files: a page whose build has just been replaced is reloaded, never served a mix.
 const BUILD = "@BUILD@";
@@ -74,10 +75,10 @@ async function reloadPage(clientId) {
 
 async function answer(event, url) {
   const request = event.request;
-  // The page's own address with its options is the page, always of this build.
-  const page = request.mode === "navigate";
-  const build = page ? BUILD : url.searchParams.get("build") || BUILD;
-  const key = page || url.pathname.endsWith("/") || url.pathname.endsWith("/index.html")
+  // What the browser opens is of this build; the page's own address with its options is
+  // the page.
+  const build = request.mode === "navigate" ? BUILD : url.searchParams.get("build") || BUILD;
+  const key = url.pathname.endsWith("/") || url.pathname.endsWith("/index.html")
     ? new URL("./", self.location).href : request;
   // Only looked up, never opened: opening would make an empty cache of a deleted build.
   const kept = await caches.match(key, {cacheName: PREFIX + build, ignoreSearch: true});
