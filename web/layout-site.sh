@@ -34,11 +34,10 @@ with open(os.path.join(site, "assets.pack"), "wb") as pack:
 json.dump(index, open(os.path.join(site, ".pack-index"), "w"))
 PY
 
-# The build's name: the version and a hash of every file as laid out, the service worker's
-# own text among them (so a changed worker is always a new build with a cache of its own).
-# It is written into the page (each of its requests names it, so a page gets only its own
-# build's files), the worker and files.json, which also holds each file's SHA-256: the worker
-# keeps a new build only when every file it fetched is that build's.
+# The build's name: the version and a hash of every file as laid out (the service worker's
+# text among them). It is written into the page, whose every request names it, so a page gets
+# only its own build's files, and into files.json, which also holds each file's SHA-256: the
+# worker keeps a new build only when every file it fetched is that build's.
 cp "$src/web/shell/sw.js" "$tmp/sw.js"
 python3 - "$tmp" "$version" <<'PY'
 import hashlib, json, os, sys
@@ -50,12 +49,11 @@ names = sorted((os.path.relpath(os.path.join(d, f), site)
                key=lambda n: n.encode())
 whole = hashlib.sha256("".join(f"{sha256(n)}  {n}\n" for n in names).encode())
 build = f"{version}-{whole.hexdigest()[:16]}"
-for name in ("index.html", "sw.js"):
-    path = os.path.join(site, name)
-    text = open(path, encoding="utf-8").read()
-    if "@BUILD@" not in text:
-        sys.exit(f"layout-site: {name} does not name its build (@BUILD@)")
-    open(path, "w", encoding="utf-8").write(text.replace("@BUILD@", build))
+page = os.path.join(site, "index.html")
+text = open(page, encoding="utf-8").read()
+if "@BUILD@" not in text:
+    sys.exit("layout-site: index.html does not name its build (@BUILD@)")
+open(page, "w", encoding="utf-8").write(text.replace("@BUILD@", build))
 # The worker itself is not kept in its cache: the browser keeps it.
 files = [n for n in names if n != "sw.js"]
 assets = json.load(open(os.path.join(site, ".pack-index")))

@@ -244,7 +244,7 @@ async function checkOfflineCopyIs(page, site) {
 }
 
 /// With the network off and the server unreachable, a reload starts `build` and plays into
-/// Level 1, asking the server for nothing.
+/// Level 1, asking the server for none of its files.
 async function playsOffline(page, server, build) {
   const asked = server.requests.length;
   server.down = true;
@@ -254,8 +254,9 @@ async function playsOffline(page, server, build) {
     await waitForTrace(page, /"ev":"scene","name":"level_1"/, 30000);
     const started = await page.evaluate(() => window.ckBuild);
     check(started === build, `offline, build ${started} started, not ${build}`);
-    check(server.requests.length === asked, "offline, the page still asked the server for " +
-          server.requests.slice(asked).join(", "));
+    // Only the worker's look for a newer build may try the server.
+    const tried = server.requests.slice(asked).filter((p) => p !== "/files.json");
+    check(tried.length === 0, "offline, the page still asked the server for " + tried.join(", "));
     const missing = page.lines.filter((l) => /could not be loaded|cannot be read|no offline copy/.test(l));
     check(missing.length === 0, "offline, files were missing:\n" + missing.join("\n"));
   } finally {
@@ -472,9 +473,9 @@ const tests = {
       // the page plays on with A's files, and the next start is B's.
       step = "build B";
       server.use(b);
+      const swapStarted = Date.now();
       await page.goto(server.url + "?trace");
       await waitForFirstFrame(page);
-      const swapStarted = Date.now();
       await waitForOfflineCopy(page, buildB);
       const swap = Date.now() - swapStarted;
       const oldPage = await page.evaluate(() => ({build: window.ckBuild,
@@ -488,6 +489,14 @@ const tests = {
       step = "a page of the replaced build";
       await page.goto(server.url + "?trace");
       await waitForFirstFrame(page);
+      // A picture of it is only a missing picture: a page playing for days plays on.
+      const picture = await page.evaluate((old) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve("shown");
+        img.onerror = () => setTimeout(() => resolve(window.ckBuild), 1000);
+        img.src = "turn-device.svg?build=" + encodeURIComponent(old);
+      }), buildA);
+      check(picture === buildB, "a picture of the replaced build: " + picture);
       const reloaded = page.waitForNavigation({timeout: 10000});
       const status = await page.evaluate((old) =>
         fetch("files.json?build=" + encodeURIComponent(old)).then((r) => r.status), buildA)
@@ -498,39 +507,34 @@ const tests = {
       check((status === 410 || status === "reloaded at once") && again === buildB,
             `asked for the replaced build: ${status}, then build ${again}`);
 
-      // Build C on the server, but not whole: a file missing, one still B's, or B's worker (a
-      // copy to the server half done). A worker of C fails to install, saying so once; B's
-      // worker again keeps B's cache as it is. Nothing of C is kept; B stays whole, in charge.
+      // Build C on the server, but not whole: a file missing, one still B's (a copy to the
+      // server half done), or its list unreadable. The worker says so once, keeps nothing of C,
+      // and B stays whole and in use.
       const brokenC = [
-        {what: "a file missing", overrides: {"/turn-device.svg": 404}, asked: "/turn-device.svg",
-         says: /turn-device\.svg: HTTP 404/},
+        {what: "a file missing", overrides: {"/turn-device.svg": 404}, says: /turn-device\.svg: HTTP 404/},
         {what: "a file of B", overrides: {"/assets.pack": fs.readFileSync(path.join(b, "assets.pack"))},
-         asked: "/assets.pack", says: /assets\.pack is not this build's/},
-        {what: "the worker of B", overrides: {"/sw.js": fs.readFileSync(path.join(b, "sw.js"))},
-         asked: "/sw.js", says: null},
+         says: /assets\.pack is not this build's/},
+        {what: "its list cut short", overrides: {"/files.json": Buffer.from('{"build": "9.0')},
+         says: /JSON/},
       ];
       for (const broken of brokenC) {
         step = "build C, " + broken.what;
         server.use(c, broken.overrides);
-        const asked = server.requests.length, said = workerLines.length;
+        const said = workerLines.length;
         await page.goto(server.url);
         await waitForFirstFrame(page);
-        await new Promise((resolve, reject) => {
-          const began = Date.now();
-          const poll = setInterval(() => {
-            if (server.requests.slice(asked).includes(broken.asked)) resolve(clearInterval(poll));
-            else if (Date.now() - began > 20000) reject(new Error("build C was never fetched"));
-          }, 50);
-        });
-        await waitFor(page, async () => {
-          const registration = await navigator.serviceWorker.getRegistration();
-          return !registration.installing && !registration.waiting &&
-            registration.active.state === "activated";
-        }, 20000);
-        await checkOfflineCopyIs(page, b);
-        const lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
-        check(broken.says ? lines.length === 1 && broken.says.test(lines[0]) : lines.length === 0,
+        const began = Date.now();
+        let lines = [];
+        while (lines.length === 0) {
+          check(Date.now() - began < 20000, "the worker never said why");
+          await new Promise((r) => setTimeout(r, 50));
+          lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
+        }
+        await new Promise((r) => setTimeout(r, 300)); // a second line would come now
+        lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
+        check(lines.length === 1 && broken.says.test(lines[0]),
               "the worker did not say once why: " + lines.join(" / "));
+        await checkOfflineCopyIs(page, b);
       }
       await playsOffline(page, server, buildB);
 
@@ -546,10 +550,11 @@ const tests = {
       }, "cupcake-kitchen-" + buildB);
       check(left.names.length === 0 && left.replies.every((s) => s === 200),
             "after its cache was deleted: " + JSON.stringify(left));
-      ctx.note(`A ${buildA} kept, played offline; B ${buildB} took over ${swap} ms after the ` +
-               `reload (${kept} files, byte for byte), played offline; A's files asked for: ` +
-               `${status}, reloaded into B; C ${buildC} with a file missing, one of B's or B's ` +
-               "worker: not kept, B whole and played offline; a deleted cache not made again");
+      ctx.note(`A ${buildA} kept, played offline; B ${buildB} was in use ${swap} ms after ` +
+               `the reload began (${kept} files, byte for byte), played offline; A's files asked for: ` +
+               `${status}, reloaded into B (a picture: missing, no reload); C ${buildC} with a file ` +
+               "missing, one of B's or its list cut short: not kept, B whole and played offline; " +
+               "a deleted cache not made again");
       await page.close();
     } catch (e) {
       throw new Error(`${step}: ${e.message}\n  asked: ${server.requests.slice(-30).join(" ")}` +

@@ -258,25 +258,20 @@
 
   // The offline copy: once the page has all its own files (so the two do not share the
   // connection), and again when the page is shown after an hour or more, since a tablet may
-  // keep the game open for days, the page asks the server which build it has now and registers
-  // that build's worker under a name of its own. (The browser's own update check can wait a
-  // minute behind a running game; a new name is fetched at once.) A newer build takes over for
-  // the next start; this page plays on with what it loaded.
+  // keep the game open for days, the worker is asked to fetch the server's build if it is a
+  // new one. It takes over for the next start; this page plays on with what it loaded.
   const UPDATE_CHECK_SPACING_MS = 3600 * 1000;
   let lastUpdateCheck = 0;
   function checkForUpdate() {
     lastUpdateCheck = Date.now();
-    fetch("files.json", {cache: "no-store"}) // past the offline copy, from the server
-      .then((reply) => reply.ok ? reply.json() : {})
-      .then((list) => navigator.serviceWorker.register(
-        "sw.js?build=" + encodeURIComponent(typeof list.build === "string" ? list.build : BUILD),
-        {updateViaCache: "none"})
-        .catch((e) => console.warn("cupcake-kitchen: no offline copy (" + e + ")")))
-      .catch(() => {}); // offline, or the server is away: the copy kept stays in use
+    const worker = navigator.serviceWorker.controller;
+    if (worker) worker.postMessage("check"); // a first visit's worker fetches it as it installs
   }
   function keepOffline() {
     if (!("serviceWorker" in navigator) || params.has("no-sw") || location.protocol === "file:")
       return;
+    navigator.serviceWorker.register("sw.js", {updateViaCache: "none"}).catch((e) =>
+      console.warn("cupcake-kitchen: no offline copy (" + e + ")"));
     checkForUpdate();
     document.addEventListener("visibilitychange", () => {
       if (!document.hidden && Date.now() - lastUpdateCheck >= UPDATE_CHECK_SPACING_MS)
