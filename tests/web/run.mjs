@@ -179,7 +179,7 @@ async function reachReviewPrompt(page) {
 
 
 /// Another build of the site, laid out again from this tree with the programs of SITE: its own
-/// version, and one asset more, so its pack differs as well as its page, list and worker.
+/// version, and one asset more, so its pack differs as well as its page and list.
 function layOutBuild(version, dir) {
   const src = path.join(dir, "src"), site = path.join(dir, "site");
   fs.mkdirSync(src, {recursive: true});
