@@ -3,8 +3,7 @@
 # icons, the manifest and the service worker, and files.json, the list of files the service
 # worker keeps. The assets are one file, assets.pack (every asset's bytes one after another;
 # files.json says where each lies), so the page fetches them in one request while the program
-# compiles, not one request each. The cache's name carries the version and a hash of
-# every file, so a new build replaces the old cache whole.
+# compiles, not one request each.
 # usage: web/layout-site.sh SOURCE_DIR BUILD_DIR SITE_DIR VERSION
 set -euo pipefail
 src="$1" build="$2" site="$3" version="$4"
@@ -35,19 +34,33 @@ with open(os.path.join(site, "assets.pack"), "wb") as pack:
 json.dump(index, open(os.path.join(site, ".pack-index"), "w"))
 PY
 
-# Every file but the service worker and the list itself, relative to the folder.
-(cd "$tmp" && find . -type f ! -name files.json ! -name '.*' | sed 's#^\./##' | LC_ALL=C sort) >"$tmp/.files"
-hash="$(cd "$tmp" && xargs -d '\n' sha256sum <.files | sha256sum | cut -c1-16)"
-python3 - "$tmp" "$version-$hash" <<'PY'
-import json, os, sys
-site, build = sys.argv[1], sys.argv[2]
-files = [f for f in open(os.path.join(site, ".files")).read().split("\n") if f]
+# The build's name: the version and a hash of every file as laid out (the service worker's
+# text among them). It is written into the page, whose every request names it, so a page gets
+# only its own build's files, and into files.json, which also holds each file's SHA-256: the
+# worker keeps a new build only when every file it fetched is that build's.
+cp "$src/web/shell/sw.js" "$tmp/sw.js"
+python3 - "$tmp" "$version" <<'PY'
+import hashlib, json, os, sys
+site, version = sys.argv[1], sys.argv[2]
+def sha256(name):
+    return hashlib.sha256(open(os.path.join(site, name), "rb").read()).hexdigest()
+names = sorted((os.path.relpath(os.path.join(d, f), site)
+                for d, _, fs in os.walk(site) for f in fs if not f.startswith(".")),
+               key=lambda n: n.encode())
+whole = hashlib.sha256("".join(f"{sha256(n)}  {n}\n" for n in names).encode())
+build = f"{version}-{whole.hexdigest()[:16]}"
+page = os.path.join(site, "index.html")
+text = open(page, encoding="utf-8").read()
+if "@BUILD@" not in text:
+    sys.exit("layout-site: index.html does not name its build (@BUILD@)")
+open(page, "w", encoding="utf-8").write(text.replace("@BUILD@", build))
+# The worker itself is not kept in its cache: the browser keeps it.
+files = [n for n in names if n != "sw.js"]
 assets = json.load(open(os.path.join(site, ".pack-index")))
-json.dump({"build": build, "files": files, "pack": "assets.pack", "assets": assets},
+json.dump({"build": build, "files": files, "sha256": {n: sha256(n) for n in files},
+           "pack": "assets.pack", "assets": assets},
           open(os.path.join(site, "files.json"), "w"), indent=0)
 PY
 rm "$tmp/.pack-index"
-rm "$tmp/.files"
-sed "s/@BUILD@/$version-$hash/g" "$src/web/shell/sw.js" >"$tmp/sw.js"
 rm -rf "$site"
 mv "$tmp" "$site"

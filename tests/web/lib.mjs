@@ -15,10 +15,23 @@ const TYPES = {
 };
 
 /// Serves `root` on 127.0.0.1 (a free port). `overrides` maps a path ("/x.wasm") to a status
-/// (404) or to bytes to send instead of the file, so a test can break one file.
+/// (404) or to bytes to send instead of the file, so a test can break one file. `use(root,
+/// overrides)` serves another folder at the same address (a new build of the site); `down`
+/// set, every connection is cut (no network); `requests` lists the paths asked for.
 export async function serve(root, overrides = {}) {
+  const site = {down: false, requests: []};
+  site.use = (newRoot, newOverrides = {}) => {
+    root = path.resolve(newRoot);
+    overrides = newOverrides;
+  };
+  site.use(root, overrides);
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://127.0.0.1");
+    site.requests.push(url.pathname);
+    if (site.down) {
+      req.socket.destroy();
+      return;
+    }
     let file = decodeURIComponent(url.pathname);
     if (file.endsWith("/")) file += "index.html";
     const override = overrides[file];
@@ -46,7 +59,7 @@ export async function serve(root, overrides = {}) {
   const {port} = server.address();
   // A browser keeps its connections open: they end with the server.
   const close = () => new Promise((r) => { server.close(r); server.closeAllConnections(); });
-  return {server, url: `http://127.0.0.1:${port}/`, close};
+  return Object.assign(site, {server, url: `http://127.0.0.1:${port}/`, close});
 }
 
 /// chromium: CK_CHROMIUM, else the first of chromium / chromium-browser on the PATH.
@@ -93,6 +106,17 @@ export async function newPage(browser, viewport = {width: 1136, height: 640}) {
   page.on("console", (m) => page.lines.push(m.text()));
   page.on("pageerror", (e) => page.lines.push("pageerror: " + e.message));
   return page;
+}
+
+/// The service workers' console lines, into `lines` (a worker has no page to keep them).
+export function keepWorkerLines(browser, lines) {
+  browser.on("targetcreated", async (target) => {
+    if (target.type() !== "service_worker") return;
+    const worker = await target.worker().catch(() => null);
+    // The protocol's own event: puppeteer passes on no console lines of service workers.
+    if (worker) worker.client.on("Runtime.consoleAPICalled", (e) =>
+      lines.push("worker: " + e.args.map((a) => a.value ?? a.description ?? "").join(" ")));
+  });
 }
 
 export async function waitFor(page, fn, timeout = 60000, ...args) {

@@ -4,8 +4,9 @@
 import fs from "node:fs";
 import os from "node:os";
 import path from "node:path";
+import crypto from "node:crypto";
 import {execFileSync} from "node:child_process";
-import {serve, launch, newPage, waitFor, waitForFirstFrame, repoRoot} from "./lib.mjs";
+import {serve, launch, newPage, waitFor, waitForFirstFrame, keepWorkerLines, repoRoot} from "./lib.mjs";
 import {normalise, firstDifference, decodePng, maxChannelDifference} from "./trace.mjs";
 
 const root = repoRoot();
@@ -174,6 +175,94 @@ async function reachReviewPrompt(page) {
   await new Promise((r) => setTimeout(r, 1500));
   await tapAt(page, 569, 341);
   await new Promise((r) => setTimeout(r, 500));
+}
+
+
+/// Another build of the site, laid out again from this tree with the programs of SITE: its own
+/// version, and one asset more, so its pack differs as well as its page and list.
+function layOutBuild(version, dir) {
+  const src = path.join(dir, "src"), site = path.join(dir, "site");
+  fs.mkdirSync(src, {recursive: true});
+  for (const part of ["web", "packaging"]) fs.symlinkSync(path.join(root, part), path.join(src, part));
+  execFileSync("cp", ["-rs", path.join(root, "assets"), path.join(src, "assets")]);
+  fs.writeFileSync(path.join(src, "assets", "zz-build.txt"), version + "\n");
+  execFileSync("bash", [path.join(root, "web", "layout-site.sh"), src, SITE, site, version]);
+  return site;
+}
+
+function buildOf(site) {
+  return JSON.parse(fs.readFileSync(path.join(site, "files.json"), "utf8")).build;
+}
+
+/// What the offline copy of `site` must hold: each file's SHA-256, by the path it is kept under.
+function digestsOf(site) {
+  const sha = (name) => crypto.createHash("sha256").update(fs.readFileSync(path.join(site, name)))
+    .digest("hex");
+  const list = JSON.parse(fs.readFileSync(path.join(site, "files.json"), "utf8"));
+  const out = {"": sha("index.html"), "files.json": sha("files.json")};
+  for (const name of list.files) out[name] = sha(name);
+  return out;
+}
+
+/// The browser's caches of the origin: their names, and each file's SHA-256 in the first.
+async function cachedDigests(page) {
+  return page.evaluate(async () => {
+    const names = await caches.keys();
+    const files = {};
+    if (names.length === 0) return {names, files};
+    const hex = (b) => Array.from(new Uint8Array(b), (x) => x.toString(16).padStart(2, "0")).join("");
+    const cache = await caches.open(names[0]);
+    for (const request of await cache.keys()) {
+      const bytes = await (await cache.match(request)).arrayBuffer();
+      files[new URL(request.url).pathname.slice(1)] = hex(await crypto.subtle.digest("SHA-256", bytes));
+    }
+    return {names, files};
+  });
+}
+
+/// Waits until the only cache is `build`'s and its worker is in charge with none other coming.
+async function waitForOfflineCopy(page, build, timeout = 20000) {
+  await waitFor(page, async (name) => {
+    const names = await caches.keys();
+    const registration = await navigator.serviceWorker.getRegistration();
+    return names.length === 1 && names[0] === name && registration && registration.active &&
+      registration.active.state === "activated" && !registration.installing &&
+      !registration.waiting && navigator.serviceWorker.controller !== null;
+  }, timeout, "cupcake-kitchen-" + build);
+}
+
+/// The whole offline copy, byte for byte, is `site`'s and nothing else.
+async function checkOfflineCopyIs(page, site) {
+  const {names, files} = await cachedDigests(page);
+  const expected = digestsOf(site);
+  check(names.length === 1 && names[0] === "cupcake-kitchen-" + buildOf(site),
+        "not the one cache of " + buildOf(site) + ": " + names.join(", "));
+  const wrong = [...new Set([...Object.keys(files), ...Object.keys(expected)])]
+    .filter((name) => files[name] !== expected[name]);
+  check(wrong.length === 0, "the offline copy differs from its build in: " + wrong.join(", "));
+  return Object.keys(files).length;
+}
+
+/// With the network off and the server unreachable, a reload starts `build` and plays into
+/// Level 1, asking the server for none of its files.
+async function playsOffline(page, server, build) {
+  const asked = server.requests.length;
+  server.down = true;
+  await page.setOfflineMode(true);
+  try {
+    await page.goto(server.url + "?autoplay&seed=7&trace");
+    await waitForTrace(page, /"ev":"scene","name":"level_1"/, 30000);
+    const started = await page.evaluate(() => window.ckBuild);
+    check(started === build, `offline, build ${started} started, not ${build}`);
+    // Only the worker's look for a newer build may try the server.
+    const tried = server.requests.slice(asked).filter((p) => p !== "/files.json");
+    check(tried.length === 0, "offline, the page still asked the server for " + tried.join(", "));
+    const missing = page.lines.filter((l) => /could not be loaded|cannot be read|no offline copy/.test(l));
+    check(missing.length === 0, "offline, files were missing:\n" + missing.join("\n"));
+  } finally {
+    await page.setOfflineMode(false);
+    server.down = false;
+  }
 }
 
 const tests = {
@@ -358,6 +447,122 @@ const tests = {
     await page.setOfflineMode(false);
     ctx.note("a whole autoplayed game with the network off");
     await page.close();
+  },
+
+  // A new build replaces the offline copy whole, a page gets only its own build's files, and
+  // a build that cannot be fetched whole leaves the one before whole and in use.
+  async "a new build replaces the offline copy whole"(ctx) {
+    const tmp = fs.mkdtempSync(path.join(os.tmpdir(), "ck-builds-"));
+    const server = await serve(SITE);
+    const workerLines = [];
+    keepWorkerLines(ctx.browser, workerLines);
+    let step = "build A", page = null;
+    try {
+      const a = SITE, b = layOutBuild("9.0.0-b", path.join(tmp, "b"));
+      const c = layOutBuild("9.0.0-c", path.join(tmp, "c"));
+      const [buildA, buildB, buildC] = [a, b, c].map(buildOf);
+      check(new Set([buildA, buildB, buildC]).size === 3, "the builds share a name");
+      page = await newPage(ctx.browser);
+      await page.goto(server.url);
+      await waitForFirstFrame(page);
+      await waitForOfflineCopy(page, buildA);
+      await checkOfflineCopyIs(page, a);
+      await playsOffline(page, server, buildA);
+
+      // Build B on the server: the page of A (from its copy) finds it, B takes over while
+      // the page plays on with A's files, and the next start is B's.
+      step = "build B";
+      server.use(b);
+      const swapStarted = Date.now();
+      await page.goto(server.url + "?trace");
+      await waitForFirstFrame(page);
+      await waitForOfflineCopy(page, buildB);
+      const swap = Date.now() - swapStarted;
+      const oldPage = await page.evaluate(() => ({build: window.ckBuild,
+        problem: !document.getElementById("problem").hidden}));
+      check(oldPage.build === buildA && !oldPage.problem,
+            "the open page did not play on with its own build: " + JSON.stringify(oldPage));
+      const kept = await checkOfflineCopyIs(page, b);
+      await playsOffline(page, server, buildB);
+
+      // A page still asking for A's files once B has taken over: no file, and a new start.
+      step = "a page of the replaced build";
+      await page.goto(server.url + "?trace");
+      await waitForFirstFrame(page);
+      // A picture of it is only a missing picture: a page playing for days plays on.
+      const picture = await page.evaluate((old) => new Promise((resolve) => {
+        const img = new Image();
+        img.onload = () => resolve("shown");
+        img.onerror = () => setTimeout(() => resolve(window.ckBuild), 1000);
+        img.src = "turn-device.svg?build=" + encodeURIComponent(old);
+      }), buildA);
+      check(picture === buildB, "a picture of the replaced build: " + picture);
+      const reloaded = page.waitForNavigation({timeout: 10000});
+      const status = await page.evaluate((old) =>
+        fetch("files.json?build=" + encodeURIComponent(old)).then((r) => r.status), buildA)
+        .catch(() => "reloaded at once");
+      await reloaded;
+      await waitFor(page, () => window.ckReadyAt !== undefined, 20000);
+      const again = await page.evaluate(() => window.ckBuild);
+      check((status === 410 || status === "reloaded at once") && again === buildB,
+            `asked for the replaced build: ${status}, then build ${again}`);
+
+      // Build C on the server, but not whole: a file missing, one still B's (a copy to the
+      // server half done), or its list unreadable. The worker says so once, keeps nothing of C,
+      // and B stays whole and in use.
+      const brokenC = [
+        {what: "a file missing", overrides: {"/turn-device.svg": 404}, says: /turn-device\.svg: HTTP 404/},
+        {what: "a file of B", overrides: {"/assets.pack": fs.readFileSync(path.join(b, "assets.pack"))},
+         says: /assets\.pack is not this build's/},
+        {what: "its list cut short", overrides: {"/files.json": Buffer.from('{"build": "9.0')},
+         says: /JSON/},
+      ];
+      for (const broken of brokenC) {
+        step = "build C, " + broken.what;
+        server.use(c, broken.overrides);
+        const said = workerLines.length;
+        await page.goto(server.url);
+        await waitForFirstFrame(page);
+        const began = Date.now();
+        let lines = [];
+        while (lines.length === 0) {
+          check(Date.now() - began < 20000, "the worker never said why");
+          await new Promise((r) => setTimeout(r, 50));
+          lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
+        }
+        await new Promise((r) => setTimeout(r, 300)); // a second line would come now
+        lines = workerLines.slice(said).filter((l) => /not kept offline/.test(l));
+        check(lines.length === 1 && broken.says.test(lines[0]),
+              "the worker did not say once why: " + lines.join(" / "));
+        await checkOfflineCopyIs(page, b);
+      }
+      await playsOffline(page, server, buildB);
+
+      // The worker answers without ever making a cache: its own deleted, it goes to the server
+      // and leaves none behind.
+      step = "a deleted cache";
+      const left = await page.evaluate(async (name) => {
+        await caches.delete(name);
+        const build = name.slice("cupcake-kitchen-".length);
+        const replies = await Promise.all(["files.json", "files.json?build=" + build, "./"]
+          .map((f) => fetch(f).then((r) => r.status)));
+        return {replies, names: await caches.keys()};
+      }, "cupcake-kitchen-" + buildB);
+      check(left.names.length === 0 && left.replies.every((s) => s === 200),
+            "after its cache was deleted: " + JSON.stringify(left));
+      ctx.note(`A ${buildA} kept, played offline; B ${buildB} was in use ${swap} ms after ` +
+               `the reload began (${kept} files, byte for byte), played offline; A's files asked for: ` +
+               `${status}, reloaded into B (a picture: missing, no reload); C ${buildC} with a file ` +
+               "missing, one of B's or its list cut short: not kept, B whole and played offline; " +
+               "a deleted cache not made again");
+      await page.close();
+    } catch (e) {
+      throw new Error(`${step}: ${e.message}\n  asked: ${server.requests.slice(-30).join(" ")}` +
+                      (page ? page.lines.slice(-10) : []).map((l) => "\n  page: " + l).join("") + workerLines.map((l) => "\n  " + l).join(""));
+    } finally {
+      await server.close();
+      fs.rmSync(tmp, {recursive: true, force: true});
+    }
   },
 
   // The parent's gate: no new tab, no mailto: and no share before the right answer.

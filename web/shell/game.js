@@ -46,8 +46,14 @@
   const program = hasSimd && !params.has("no-simd") ? "cupcake-kitchen-simd" : "cupcake-kitchen";
   window.ckProgram = program;
 
+  // The page asks for every file of its own under its build's name: the offline copy then
+  // answers with that build's files only (web/shell/sw.js).
+  const BUILD = document.documentElement.dataset.build;
+  window.ckBuild = BUILD;
+  const own = (name) => name + "?build=" + encodeURIComponent(BUILD);
+
   const programCompiled = (async () => {
-    const reply = await fetch(program + ".wasm", {credentials: "same-origin"});
+    const reply = await fetch(own(program + ".wasm"), {credentials: "same-origin"});
     if (!reply.ok) throw new Error("HTTP " + reply.status);
     if (WebAssembly.compileStreaming) {
       try {
@@ -128,7 +134,11 @@
       console.error("cupcake-kitchen: the game stopped: " + what);
       showProblem("Cupcake Kitchen could not start here. Reloading the page may help.");
     },
-    onRuntimeInitialized: () => { started = true; window.ckReadyAt = performance.now(); },
+    onRuntimeInitialized: () => {
+      started = true;
+      window.ckReadyAt = performance.now();
+      keepOffline();
+    },
     // Called by the game (web/WebPage.cpp).
     ckShowProblem: (text) => showProblem("Cupcake Kitchen could not start: " + text),
     ckSetBusy: (busy) => { canvas.style.cursor = busy ? "wait" : ""; },
@@ -148,9 +158,8 @@
   // console when it asks for it, and goes on.
   const assetsFetched = (async () => {
     try {
-      const list = await (await fetch("files.json")).json();
-      window.ckBuild = list.build;
-      const reply = await fetch(list.pack);
+      const list = await (await fetch(own("files.json"))).json();
+      const reply = await fetch(own(list.pack));
       if (!reply.ok) throw new Error(list.pack + ": HTTP " + reply.status);
       return {index: list.assets, bytes: new Uint8Array(await reply.arrayBuffer())};
     } catch (e) {
@@ -247,12 +256,31 @@
     try { return Array.from(Module.FS.readFile(path)); } catch (e) { return null; }
   };
 
-  if ("serviceWorker" in navigator && !params.has("no-sw") && location.protocol !== "file:")
-    navigator.serviceWorker.register("sw.js").catch((e) =>
+  // The offline copy: once the page has all its own files (so the two do not share the
+  // connection), and again when the page is shown after an hour or more, since a tablet may
+  // keep the game open for days, the worker is asked to fetch the server's build if it is a
+  // new one. It takes over for the next start; this page plays on with what it loaded.
+  const UPDATE_CHECK_SPACING_MS = 3600 * 1000;
+  let lastUpdateCheck = 0;
+  function checkForUpdate() {
+    lastUpdateCheck = Date.now();
+    const worker = navigator.serviceWorker.controller;
+    if (worker) worker.postMessage("check"); // a first visit's worker fetches it as it installs
+  }
+  function keepOffline() {
+    if (!("serviceWorker" in navigator) || params.has("no-sw") || location.protocol === "file:")
+      return;
+    navigator.serviceWorker.register("sw.js", {updateViaCache: "none"}).catch((e) =>
       console.warn("cupcake-kitchen: no offline copy (" + e + ")"));
+    checkForUpdate();
+    document.addEventListener("visibilitychange", () => {
+      if (!document.hidden && Date.now() - lastUpdateCheck >= UPDATE_CHECK_SPACING_MS)
+        checkForUpdate();
+    });
+  }
 
   const script = document.createElement("script");
-  script.src = program + ".js";
+  script.src = own(program + ".js");
   script.onerror = () => {
     console.error("cupcake-kitchen: " + program + ".js could not be loaded");
     showProblem("Cupcake Kitchen could not be loaded. Check the connection and reload the page.");
