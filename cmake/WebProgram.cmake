@@ -38,8 +38,10 @@ foreach(variant plain simd)
     -sEXPORTED_RUNTIME_METHODS=FS,IDBFS,addRunDependency,removeRunDependency,dynCall
     -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_htons,_ntohs
     "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_page.js"
+    "SHELL:--js-library ${CMAKE_SOURCE_DIR}/web/library_canvas.js"
     -sINVOKE_RUN=1 -sEXIT_RUNTIME=0 -sMIN_WEBGL_VERSION=1 -sMAX_WEBGL_VERSION=1)
-  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_page.js)
+  set_property(TARGET ${program} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/web/library_page.js
+    ${CMAKE_SOURCE_DIR}/web/library_canvas.js)
   set_target_properties(${program} PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 endforeach()
 

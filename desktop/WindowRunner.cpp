@@ -42,6 +42,15 @@ WindowRunner::~WindowRunner() {
 }
 
 bool WindowRunner::open(bool fullscreen, PresentMode present, std::string& error) {
+    return open(
+        fullscreen,
+        [present](SDL_Window* window, std::string& why) {
+            return WindowPresenter::create(window, present, why);
+        },
+        error);
+}
+
+bool WindowRunner::open(bool fullscreen, const PresenterMaker& make, std::string& error) {
     // Touches come as fingers and the mouse as the mouse, never one dressed as the other.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -54,7 +63,7 @@ bool WindowRunner::open(bool fullscreen, PresentMode present, std::string& error
         error = std::string("cannot open a window: ") + SDL_GetError();
         return false;
     }
-    m_presenter = WindowPresenter::create(m_window, present, error);
+    m_presenter = make(m_window, error);
     if (!m_presenter) return false;
     updateSizes();
     return true;

@@ -7,6 +7,7 @@
 
 #include <SDL.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -39,6 +40,12 @@ public:
 
     /// Opens the window and its presenter; false with `error` saying why.
     bool open(bool fullscreen, PresentMode present, std::string& error);
+    /// Makes the presenter for a window that has none yet (null, with `error` set, when the
+    /// window cannot be drawn into).
+    using PresenterMaker =
+        std::function<std::unique_ptr<WindowPresenter>(SDL_Window* window, std::string& error)>;
+    /// Opens the window with the presenter `make` gives it.
+    bool open(bool fullscreen, const PresenterMaker& make, std::string& error);
     /// The window's pixel size (what the game draws at).
     Size pixelSize() const { return Size(float(m_pixelW), float(m_pixelH)); }
     SDL_Window* window() const { return m_window; }

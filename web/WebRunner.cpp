@@ -8,6 +8,7 @@
 #include "engine/platform/SdlPlatform.h"
 #include "engine/render/RowSampler.h"
 #include "engine/render/TextureCache.h"
+#include "web/CanvasPresenter.h"
 #include "web/PageAdKit.h"
 #include "web/WebHost.h"
 #include "web/WebPage.h"
@@ -34,8 +35,17 @@ bool WebRunner::start(const Options& options) {
     m_checking = options.autoplay() || options.headless;
     std::string error;
     // The canvas is shown through WebGL: SDL's software path copies pixels one by one in
-    // JavaScript.
-    if (!m_window.open(false, options.present.value_or(PresentMode::Accelerated), error)) {
+    // JavaScript. Our own WebGL unless a path is asked for (--present accelerated is SDL's
+    // renderer); SDL's renderer where the canvas has none.
+    const PresentMode asked = options.present.value_or(PresentMode::Auto);
+    auto makePresenter = [asked](SDL_Window* window,
+                                 std::string& why) -> std::unique_ptr<WindowPresenter> {
+        if (asked == PresentMode::Auto)
+            if (auto canvas = web::CanvasPresenter::create()) return canvas;
+        return WindowPresenter::create(
+            window, asked == PresentMode::Auto ? PresentMode::Accelerated : asked, why);
+    };
+    if (!m_window.open(false, makePresenter, error)) {
         logf(LogLevel::Error, kTag, "%s", error.c_str());
         web::showProblem(error);
         return false;

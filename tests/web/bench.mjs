@@ -78,19 +78,27 @@ await wholeGame("1136 x 640", {width: 1136, height: 640});
 await wholeGame("phone 844 x 390 at 3x", PHONE);
 await wholeGame("phone 844 x 390 at 3x", PHONE, "&no-simd");
 
-{
-  const page = await newPage(browser);
+// The idle main screen (the snow falling, nothing touched): each animation frame's main-thread
+// time, a play run's whole frame (events, the step, its drawing, showing it on the canvas), after
+// the first seconds' picture decoding; on the desktop's size and on the phone.
+async function idleMainScreen(label, viewport) {
+  const page = await newPage(browser, viewport);
   await page.goto(server.url + "?start-scene=Main_Screen&bench&no-sw");
   await waitFor(page, () => window.ckFirstFrameAt !== undefined, 60000);
   await new Promise((r) => setTimeout(r, 3000));
   await page.evaluate(() => { Module.ckFrameTimes[2].length = 0; });
-  await new Promise((r) => setTimeout(r, 3000));
+  await new Promise((r) => setTimeout(r, 5000));
   const idle = await page.evaluate(() => Module.ckFrameTimes[2]);
   const program = await page.evaluate(() => window.ckProgram);
-  console.log(`web idle main screen, ${program}: ${idle.length} frames in 3 s, p50 ${ms(quantile(idle, 0.5))} ` +
-              `p99 ${ms(quantile(idle, 0.99))} (goal <= 1 ms)`);
+  const how = page.lines.find((l) => l.includes("presenting through")) || "?";
+  const mean = idle.reduce((a, b) => a + b, 0) / Math.max(1, idle.length);
+  console.log(`web idle main screen, ${label}, ${program}: ${idle.length} frames in 5 s, p50 ` +
+              `${ms(quantile(idle, 0.5))} p99 ${ms(quantile(idle, 0.99))} mean ${ms(mean)} ` +
+              `(goal <= 1 ms; ${how.replace(/^WINDOW: \[info\] /, "")})`);
   await page.close();
 }
+await idleMainScreen("1136 x 640", {width: 1136, height: 640});
+await idleMainScreen("phone 844 x 390 at 3x", PHONE);
 
 await browser.close();
 await server.close();

@@ -274,6 +274,95 @@ const tests = {
   },
 
 
+  // What the canvas shows is the frame the game drew, pixel for pixel, after many frames of
+  // changed rectangles (WebGL 2 reads each where it lies, WebGL 1 uploads the rows around it).
+  async "the canvas shows the drawn frame pixel for pixel"(ctx) {
+    const cases = [
+      {name: "WebGL 2", version: 2},
+      {name: "WebGL 1", version: 1, before: () => {
+        const getContext = HTMLCanvasElement.prototype.getContext;
+        HTMLCanvasElement.prototype.getContext = function (type, ...rest) {
+          return type === "webgl2" ? null : getContext.call(this, type, ...rest);
+        };
+      }},
+    ];
+    const seen = [];
+    for (const c of cases) {
+      const page = await newPage(ctx.browser);
+      if (c.before) await page.evaluateOnNewDocument(c.before);
+      await page.goto(ctx.url + "?start-scene=Main_Screen&no-sw");
+      await waitForFirstFrame(page);
+      check(page.lines.some((l) => l.includes(`presenting through WebGL ${c.version} on the canvas`)),
+            `${c.name}: not presented through it:\n` + page.lines.join("\n"));
+      // The snow falls for a while: many frames of small changed rectangles.
+      await new Promise((r) => setTimeout(r, 1500));
+      await page.evaluate(() => { Module.ckCanvasCheck = true; });
+      await waitFor(page, () => typeof Module.ckCanvasCheck === "object", 10000);
+      const wrong = await page.evaluate(() => {
+        const {canvasW, canvasH, shown, frameW, frameH, frame} = Module.ckCanvasCheck;
+        if (canvasW !== frameW || canvasH !== frameH) return `canvas ${canvasW} x ${canvasH}, frame ${frameW} x ${frameH}`;
+        let count = 0, first = "";
+        for (let y = 0; y < frameH; ++y)
+          for (let x = 0; x < frameW; ++x) {
+            // The canvas is read bottom row first, as RGBA; the frame is B, G, R, A.
+            const s = ((frameH - 1 - y) * frameW + x) * 4, f = (y * frameW + x) * 4;
+            if (shown[s] !== frame[f + 2] || shown[s + 1] !== frame[f + 1] || shown[s + 2] !== frame[f]) {
+              if (!count++) first = `(${x}, ${y}) shows ${shown.slice(s, s + 3)}, drawn ${[frame[f + 2], frame[f + 1], frame[f]]}`;
+            }
+          }
+        return count ? `${count} pixels differ, the first at ${first}` : "";
+      });
+      check(!wrong, `${c.name}: ${wrong}`);
+      seen.push(c.name);
+      await page.close();
+    }
+    ctx.note(`${seen.join(", ")}: every pixel of a ${DESIGN.width} x ${DESIGN.height} canvas is the frame's`);
+  },
+
+  // A phone's canvas is larger than the largest frame: the frame stretched over it looks as
+  // SDL's renderer shows it (--present accelerated), to the byte, at the end of the same game.
+  async "a stretched frame looks as SDL's renderer shows it"(ctx) {
+    // What each draw left on the canvas, read at once (the browser may clear it once shown).
+    const grabDraws = () => {
+      for (const C of [WebGLRenderingContext, WebGL2RenderingContext]) {
+        const drawArrays = C.prototype.drawArrays;
+        C.prototype.drawArrays = function (...args) {
+          drawArrays.apply(this, args);
+          const w = this.drawingBufferWidth, h = this.drawingBufferHeight;
+          const pixels = new Uint8Array(w * h * 4);
+          this.readPixels(0, 0, w, h, this.RGBA, this.UNSIGNED_BYTE, pixels);
+          window.ckLastDraw = {w, h, pixels};
+        };
+      }
+    };
+    const shown = [];
+    for (const options of ["", "&present=accelerated"]) {
+      const page = await newPage(ctx.browser, PHONE);
+      await page.evaluateOnNewDocument(grabDraws);
+      await page.goto(ctx.url + "?autoplay&seed=7&quit-after=3&draw&no-sw" + options);
+      check(await playedToTheEnd(page) === 0, "the game did not end well");
+      const how = page.lines.find((l) => l.includes("presenting through"));
+      check(options ? /SDL's accelerated renderer/.test(how) : /WebGL \d on the canvas/.test(how),
+            "not the path asked for: " + how);
+      shown.push(await page.evaluate(() => {
+        const {w, h, pixels} = window.ckLastDraw;
+        let hash = 0, lit = 0;
+        for (let i = 0; i < pixels.length; i += 4) {
+          hash = (Math.imul(hash, 31) + pixels[i] + 7 * pixels[i + 1] + 13 * pixels[i + 2]) | 0;
+          if (pixels[i] + pixels[i + 1] + pixels[i + 2] > 0) ++lit;
+        }
+        return {w, h, hash, lit};
+      }));
+      await page.close();
+    }
+    const [ours, sdl] = shown;
+    check(ours.w === PHONE.width * 3 && ours.w === sdl.w && ours.h === sdl.h,
+          `canvases of ${ours.w} x ${ours.h} and ${sdl.w} x ${sdl.h}`);
+    check(ours.lit > ours.w * ours.h / 2, "the canvas is mostly black");
+    check(ours.hash === sdl.hash, "the stretched frame differs from SDL's renderer's");
+    ctx.note(`${ours.w} x ${ours.h} canvases identical (${ours.lit} pixels lit)`);
+  },
+
   // A phone in landscape: Level 1 played with real touches, two fingers at once among them.
   async "a phone plays Level 1 by touch"(ctx) {
     const page = await newPage(ctx.browser, PHONE);
