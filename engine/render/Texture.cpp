@@ -7,6 +7,7 @@
 #include "engine/platform/RegularFile.h"
 #include "engine/platform/RunControl.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/LiveTiles.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -253,6 +254,16 @@ bool Texture::isOpaque() const {
     m_opaque.store(opaque, std::memory_order_relaxed);
     m_opaqueSeen.store(seen, std::memory_order_release);
     return opaque;
+}
+
+std::shared_ptr<const LiveTiles> Texture::liveTiles() const {
+    if (isEmpty()) return nullptr;
+    std::lock_guard lock(m_liveMutex);
+    if (!m_liveTiles || m_liveTilesRevision != m_revision) {
+        m_liveTiles = std::make_shared<const LiveTiles>(pixels(), m_width, m_height);
+        m_liveTilesRevision = m_revision;
+    }
+    return m_liveTiles;
 }
 
 } // namespace ck

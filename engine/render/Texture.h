@@ -15,6 +15,8 @@ typedef union pixman_image pixman_image_t;
 
 namespace ck {
 
+class LiveTiles;
+
 /// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
 /// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
 /// Sprites hold shared references, so a texture lives as long as its last user.
@@ -71,6 +73,11 @@ public:
     /// Looked at once per revision: whoever writes the pixels marks them changed.
     bool isOpaque() const;
 
+    /// Where bilinear samples of the pixels can be non-zero (LiveTiles.h), made on first use
+    /// after each change and kept until the next; null for an empty texture. Safe to ask from
+    /// several threads at once.
+    std::shared_ptr<const LiveTiles> liveTiles() const;
+
     /// The decode of a file's bytes (`path` names it in log lines); null when refused or
     /// broken. Exposed for fuzzing.
     static std::shared_ptr<Texture> decodeBytes(std::string_view bytes, const std::string& path,
@@ -86,6 +93,9 @@ private:
     uint64_t m_revision = 0;
     mutable std::atomic<uint64_t> m_opaqueSeen{0}; // the revision + 1 `m_opaque` was found at
     mutable std::atomic<bool> m_opaque{false};
+    mutable std::mutex m_liveMutex;
+    mutable std::shared_ptr<const LiveTiles> m_liveTiles;
+    mutable uint64_t m_liveTilesRevision = 0;
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };

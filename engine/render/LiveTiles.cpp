@@ -1,0 +1,215 @@
+#include "engine/render/LiveTiles.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace ck {
+namespace {
+
+// Half a texel in 16.16, as the sampler subtracts it: the texels read lie up and to the left.
+constexpr int64_t kHalf = 0x8000;
+constexpr double kOne = 65536.0; // one corner in 16.16
+// A clear gap inside a row is skipped only when at least this long: each run costs the
+// sampler its set-up and a partial block at either end.
+constexpr int kShortestGap = 24;
+// Shorter rows are sampled whole: finding their clear ends costs about what sampling them does.
+constexpr int kShortestPlanned = 24;
+// Runs kept apart at most; the rest are joined (drawing clear pixels is always right).
+constexpr int kMostRuns = 32;
+// Rows skip clear texture only where at least 1 / this of the tiles are clear.
+constexpr size_t kClearShareToSkip = 4;
+// Past any pixel index a row can have, as a corner position.
+constexpr double kFar = 1e15;
+
+// Tiles of 4 x 4 corners: whether a sample with its corner in the tile may read a non-zero
+// texel.
+struct TileGrid {
+    int columns, rows; // over corners 0 .. width and 0 .. height
+    std::vector<uint8_t> live;
+    uint8_t& at(int tx, int ty) { return live[size_t(ty) * size_t(columns) + size_t(tx)]; }
+};
+
+TileGrid tilesOf(const uint32_t* pixels, int width, int height) {
+    constexpr int kShift = LiveTiles::kTileShift, kTile = 1 << kShift;
+    TileGrid grid{(width >> kShift) + 1, (height >> kShift) + 1, {}};
+    grid.live.assign(size_t(grid.columns) * size_t(grid.rows), 0);
+    // Texel (x, y) is read by the corners x and x + 1, y and y + 1: tile (k, j) by the texels
+    // of columns and rows k T - 1 .. k T + T - 1 and j T - 1 .. j T + T - 1. Those rows are
+    // OR-ed into one (a loop the compiler vectorizes), then looked at in tiles.
+    std::vector<uint32_t> merged(size_t(width) + 1 + kTile, 0); // a clear texel either side
+    uint32_t* row = merged.data() + 1;
+    for (int ty = 0; ty < grid.rows; ++ty) {
+        std::fill(merged.begin(), merged.end(), 0);
+        for (int y = std::max(0, ty * kTile - 1); y < std::min(height, ty * kTile + kTile); ++y) {
+            const uint32_t* from = pixels + size_t(y) * width;
+            for (int x = 0; x < width; ++x)
+                row[x] |= from[x];
+        }
+        for (int k = 0; k < grid.columns; ++k) {
+            const uint32_t* at = row + k * kTile - 1;
+            uint32_t any = 0;
+            for (int i = 0; i <= kTile; ++i)
+                any |= at[i];
+            grid.at(k, ty) = any != 0;
+        }
+    }
+    return grid;
+}
+
+// The live tiles of `grid` in bands `kBandShift` corners wide across one axis: `across` false
+// bands the rows (runs along x), true the columns (runs along y).
+LiveTiles::Bands bandsOf(TileGrid& grid, bool across) {
+    constexpr int kPerBand = 1 << (LiveTiles::kBandShift - LiveTiles::kTileShift);
+    const int along = across ? grid.rows : grid.columns;
+    const int tiles = across ? grid.columns : grid.rows;
+    LiveTiles::Bands bands;
+    bands.count = (tiles + kPerBand - 1) / kPerBand;
+    bands.end = along << LiveTiles::kTileShift;
+    std::vector<uint8_t> live(static_cast<size_t>(along));
+    for (int b = 0; b < bands.count; ++b) {
+        bands.from.push_back(uint32_t(bands.runs.size()));
+        std::fill(live.begin(), live.end(), 0);
+        for (int t = b * kPerBand; t < std::min(tiles, (b + 1) * kPerBand); ++t)
+            for (int a = 0; a < along; ++a)
+                live[size_t(a)] |= across ? grid.at(t, a) : grid.at(a, t);
+        for (int a = 0; a < along;) {
+            if (!live[size_t(a)]) {
+                ++a;
+                continue;
+            }
+            int e = a;
+            while (e < along && live[size_t(e)])
+                ++e;
+            bands.runs.push_back({a << LiveTiles::kTileShift, int32_t(e) << LiveTiles::kTileShift});
+            a = e;
+        }
+    }
+    bands.from.push_back(uint32_t(bands.runs.size()));
+    return bands;
+}
+
+// The pixels i (as reals, to be widened) where v + i d lies in [lo, hi), given 1 / d.
+inline void pixelsWhere(double v, double inverse, double lo, double hi, double& a, double& b) {
+    const double t0 = (lo - v) * inverse, t1 = (hi - v) * inverse;
+    a = std::min(t0, t1), b = std::max(t0, t1);
+}
+
+// Live runs gathered in order, gaps shorter than kShortestGap joined.
+struct RunList {
+    PixelRun* runs;
+    int capacity, count, n = 0;
+    int start = 0, end = -1; // the open run, none while end < 0
+
+    // Pixels [a, b) as reals: widened to whole pixels and a pixel more on either side, so the
+    // rounding of the reals never loses a live pixel.
+    void add(double a, double b) {
+        const int first = int(std::clamp(std::floor(a) - 1, 0.0, double(count)));
+        const int last = int(std::clamp(std::ceil(b) + 1, 0.0, double(count)));
+        if (first >= last) return;
+        if (end >= 0 && first <= end + kShortestGap) {
+            start = std::min(start, first), end = std::max(end, last);
+            return;
+        }
+        flush();
+        if (n == capacity) { // no room: join it to the last one
+            start = runs[n - 1].first, end = std::max(last, runs[n - 1].first + runs[n - 1].count);
+            --n;
+            return;
+        }
+        start = first, end = last;
+    }
+    void flush() {
+        if (end < 0) return;
+        runs[n++] = {start, end - start};
+        end = -1;
+    }
+};
+
+} // namespace
+
+LiveTiles::LiveTiles(const uint32_t* pixels, int width, int height) {
+    TileGrid grid = tilesOf(pixels, width, height);
+    // Where few tiles are clear, finding them along each row costs more than sampling them.
+    const size_t clear = size_t(std::count(grid.live.begin(), grid.live.end(), 0));
+    m_worthSkipping = clear * kClearShareToSkip >= grid.live.size();
+    m_rows = bandsOf(grid, false);
+    m_columns = bandsOf(grid, true);
+}
+
+int liveRuns(const RowSpan& s, bool pad, const LiveTiles& tiles, PixelRun* runs, int capacity) {
+    if (s.count <= 0) return 0;
+    runs[0] = {0, s.count};
+    if (!tiles.worthSkipping()) return 1;
+    // Pixel i's corner is ((x + i dx) >> 16, (y + i dy) >> 16) while the sampler's 32-bit sums
+    // do not wrap; where they would, the row is drawn whole.
+    const int64_t x = int64_t(s.fx) - kHalf, y = int64_t(s.fy) - kHalf;
+    const int64_t lastX = x + int64_t(s.count - 1) * s.dx, lastY = y + int64_t(s.count - 1) * s.dy;
+    for (int64_t v : {x, y, lastX, lastY})
+        if (v < INT32_MIN || v > INT32_MAX) return 1;
+    // Bands across the axis the row moves less along: it crosses fewest of them.
+    const bool down = std::abs(int64_t(s.dy)) > std::abs(int64_t(s.dx));
+    const LiveTiles::Bands& bands = down ? tiles.columnBands() : tiles.rowBands();
+    const double p = double(down ? x : y) + kOne, dp = down ? s.dx : s.dy; // across the bands
+    const double q = double(down ? y : x) + kOne, dq = down ? s.dy : s.dx; // along them
+    const double band = kOne * (1 << LiveTiles::kBandShift);
+    // The bands the row meets, in pixel order; with pad, those outside are the edge bands.
+    int64_t b0 = int64_t(std::floor(p / band)),
+            b1 = int64_t(std::floor((p + dp * (s.count - 1)) / band));
+    const int64_t step = b1 >= b0 ? 1 : -1;
+    const int64_t lo = 0, hi = bands.count - 1;
+    if (pad) {
+        b0 = std::clamp(b0, lo, hi), b1 = std::clamp(b1, lo, hi);
+    } else {
+        if (std::max(b0, b1) < lo || std::min(b0, b1) > hi) return 0;
+        b0 = step > 0 ? std::max(b0, lo) : std::min(b0, hi);
+        b1 = step > 0 ? std::min(b1, hi) : std::max(b1, lo);
+    }
+    // Reciprocals: a product is as good as the quotient once the bounds are widened.
+    const double perP = dp != 0 ? 1 / dp : 0, perQ = dq != 0 ? 1 / dq : 0;
+    RunList list{runs, std::min(capacity, kMostRuns), s.count};
+    for (int64_t b = b0;; b += step) {
+        // The band's pixels.
+        double a = -1, e = s.count + 1;
+        if (dp != 0) {
+            const double from = pad && b == lo ? -kFar : b * band;
+            const double to = pad && b == hi ? kFar : (b + 1) * band;
+            pixelsWhere(p, perP, from, to, a, e);
+            a = std::max(a, -1.0), e = std::min(e, s.count + 1.0);
+        }
+        const uint32_t first = bands.from[size_t(b)], last = bands.from[size_t(b) + 1];
+        for (uint32_t k = 0; k < last - first && a < e; ++k) {
+            // In pixel order: runs of rising corners first where the row moves that way.
+            const LiveTiles::Run& r = bands.runs[dq >= 0 ? first + k : last - 1 - k];
+            const double from = pad && r.from == 0 ? -kFar : r.from * kOne;
+            const double to = pad && r.to == bands.end ? kFar : r.to * kOne;
+            double ra, re;
+            if (dq != 0) {
+                pixelsWhere(q, perQ, from, to, ra, re);
+            } else if (q >= from && q < to) {
+                ra = a, re = e;
+            } else {
+                continue;
+            }
+            list.add(std::max(a, ra), std::min(e, re));
+        }
+        if (b == b1) break;
+    }
+    list.flush();
+    return list.n;
+}
+
+void sampleLiveRowInto(const RowSpan& span, const LiveTiles& tiles, const RowSampling& sampling,
+                       RowBlend blend, uint32_t* target) {
+    if (span.count < kShortestPlanned) return sampleRowInto(span, sampling, blend, target);
+    PixelRun runs[kMostRuns];
+    const int n = liveRuns(span, sampling.pad, tiles, runs, kMostRuns);
+    for (int r = 0; r < n; ++r) {
+        RowSpan part = span;
+        part.fx = int32_t(uint32_t(span.fx) + uint32_t(span.dx) * uint32_t(runs[r].first));
+        part.fy = int32_t(uint32_t(span.fy) + uint32_t(span.dy) * uint32_t(runs[r].first));
+        part.count = runs[r].count;
+        sampleRowInto(part, sampling, blend, target + runs[r].first);
+    }
+}
+
+} // namespace ck
