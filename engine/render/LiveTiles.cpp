@@ -85,6 +85,8 @@ LiveTiles::Bands bandsOf(TileGrid& grid, bool across) {
         }
     }
     bands.from.push_back(uint32_t(bands.runs.size()));
+    for (int b = 0; b < bands.count; ++b)
+        bands.gaps |= bands.from[size_t(b) + 1] - bands.from[size_t(b)] > 1;
     return bands;
 }
 
@@ -94,26 +96,60 @@ inline void pixelsWhere(double v, double inverse, double lo, double hi, double& 
     a = std::min(t0, t1), b = std::max(t0, t1);
 }
 
+// A row's pixels against one set of bands: for a band, the pixels where the row meets each of
+// its live runs, in pixel order.
+struct RowThroughBands {
+    const LiveTiles::Bands& bands;
+    bool pad;
+    double p, q, perP, perQ; // across and along the bands, and 1 / their steps (0: none)
+    bool crosses, moves;     // the steps are not 0
+    int count;
+
+    template <typename Each> void intervals(int64_t b, Each&& each) const {
+        constexpr double kBand = kOne * (1 << LiveTiles::kBandShift);
+        const int64_t last = bands.count - 1;
+        double a = -1, e = count + 1.0;
+        if (crosses) {
+            // With pad, the edge bands reach on past the image.
+            pixelsWhere(p, perP, pad && b == 0 ? -kFar : double(b) * kBand,
+                        pad && b == last ? kFar : double(b + 1) * kBand, a, e);
+            a = std::max(a, -1.0), e = std::min(e, count + 1.0);
+        }
+        const uint32_t from = bands.from[size_t(b)], to = bands.from[size_t(b) + 1];
+        for (uint32_t k = 0; k < to - from && a < e; ++k) {
+            // In pixel order: runs of rising corners first where the row moves that way.
+            const LiveTiles::Run& r = bands.runs[perQ >= 0 ? from + k : to - 1 - k];
+            const double lo = pad && r.from == 0 ? -kFar : r.from * kOne;
+            const double hi = pad && r.to == bands.end ? kFar : r.to * kOne;
+            double ra = a, re = e;
+            if (moves)
+                pixelsWhere(q, perQ, lo, hi, ra, re);
+            else if (q < lo || q >= hi)
+                continue;
+            // Widened to whole pixels and one more on either side, so the rounding of the
+            // reals never loses a live pixel.
+            const int first = int(std::clamp(std::floor(std::max(a, ra)) - 1, 0.0, double(count)));
+            const int end = int(std::clamp(std::ceil(std::min(e, re)) + 1, 0.0, double(count)));
+            if (first < end) each(first, end);
+        }
+    }
+};
+
 // Live runs gathered in order, gaps shorter than kShortestGap joined.
 struct RunList {
     PixelRun* runs;
-    int capacity, count, n = 0;
+    int capacity, n = 0;
     int start = 0, end = -1; // the open run, none while end < 0
 
-    // Pixels [a, b) as reals: widened to whole pixels and a pixel more on either side, so the
-    // rounding of the reals never loses a live pixel.
-    void add(double a, double b) {
-        const int first = int(std::clamp(std::floor(a) - 1, 0.0, double(count)));
-        const int last = int(std::clamp(std::ceil(b) + 1, 0.0, double(count)));
-        if (first >= last) return;
+    void add(int first, int last) {
         if (end >= 0 && first <= end + kShortestGap) {
             start = std::min(start, first), end = std::max(end, last);
             return;
         }
         flush();
         if (n == capacity) { // no room: join it to the last one
-            start = runs[n - 1].first, end = std::max(last, runs[n - 1].first + runs[n - 1].count);
             --n;
+            start = runs[n].first, end = std::max(last, runs[n].first + runs[n].count);
             return;
         }
         start = first, end = last;
@@ -164,34 +200,32 @@ int liveRuns(const RowSpan& s, bool pad, const LiveTiles& tiles, PixelRun* runs,
         b0 = step > 0 ? std::max(b0, lo) : std::min(b0, hi);
         b1 = step > 0 ? std::min(b1, hi) : std::max(b1, lo);
     }
-    // Reciprocals: a product is as good as the quotient once the bounds are widened.
-    const double perP = dp != 0 ? 1 / dp : 0, perQ = dq != 0 ? 1 / dq : 0;
-    RunList list{runs, std::min(capacity, kMostRuns), s.count};
+    const RowThroughBands row{
+        bands, pad, p, q, dp != 0 ? 1 / dp : 0, dq != 0 ? 1 / dq : 0, dp != 0, dq != 0, s.count};
+    if (!bands.gaps) {
+        // One live stretch per band: the row's ends are all there is to find, from either end.
+        int first = s.count, end = 0, found = 0;
+        for (int64_t b = b0;; b += step) {
+            bool any = false;
+            row.intervals(b, [&](int from, int) { first = std::min(first, from), any = true; });
+            found += any || found;
+            if (found == 2 || b == b1) break;
+        }
+        if (found == 0) return 0;
+        found = 0;
+        for (int64_t b = b1;; b -= step) {
+            bool any = false;
+            row.intervals(b, [&](int, int to) { end = std::max(end, to), any = true; });
+            found += any || found;
+            if (found == 2 || b == b0) break;
+        }
+        first = std::max(0, first - 2), end = std::min(s.count, end + 2);
+        runs[0] = {first, std::max(0, end - first)};
+        return 1;
+    }
+    RunList list{runs, std::min(capacity, kMostRuns)};
     for (int64_t b = b0;; b += step) {
-        // The band's pixels.
-        double a = -1, e = s.count + 1;
-        if (dp != 0) {
-            const double from = pad && b == lo ? -kFar : b * band;
-            const double to = pad && b == hi ? kFar : (b + 1) * band;
-            pixelsWhere(p, perP, from, to, a, e);
-            a = std::max(a, -1.0), e = std::min(e, s.count + 1.0);
-        }
-        const uint32_t first = bands.from[size_t(b)], last = bands.from[size_t(b) + 1];
-        for (uint32_t k = 0; k < last - first && a < e; ++k) {
-            // In pixel order: runs of rising corners first where the row moves that way.
-            const LiveTiles::Run& r = bands.runs[dq >= 0 ? first + k : last - 1 - k];
-            const double from = pad && r.from == 0 ? -kFar : r.from * kOne;
-            const double to = pad && r.to == bands.end ? kFar : r.to * kOne;
-            double ra, re;
-            if (dq != 0) {
-                pixelsWhere(q, perQ, from, to, ra, re);
-            } else if (q >= from && q < to) {
-                ra = a, re = e;
-            } else {
-                continue;
-            }
-            list.add(std::max(a, ra), std::min(e, re));
-        }
+        row.intervals(b, [&](int from, int to) { list.add(from, to); });
         if (b == b1) break;
     }
     list.flush();

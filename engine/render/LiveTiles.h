@@ -31,6 +31,7 @@ public:
         int32_t end = 0;            // where the last tile ends along the runs, in corners
         std::vector<uint32_t> from; // band b's runs are runs[from[b] .. from[b + 1])
         std::vector<Run> runs;
+        bool gaps = false; // some band has more than one run
     };
 
     /// The map of `width` x `height` premultiplied pixels (both at least 1).

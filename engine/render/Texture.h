@@ -74,8 +74,8 @@ public:
     bool isOpaque() const;
 
     /// Where bilinear samples of the pixels can be non-zero (LiveTiles.h), made on first use
-    /// after each change and kept until the next; null for an empty texture. Safe to ask from
-    /// several threads at once.
+    /// after each change and kept until the next; null where rows gain nothing from it (an
+    /// empty texture, or one with few clear parts). Safe to ask from several threads at once.
     std::shared_ptr<const LiveTiles> liveTiles() const;
 
     /// The decode of a file's bytes (`path` names it in log lines); null when refused or
@@ -95,7 +95,9 @@ private:
     mutable std::atomic<bool> m_opaque{false};
     mutable std::mutex m_liveMutex;
     mutable std::shared_ptr<const LiveTiles> m_liveTiles;
-    mutable uint64_t m_liveTilesRevision = 0;
+    mutable uint64_t m_liveTilesSeen = 0; // the revision + 1 `m_liveTiles` answers for
+    mutable bool m_liveTilesSolid = false;
+    mutable int m_changesUnseen = 0;
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };

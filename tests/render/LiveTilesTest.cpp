@@ -202,5 +202,17 @@ TEST(LiveTiles, ATextureMakesItsMapAgainAfterAChange) {
     EXPECT_EQ(Texture().liveTiles(), nullptr);
 }
 
+// A solid texture has no map (rows are drawn whole), and is looked at again only now and then.
+TEST(LiveTiles, ASolidTextureHasNoMapUntilItIsLookedAtAgain) {
+    Texture texture(32, 32, std::vector<uint32_t>(32 * 32, 0xff336699u));
+    EXPECT_EQ(texture.liveTiles(), nullptr);
+    std::fill(texture.pixels(), texture.pixels() + 32 * 32, 0u);
+    int changes = 0;
+    for (; changes < 100 && !texture.liveTiles(); ++changes)
+        texture.markChanged();
+    EXPECT_GT(changes, 1);
+    EXPECT_LT(changes, 100);
+}
+
 } // namespace
 } // namespace ck
