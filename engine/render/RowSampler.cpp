@@ -164,6 +164,13 @@ void samplePlain(const RowSpan& s, int first, int n, const RowSampling& how, uin
 void blendPlain(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst) {
     for (int i = 0; i < n; ++i) {
         uint32_t s = opacity == 255 ? src[i] : mulChannels(src[i], opacity);
+        // Exact shortcuts: 0 adds nothing and keeps the target whole (times 255 / 255), and an
+        // opaque pixel drawn over leaves the target times 0, which is 0.
+        if (s == 0) continue;
+        if (blend == RowBlend::Over && s >> 24 == 255) {
+            dst[i] = s;
+            continue;
+        }
         dst[i] = blend == RowBlend::Add ? addChannels(s, dst[i])
                                         : addChannels(s, mulChannels(dst[i], 255 - (s >> 24)));
     }
@@ -258,16 +265,25 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
 void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i opacity16 = _mm_set1_epi16(opacity), white16 = _mm_set1_epi16(255);
+    const __m128i colourBits = _mm_set1_epi32(0x00ffffff), opaque = _mm_set1_epi32(-1);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
         if (opacity != 255) {
             sLo = mul16(sLo, opacity16);
             sHi = mul16(sHi, opacity16);
             s = _mm_packus_epi16(sLo, sHi);
         }
+        // Clear samples leave the target as it is; opaque ones drawn over replace it (the
+        // target times 0 is 0), so neither needs the target read.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xffff) continue;
+        if (blend == RowBlend::Over &&
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s, colourBits), opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         if (blend == RowBlend::Over) {
             __m128i dLo = mul16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sLo)));
             __m128i dHi = mul16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sHi)));
@@ -420,10 +436,16 @@ void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, ui
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         uint8x16_t s = vld1q_u8(reinterpret_cast<const uint8_t*>(src + i));
-        uint8x16_t d = vld1q_u8(reinterpret_cast<const uint8_t*>(dst + i));
         if (opacity != 255)
             s = vcombine_u8(vmovn_u16(mul16(vmovl_u8(vget_low_u8(s)), opacity16)),
                             vmovn_u16(mul16(vmovl_u8(vget_high_u8(s)), opacity16)));
+        // Clear samples leave the target as it is; opaque ones drawn over replace it.
+        if (vmaxvq_u8(s) == 0) continue;
+        if (blend == RowBlend::Over && vminvq_u8(alphas(s)) == 255) {
+            vst1q_u8(reinterpret_cast<uint8_t*>(dst + i), s);
+            continue;
+        }
+        uint8x16_t d = vld1q_u8(reinterpret_cast<const uint8_t*>(dst + i));
         if (blend == RowBlend::Over) {
             uint8x16_t inverse = vmvnq_u8(alphas(s));
             d = vcombine_u8(
