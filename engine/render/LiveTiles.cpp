@@ -96,6 +96,20 @@ inline void pixelsWhere(double v, double inverse, double lo, double hi, double& 
     a = std::min(t0, t1), b = std::max(t0, t1);
 }
 
+// A real pixel bound widened to whole pixels and one more pixel out (so the rounding of the
+// reals never loses a live pixel), within [0, count]: floor(a) - 1 and ceil(b) + 1. Clamped
+// first, so rounding is truncating a positive number (no call into the maths library).
+inline int floorOf(double v, int count) {
+    return int(std::clamp(v, -2.0, count + 2.0) + 3) - 3;
+}
+inline int widenedFirst(double a, int count) {
+    return std::clamp(floorOf(a, count) - 1, 0, count);
+}
+inline int widenedEnd(double b, int count) {
+    const int whole = floorOf(b, count);
+    return std::clamp(whole + (whole < b) + 1, 0, count);
+}
+
 // A row's pixels against one set of bands: for a band, the pixels where the row meets each of
 // its live runs, in pixel order.
 struct RowThroughBands {
@@ -128,8 +142,8 @@ struct RowThroughBands {
                 continue;
             // Widened to whole pixels and one more on either side, so the rounding of the
             // reals never loses a live pixel.
-            const int first = int(std::clamp(std::floor(std::max(a, ra)) - 1, 0.0, double(count)));
-            const int end = int(std::clamp(std::ceil(std::min(e, re)) + 1, 0.0, double(count)));
+            const int first = widenedFirst(std::max(a, ra), count);
+            const int end = widenedEnd(std::min(e, re), count);
             if (first < end) each(first, end);
         }
     }
@@ -172,25 +186,22 @@ LiveTiles::LiveTiles(const uint32_t* pixels, int width, int height) {
     m_columns = bandsOf(grid, true);
 }
 
-int liveRuns(const RowSpan& s, bool pad, const LiveTiles& tiles, PixelRun* runs, int capacity) {
-    if (s.count <= 0) return 0;
+namespace {
+
+// The runs of `s` through the tiles' bands (see liveRuns).
+int runsThroughBands(const RowSpan& s, bool pad, const LiveTiles& tiles, double perX, double perY,
+                     PixelRun* runs, int capacity) {
     runs[0] = {0, s.count};
-    if (!tiles.worthSkipping()) return 1;
-    // Pixel i's corner is ((x + i dx) >> 16, (y + i dy) >> 16) while the sampler's 32-bit sums
-    // do not wrap; where they would, the row is drawn whole.
     const int64_t x = int64_t(s.fx) - kHalf, y = int64_t(s.fy) - kHalf;
-    const int64_t lastX = x + int64_t(s.count - 1) * s.dx, lastY = y + int64_t(s.count - 1) * s.dy;
-    for (int64_t v : {x, y, lastX, lastY})
-        if (v < INT32_MIN || v > INT32_MAX) return 1;
     // Bands across the axis the row moves less along: it crosses fewest of them.
     const bool down = std::abs(int64_t(s.dy)) > std::abs(int64_t(s.dx));
     const LiveTiles::Bands& bands = down ? tiles.columnBands() : tiles.rowBands();
     const double p = double(down ? x : y) + kOne, dp = down ? s.dx : s.dy; // across the bands
     const double q = double(down ? y : x) + kOne, dq = down ? s.dy : s.dx; // along them
-    const double band = kOne * (1 << LiveTiles::kBandShift);
     // The bands the row meets, in pixel order; with pad, those outside are the edge bands.
-    int64_t b0 = int64_t(std::floor(p / band)),
-            b1 = int64_t(std::floor((p + dp * (s.count - 1)) / band));
+    const int64_t across = (down ? x : y) + 0x10000, acrossStep = down ? s.dx : s.dy;
+    constexpr int kBandBits = 16 + LiveTiles::kBandShift;
+    int64_t b0 = across >> kBandBits, b1 = (across + acrossStep * (s.count - 1)) >> kBandBits;
     const int64_t step = b1 >= b0 ? 1 : -1;
     const int64_t lo = 0, hi = bands.count - 1;
     if (pad) {
@@ -200,8 +211,8 @@ int liveRuns(const RowSpan& s, bool pad, const LiveTiles& tiles, PixelRun* runs,
         b0 = step > 0 ? std::max(b0, lo) : std::min(b0, hi);
         b1 = step > 0 ? std::min(b1, hi) : std::max(b1, lo);
     }
-    const RowThroughBands row{
-        bands, pad, p, q, dp != 0 ? 1 / dp : 0, dq != 0 ? 1 / dq : 0, dp != 0, dq != 0, s.count};
+    const RowThroughBands row{bands,   pad,     p,      q, down ? perX : perY, down ? perY : perX,
+                              dp != 0, dq != 0, s.count};
     if (!bands.gaps) {
         // One live stretch per band: the row's ends are all there is to find, from either end.
         int first = s.count, end = 0, found = 0;
@@ -232,18 +243,124 @@ int liveRuns(const RowSpan& s, bool pad, const LiveTiles& tiles, PixelRun* runs,
     return list.n;
 }
 
-void sampleLiveRowInto(const RowSpan& span, const LiveTiles& tiles, const RowSampling& sampling,
-                       RowBlend blend, uint32_t* target) {
+// Whether the 32-bit sums of the sampler along `s` stay exact, so the corner line is a line.
+bool sumsStayExact(const RowSpan& s) {
+    const int64_t x = int64_t(s.fx) - kHalf, y = int64_t(s.fy) - kHalf;
+    const int64_t lastX = x + int64_t(s.count - 1) * s.dx, lastY = y + int64_t(s.count - 1) * s.dy;
+    for (int64_t v : {x, y, lastX, lastY})
+        if (v < INT32_MIN || v > INT32_MAX) return false;
+    return true;
+}
+
+// Narrows [first, end) to the pixels whose corner on one axis (16.16 start `v`, 1 / step
+// `inverse`, 0 for no step) lies in [from, to).
+void clipAxis(double v, double inverse, const double (&box)[2], int count, int& first, int& end) {
+    if (inverse == 0) {
+        if (v < box[0] || v >= box[1]) end = first;
+        return;
+    }
+    double a, b;
+    pixelsWhere(v, inverse, box[0], box[1], a, b);
+    first = std::max(first, widenedFirst(a, count));
+    end = std::min(end, widenedEnd(b, count));
+}
+
+// Where the corners of samples that read texels lo .. hi of `size` lie on one axis, in 16.16:
+// the corner c reads texels c - 1 and c, so c in [lo, hi + 1]; with pad the edge texels are
+// read on outside.
+void cornerBox(int lo, int hi, int size, bool pad, double (&box)[2]) {
+    box[0] = pad && lo == 0 ? -kFar : lo * kOne;
+    box[1] = pad && hi == size - 1 ? kFar : (hi + 2) * kOne;
+}
+
+} // namespace
+
+LiveBounds LiveBounds::of(const uint32_t* pixels, int width, int height) {
+    LiveBounds b;
+    auto rowOf = [&](int y) { return pixels + size_t(y) * width; };
+    auto anyIn = [&](int y) {
+        uint32_t any = 0;
+        for (const uint32_t *p = rowOf(y), *end = p + width; p < end; ++p)
+            any |= *p;
+        return any != 0;
+    };
+    int top = 0, bottom = height - 1;
+    while (top < height && !anyIn(top))
+        ++top;
+    if (top == height) return b;
+    while (bottom > top && !anyIn(bottom))
+        --bottom;
+    b.y0 = top, b.y1 = bottom, b.x0 = width, b.x1 = -1;
+    for (int y = top; y <= bottom; ++y) {
+        const uint32_t* row = rowOf(y);
+        for (int x = 0; x < b.x0; ++x)
+            if (row[x]) {
+                b.x0 = x;
+                break;
+            }
+        for (int x = width - 1; x > b.x1; --x)
+            if (row[x]) {
+                b.x1 = x;
+                break;
+            }
+    }
+    return b;
+}
+
+LiveRowPlan::LiveRowPlan(const LiveBounds& bounds, const LiveTiles* tiles, bool pad, int width,
+                         int height, int32_t dx, int32_t dy)
+    : m_empty(bounds.empty()), m_tiles(tiles && tiles->worthSkipping() ? tiles : nullptr),
+      m_pad(pad), m_perX(dx != 0 ? 1.0 / dx : 0), m_perY(dy != 0 ? 1.0 / dy : 0) {
+    cornerBox(bounds.x0, bounds.x1, width, pad, m_boxX);
+    cornerBox(bounds.y0, bounds.y1, height, pad, m_boxY);
+}
+
+int LiveRowPlan::runs(const RowSpan& s, PixelRun* runs, int capacity) const {
+    if (s.count <= 0) return 0;
+    runs[0] = {0, s.count};
+    // Pixel i's corner is ((x + i dx) >> 16, (y + i dy) >> 16) while the sampler's 32-bit sums
+    // do not wrap; where they would, the row is drawn whole.
+    if (!sumsStayExact(s)) return 1;
+    if (m_empty) return 0;
+    int first = 0, end = s.count;
+    clipAxis(double(s.fx) - kHalf + kOne, m_perX, m_boxX, s.count, first, end);
+    clipAxis(double(s.fy) - kHalf + kOne, m_perY, m_boxY, s.count, first, end);
+    if (first >= end) return 0;
+    runs[0] = {first, end - first};
+    if (!m_tiles) return 1;
+    // The tiles' runs, within the box's.
+    int n = runsThroughBands(s, m_pad, *m_tiles, m_perX, m_perY, runs, capacity), kept = 0;
+    for (int r = 0; r < n; ++r) {
+        const int a = std::max(first, runs[r].first),
+                  b = std::min(end, runs[r].first + runs[r].count);
+        if (a < b) runs[kept++] = {a, b - a};
+    }
+    return kept;
+}
+
+void LiveRowPlan::sample(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
+                         uint32_t* target) const {
     if (span.count < kShortestPlanned) return sampleRowInto(span, sampling, blend, target);
-    PixelRun runs[kMostRuns];
-    const int n = liveRuns(span, sampling.pad, tiles, runs, kMostRuns);
+    PixelRun parts[kMostRuns];
+    const int n = runs(span, parts, kMostRuns);
     for (int r = 0; r < n; ++r) {
         RowSpan part = span;
-        part.fx = int32_t(uint32_t(span.fx) + uint32_t(span.dx) * uint32_t(runs[r].first));
-        part.fy = int32_t(uint32_t(span.fy) + uint32_t(span.dy) * uint32_t(runs[r].first));
-        part.count = runs[r].count;
-        sampleRowInto(part, sampling, blend, target + runs[r].first);
+        part.fx = int32_t(uint32_t(span.fx) + uint32_t(span.dx) * uint32_t(parts[r].first));
+        part.fy = int32_t(uint32_t(span.fy) + uint32_t(span.dy) * uint32_t(parts[r].first));
+        part.count = parts[r].count;
+        sampleRowInto(part, sampling, blend, target + parts[r].first);
     }
+}
+
+int liveRuns(const RowSpan& s, bool pad, const LiveBounds& bounds, const LiveTiles* tiles,
+             PixelRun* runs, int capacity) {
+    return LiveRowPlan(bounds, tiles, pad, s.width, s.height, s.dx, s.dy).runs(s, runs, capacity);
+}
+
+void sampleLiveRowInto(const RowSpan& span, const LiveBounds& bounds, const LiveTiles* tiles,
+                       const RowSampling& sampling, RowBlend blend, uint32_t* target) {
+    LiveRowPlan(bounds, tiles, sampling.pad, span.width, span.height, span.dx, span.dy)
+        .sample(span, sampling, blend, target);
 }
 
 } // namespace ck

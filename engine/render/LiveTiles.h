@@ -48,18 +48,49 @@ private:
     bool m_worthSkipping = false;
 };
 
+/// The box of texels [x0, x1] x [y0, y1] that holds every non-zero texel of an image.
+struct LiveBounds {
+    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
+    bool empty() const { return x0 > x1 || y0 > y1; }
+    /// Found by reading the clear rows above and below and each row's clear ends only.
+    static LiveBounds of(const uint32_t* pixels, int width, int height);
+};
+
 /// Pixels [first, first + count) of a row.
 struct PixelRun {
-    int first = 0, count = 0;
+    int first, count;
+};
+
+/// What the rows of one draw share (the texture's box and tiles, the edge rule, the steps), worked
+/// out once for all of them.
+class LiveRowPlan {
+public:
+    /// Rows of `width` x `height` pixels stepping (dx, dy); `tiles` may be null.
+    LiveRowPlan(const LiveBounds& bounds, const LiveTiles* tiles, bool pad, int width, int height,
+                int32_t dx, int32_t dy);
+    /// `liveRuns` for a row of the draw (the plan's steps and texture).
+    int runs(const RowSpan& span, PixelRun* runs, int capacity) const;
+    /// `sampleRowInto` on the row's live runs only (the plan's edge rule).
+    void sample(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
+                uint32_t* target) const;
+
+private:
+    bool m_empty;
+    const LiveTiles* m_tiles; // null where not worth looking at
+    bool m_pad;
+    double m_perX, m_perY;       // 1 / the steps, 0 for none
+    double m_boxX[2], m_boxY[2]; // where the corners of samples that may read the box lie
 };
 
 /// Splits `span`'s pixels into the runs that may change the target (sampled with the edge rule
-/// `pad` from the pixels `tiles` was made of), in order, at most `capacity` of them (at least
-/// 1): every pixel left out samples four transparent texels. Returns how many.
-int liveRuns(const RowSpan& span, bool pad, const LiveTiles& tiles, PixelRun* runs, int capacity);
+/// `pad` from the `width` x `height` pixels that `bounds` and `tiles` were made of; `tiles` may be
+/// null), in order, at most `capacity` of them (at least 1): every pixel left out samples four
+/// transparent texels. Returns how many.
+int liveRuns(const RowSpan& span, bool pad, const LiveBounds& bounds, const LiveTiles* tiles,
+             PixelRun* runs, int capacity);
 
 /// `sampleRowInto` on the live runs only: the same bytes, without sampling clear texture.
-void sampleLiveRowInto(const RowSpan& span, const LiveTiles& tiles, const RowSampling& sampling,
-                       RowBlend blend, uint32_t* target);
+void sampleLiveRowInto(const RowSpan& span, const LiveBounds& bounds, const LiveTiles* tiles,
+                       const RowSampling& sampling, RowBlend blend, uint32_t* target);
 
 } // namespace ck

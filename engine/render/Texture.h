@@ -16,6 +16,7 @@ typedef union pixman_image pixman_image_t;
 namespace ck {
 
 class LiveTiles;
+struct LiveBounds;
 
 /// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
 /// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
@@ -77,6 +78,8 @@ public:
     /// after each change and kept until the next; null where rows gain nothing from it (an
     /// empty texture, or one with few clear parts). Safe to ask from several threads at once.
     std::shared_ptr<const LiveTiles> liveTiles() const;
+    /// The box that holds every non-zero pixel (LiveTiles.h), found once per change.
+    LiveBounds liveBounds() const;
 
     /// The decode of a file's bytes (`path` names it in log lines); null when refused or
     /// broken. Exposed for fuzzing.
@@ -98,6 +101,8 @@ private:
     mutable uint64_t m_liveTilesSeen = 0; // the revision + 1 `m_liveTiles` answers for
     mutable bool m_liveTilesSolid = false;
     mutable int m_changesUnseen = 0;
+    mutable uint64_t m_boundsSeen = 0; // the revision + 1 `m_bounds` answers for
+    mutable int m_bounds[4] = {0, 0, -1, -1};
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };

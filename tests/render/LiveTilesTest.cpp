@@ -131,13 +131,16 @@ TEST(LiveTiles, RowsDrawnOnTheirRunsHaveTheBytesOfWholeRows) {
     for (auto [w, h] : {std::pair{200, 90}, std::pair{37, 23}, std::pair{1, 5}, std::pair{3, 2}}) {
         std::vector<uint32_t> texels = textureWithClearParts(random, w, h);
         const LiveTiles tiles(texels.data(), w, h);
+        const LiveBounds bounds = LiveBounds::of(texels.data(), w, h);
         for (test::SamplerCase& c : test::samplerCases(random, texels, w, h, 600)) {
             c.span.count = int(random() % 400);
             c.target.resize(size_t(c.span.count));
             for (uint32_t& p : c.target)
                 p = uint32_t(random());
+            // With the tiles, or (every other row) the box alone.
+            const LiveTiles* map = c.span.count % 2 ? &tiles : nullptr;
             PixelRun runs[8];
-            const int n = liveRuns(c.span, c.sampling.pad, tiles, runs, 8);
+            const int n = liveRuns(c.span, c.sampling.pad, bounds, map, runs, 8);
             ASSERT_LE(n, 8);
             std::vector<bool> in(size_t(c.span.count), false);
             for (int r = 0; r < n; ++r) {
@@ -159,7 +162,7 @@ TEST(LiveTiles, RowsDrawnOnTheirRunsHaveTheBytesOfWholeRows) {
             for (const Path& path : paths()) {
                 OnPath on(path);
                 std::vector<uint32_t> out = c.target;
-                sampleLiveRowInto(c.span, tiles, c.sampling, c.blend, out.data());
+                sampleLiveRowInto(c.span, bounds, map, c.sampling, c.blend, out.data());
                 const std::string difference = test::firstDifference(c, whole, out, path.unit);
                 ASSERT_TRUE(difference.empty()) << difference;
             }
@@ -172,15 +175,22 @@ TEST(LiveTiles, AClearTextureIsNeverSampledAndAnOpaqueOneAlwaysWhole) {
     const int w = 64, h = 48;
     const std::vector<uint32_t> clear(size_t(w) * h, 0), opaque(size_t(w) * h, 0xff204060u);
     const LiveTiles none(clear.data(), w, h), all(opaque.data(), w, h);
+    const LiveBounds noBox = LiveBounds::of(clear.data(), w, h),
+                     wholeBox = LiveBounds::of(opaque.data(), w, h);
+    EXPECT_TRUE(noBox.empty());
+    EXPECT_EQ(wholeBox.x0, 0);
+    EXPECT_EQ(wholeBox.y0, 0);
+    EXPECT_EQ(wholeBox.x1, w - 1);
+    EXPECT_EQ(wholeBox.y1, h - 1);
     EXPECT_TRUE(none.worthSkipping());
     EXPECT_FALSE(all.worthSkipping());
-    const RowSpan span{clear.data(), w, h, 3 << 16, 5 << 16, 0xb000, 0x3000, 100};
+    const RowSpan span{clear.data(), w, h, 3 << 16, 5 << 16, 0xb000, 0x3000, 60};
     PixelRun runs[4];
-    EXPECT_EQ(liveRuns(span, false, none, runs, 4), 0);
-    EXPECT_EQ(liveRuns(span, true, none, runs, 4), 0);
-    ASSERT_EQ(liveRuns(span, false, all, runs, 4), 1);
+    EXPECT_EQ(liveRuns(span, false, noBox, &none, runs, 4), 0);
+    EXPECT_EQ(liveRuns(span, true, noBox, &none, runs, 4), 0);
+    ASSERT_EQ(liveRuns(span, false, wholeBox, &all, runs, 4), 1);
     EXPECT_EQ(runs[0].first, 0);
-    EXPECT_EQ(runs[0].count, 100);
+    EXPECT_EQ(runs[0].count, 60);
 }
 
 // The map follows the pixels: a change marked on the texture makes a new one.
@@ -191,12 +201,17 @@ TEST(LiveTiles, ATextureMakesItsMapAgainAfterAChange) {
     EXPECT_EQ(texture.liveTiles(), before);
     const RowSpan span{texture.pixels(), 64, 64, 0, 30 << 16, 0x10000, 0, 64};
     PixelRun runs[4];
-    EXPECT_EQ(liveRuns(span, false, *before, runs, 4), 0);
+    EXPECT_EQ(liveRuns(span, false, texture.liveBounds(), before.get(), runs, 4), 0);
     texture.pixels()[30 * 64 + 40] = 0xff000000u;
     texture.markChanged();
     const auto after = texture.liveTiles();
     ASSERT_NE(after, before);
-    ASSERT_EQ(liveRuns(span, false, *after, runs, 4), 1);
+    const LiveBounds box = texture.liveBounds();
+    EXPECT_EQ(box.x0, 40);
+    EXPECT_EQ(box.x1, 40);
+    EXPECT_EQ(box.y0, 30);
+    EXPECT_EQ(box.y1, 30);
+    ASSERT_EQ(liveRuns(span, false, box, after.get(), runs, 4), 1);
     EXPECT_LE(runs[0].first, 40);
     EXPECT_GE(runs[0].first + runs[0].count, 42);
     EXPECT_EQ(Texture().liveTiles(), nullptr);
