@@ -1,6 +1,7 @@
 #pragma once
 // Where a texture's bilinear samples can be anything but transparent black, so the rows of a
 // turned or scaled sprite are sampled only where they may change the target.
+#include "engine/render/LiveBounds.h"
 #include "engine/render/RowSampler.h"
 
 #include <cstdint>
@@ -46,14 +47,6 @@ public:
 private:
     Bands m_rows, m_columns;
     bool m_worthSkipping = false;
-};
-
-/// The box of texels [x0, x1] x [y0, y1] that holds every non-zero texel of an image.
-struct LiveBounds {
-    int x0 = 0, y0 = 0, x1 = -1, y1 = -1;
-    bool empty() const { return x0 > x1 || y0 > y1; }
-    /// Found by reading the clear rows above and below and each row's clear ends only.
-    static LiveBounds of(const uint32_t* pixels, int width, int height);
 };
 
 /// Pixels [first, first + count) of a row.

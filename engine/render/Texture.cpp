@@ -263,11 +263,10 @@ LiveBounds Texture::liveBounds() const {
     if (isEmpty()) return {};
     std::lock_guard lock(m_liveMutex);
     if (m_boundsSeen != m_revision + 1) {
-        const LiveBounds b = LiveBounds::of(pixels(), m_width, m_height);
-        m_bounds[0] = b.x0, m_bounds[1] = b.y0, m_bounds[2] = b.x1, m_bounds[3] = b.y1;
+        m_bounds = LiveBounds::of(pixels(), m_width, m_height);
         m_boundsSeen = m_revision + 1;
     }
-    return {m_bounds[0], m_bounds[1], m_bounds[2], m_bounds[3]};
+    return m_bounds;
 }
 
 std::shared_ptr<const LiveTiles> Texture::liveTiles() const {

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/base/Math.h"
+#include "engine/render/LiveBounds.h"
 #include "engine/render/PngFile.h"
 
 #include <atomic>
@@ -16,7 +17,6 @@ typedef union pixman_image pixman_image_t;
 namespace ck {
 
 class LiveTiles;
-struct LiveBounds;
 
 /// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
 /// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
@@ -102,7 +102,7 @@ private:
     mutable bool m_liveTilesSolid = false;
     mutable int m_changesUnseen = 0;
     mutable uint64_t m_boundsSeen = 0; // the revision + 1 `m_bounds` answers for
-    mutable int m_bounds[4] = {0, 0, -1, -1};
+    mutable LiveBounds m_bounds;
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };

@@ -171,6 +171,35 @@ TEST(LiveTiles, RowsDrawnOnTheirRunsHaveTheBytesOfWholeRows) {
     EXPECT_GT(skipped, 0) << "the cases never skipped anything";
 }
 
+// The box is the smallest that holds every non-zero texel, found as a scan of every texel would.
+TEST(LiveTiles, TheBoxIsTheSmallestThatHoldsEveryNonZeroTexel) {
+    std::mt19937 random(29);
+    for (auto [w, h] : {std::pair{1, 1}, std::pair{9, 1}, std::pair{1, 7}, std::pair{40, 30}}) {
+        for (int k = 0; k < 50; ++k) {
+            std::vector<uint32_t> px(size_t(w) * h, 0);
+            const int dots = int(random() % 4);
+            for (int d = 0; d < dots; ++d)
+                px[random() % px.size()] = uint32_t(random()) | 1u;
+            LiveBounds expected{w, h, -1, -1};
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x)
+                    if (px[size_t(y) * w + x]) {
+                        expected.x0 = std::min(expected.x0, x),
+                        expected.x1 = std::max(expected.x1, x);
+                        expected.y0 = std::min(expected.y0, y),
+                        expected.y1 = std::max(expected.y1, y);
+                    }
+            const LiveBounds box = LiveBounds::of(px.data(), w, h);
+            ASSERT_EQ(box.empty(), expected.x1 < 0);
+            if (box.empty()) continue;
+            EXPECT_EQ(box.x0, expected.x0);
+            EXPECT_EQ(box.y0, expected.y0);
+            EXPECT_EQ(box.x1, expected.x1);
+            EXPECT_EQ(box.y1, expected.y1);
+        }
+    }
+}
+
 TEST(LiveTiles, AClearTextureIsNeverSampledAndAnOpaqueOneAlwaysWhole) {
     const int w = 64, h = 48;
     const std::vector<uint32_t> clear(size_t(w) * h, 0), opaque(size_t(w) * h, 0xff204060u);
