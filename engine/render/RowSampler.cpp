@@ -202,7 +202,8 @@ inline __m128i bilinear(const uint32_t* p, int w, __m128i leftWeights, __m128i r
     return _mm_srli_epi32(_mm_add_epi32(left, right), 14);
 }
 
-// Four pixels a step while all four sample inside the image; the rest one by one in plain C.
+// Four pixels a step while all four sample inside the image (with pad, anywhere); the rest
+// one by one in plain C.
 template <bool Pad>
 void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
@@ -215,6 +216,8 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
     const __m128i stepX = _mm_set1_epi32(stepped(0, s.dx, 4)),
                   stepY = _mm_set1_epi32(stepped(0, s.dy, 4));
     const __m128i lastX = _mm_set1_epi32(s.width - 1), lastY = _mm_set1_epi32(s.height - 1);
+    const __m128i lastPairX = _mm_set1_epi32(s.width - 2), lastPairY = _mm_set1_epi32(s.height - 2);
+    const bool padInVector = s.width >= 2 && s.height >= 2; // a whole block exists
     const __m128i minusOne = _mm_set1_epi32(-1), mask7 = _mm_set1_epi32(0x7f),
                   full = _mm_set1_epi32(128);
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(how.color)), zero);
@@ -222,15 +225,32 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
     int i = 0;
     for (; i + 4 <= n; i += 4, vx = _mm_add_epi32(vx, stepX), vy = _mm_add_epi32(vy, stepY)) {
         __m128i ix = _mm_srai_epi32(vx, 16), iy = _mm_srai_epi32(vy, 16);
-        __m128i inside =
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, minusOne), _mm_cmpgt_epi32(lastX, ix)),
-                          _mm_and_si128(_mm_cmpgt_epi32(iy, minusOne), _mm_cmpgt_epi32(lastY, iy)));
-        if (_mm_movemask_epi8(inside) != 0xffff) {
-            samplePlain<Pad>(s, first + i, 4, how, out + i);
-            continue;
-        }
         __m128i wx = _mm_and_si128(_mm_srli_epi32(vx, 9), mask7);
         __m128i wy = _mm_and_si128(_mm_srli_epi32(vy, 9), mask7);
+        if (Pad && padInVector) {
+            // Pad repeats the edge texels: a block at or past an edge reads what the nearest
+            // block inside reads with all the weight on the edge's side (the same sums), so
+            // every lane stays here.
+            auto pick = [](__m128i mask, __m128i a, __m128i b) {
+                return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+            };
+            const __m128i beforeX = _mm_cmpgt_epi32(zero, ix),
+                          pastX = _mm_cmpgt_epi32(ix, lastPairX);
+            const __m128i beforeY = _mm_cmpgt_epi32(zero, iy),
+                          pastY = _mm_cmpgt_epi32(iy, lastPairY);
+            ix = pick(beforeX, zero, pick(pastX, lastPairX, ix));
+            wx = pick(beforeX, zero, pick(pastX, full, wx));
+            iy = pick(beforeY, zero, pick(pastY, lastPairY, iy));
+            wy = pick(beforeY, zero, pick(pastY, full, wy));
+        } else {
+            __m128i inside = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(ix, minusOne), _mm_cmpgt_epi32(lastX, ix)),
+                _mm_and_si128(_mm_cmpgt_epi32(iy, minusOne), _mm_cmpgt_epi32(lastY, iy)));
+            if (_mm_movemask_epi8(inside) != 0xffff) {
+                samplePlain<Pad>(s, first + i, 4, how, out + i);
+                continue;
+            }
+        }
         __m128i ax = _mm_sub_epi32(full, wx), ay = _mm_sub_epi32(full, wy);
         // Products of values up to 128 fit the low 16 bits of each lane.
         __m128i leftPairs =
