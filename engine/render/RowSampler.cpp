@@ -420,16 +420,19 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
                      lastY = vdupq_n_u32(uint32_t(s.height - 1));
     const uint16x8_t colour16 = vmovl_u8(vreinterpret_u8_u32(vdup_n_u32(how.color)));
     const int w = s.width;
+    const bool padInVector = w >= 2 && s.height >= 2; // a whole block exists
     int i = 0;
     for (; i + 4 <= n; i += 4, vx = vaddq_s32(vx, stepX), vy = vaddq_s32(vy, stepY)) {
         int32x4_t ix = vshrq_n_s32(vx, 16), iy = vshrq_n_s32(vy, 16);
-        // Unsigned compares: a negative index wraps high and fails as the scalar test does.
-        uint32x4_t inside = vandq_u32(vcltq_u32(vreinterpretq_u32_s32(ix), lastX),
-                                      vcltq_u32(vreinterpretq_u32_s32(iy), lastY));
-        uint32x2_t both = vand_u32(vget_low_u32(inside), vget_high_u32(inside));
-        if ((vget_lane_u32(both, 0) & vget_lane_u32(both, 1)) == 0) {
-            samplePlain<Pad>(s, first + i, 4, how, out + i);
-            continue;
+        if (!(Pad && padInVector)) {
+            // Unsigned compares: a negative index wraps high and fails as the scalar test does.
+            uint32x4_t inside = vandq_u32(vcltq_u32(vreinterpretq_u32_s32(ix), lastX),
+                                          vcltq_u32(vreinterpretq_u32_s32(iy), lastY));
+            uint32x2_t both = vand_u32(vget_low_u32(inside), vget_high_u32(inside));
+            if ((vget_lane_u32(both, 0) & vget_lane_u32(both, 1)) == 0) {
+                samplePlain<Pad>(s, first + i, 4, how, out + i);
+                continue;
+            }
         }
         int32_t xs[4], ys[4], fxs[4], fys[4];
         vst1q_s32(xs, ix);
@@ -437,9 +440,18 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
         vst1q_s32(fxs, vx);
         vst1q_s32(fys, vy);
         uint16x4_t v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = bilinear(s.bits + size_t(ys[k]) * w + xs[k], w, (fxs[k] >> 9) & 0x7f,
-                            (fys[k] >> 9) & 0x7f);
+        for (int k = 0; k < 4; ++k) {
+            int x = xs[k], y = ys[k], wx = (fxs[k] >> 9) & 0x7f, wy = (fys[k] >> 9) & 0x7f;
+            if (Pad && padInVector) {
+                // Pad repeats the edge texels: a block at or past an edge reads what the nearest
+                // block inside reads with all the weight on the edge's side (the same sums).
+                if (x < 0) x = 0, wx = 0;
+                if (x > w - 2) x = w - 2, wx = 128;
+                if (y < 0) y = 0, wy = 0;
+                if (y > s.height - 2) y = s.height - 2, wy = 128;
+            }
+            v[k] = bilinear(s.bits + size_t(y) * w + x, w, wx, wy);
+        }
         uint16x8_t p01 = vcombine_u16(v[0], v[1]), p23 = vcombine_u16(v[2], v[3]);
         if (how.colorize) {
             uint8x16_t a = alphas(vcombine_u8(vmovn_u16(p01), vmovn_u16(p23)));
