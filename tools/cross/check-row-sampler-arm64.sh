@@ -9,7 +9,10 @@ command -v "$CXX" >/dev/null || { echo "no $CXX (apt-get install g++-aarch64-lin
 command -v qemu-aarch64 >/dev/null || { echo "no qemu-aarch64 (apt-get install qemu-user)" >&2; exit 2; }
 out="$(mktemp -d)"
 trap 'rm -rf "$out"' EXIT
-"$CXX" -std=c++20 -O2 -Wall -Wextra -Werror -ffp-contract=off -I"$ROOT" \
+# Unused sections dropped: the sampler's one log line (an unknown CK_SAMPLER) is never called
+# here, so the logging library it names need not be linked.
+"$CXX" -std=c++20 -O2 -Wall -Wextra -Werror -ffp-contract=off -ffunction-sections \
+  -Wl,--gc-sections -I"$ROOT" \
   "$ROOT/tools/cross/row_sampler_check.cpp" "$ROOT/engine/render/RowSampler.cpp" \
   "$ROOT/engine/render/UprightRowPlan.cpp" -o "$out/check"
 qemu-aarch64 -L /usr/aarch64-linux-gnu "$out/check"
