@@ -58,10 +58,11 @@ struct PixelRun {
 /// out once for all of them.
 class LiveRowPlan {
 public:
-    /// Rows of `width` x `height` pixels stepping (dx, dy); `tiles` may be null.
+    /// Rows sampled from a `width` x `height` texture, stepping (dx, dy) in 16.16 texels a
+    /// pixel; `tiles` may be null.
     LiveRowPlan(const LiveBounds& bounds, const LiveTiles* tiles, bool pad, int width, int height,
                 int32_t dx, int32_t dy);
-    /// `liveRuns` for a row of the draw (the plan's steps and texture).
+    /// `liveRuns` for a row of the draw (its steps and texture the plan's).
     int runs(const RowSpan& span, PixelRun* runs, int capacity) const;
     /// `sampleRowInto` on the row's live runs only (the plan's edge rule).
     void sample(const RowSpan& span, const RowSampling& sampling, RowBlend blend,
