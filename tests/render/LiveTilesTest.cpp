@@ -1,11 +1,16 @@
 #include "RowSamplerCases.h"
 
+#include "RenderTestSupport.h"
+
+#include "engine/render/Compositor.h"
+#include "engine/render/Framebuffer.h"
 #include "engine/render/LiveTiles.h"
 #include "engine/render/RowSampler.h"
 #include "engine/render/Texture.h"
 
 #include <gtest/gtest.h>
 
+#include <numbers>
 #include <random>
 #include <string>
 #include <vector>
@@ -220,6 +225,81 @@ TEST(LiveTiles, AClearTextureIsNeverSampledAndAnOpaqueOneAlwaysWhole) {
     ASSERT_EQ(liveRuns(span, false, wholeBox, &all, runs, 4), 1);
     EXPECT_EQ(runs[0].first, 0);
     EXPECT_EQ(runs[0].count, 60);
+}
+
+// Through the compositor, on every path: turned sprites with clear parts drawn over a background,
+// skipping the clear parts, give the bytes of the same sprites drawn with whole rows (a texture
+// found solid keeps no tiles for its next few changes). Normal, faded, additive and colorized.
+TEST(LiveTiles, TurnedSpritesDrawnSkippingClearPartsHaveTheBytesOfWholeRows) {
+    const int w = 120, h = 80, frameW = 200, frameH = 160;
+    std::mt19937 random(31);
+    std::vector<uint32_t> px = textureWithClearParts(random, w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if ((x / 20 + y / 16) % 2) px[size_t(y) * w + x] = 0; // clear gaps inside rows
+    // Live corners: the box is the whole texture for both, so only the tiles differ.
+    for (size_t at : {size_t(0), size_t(w - 1), size_t(h - 1) * w, size_t(h) * w - 1})
+        px[at] = 0xff8040c0u;
+    auto skipping = std::make_shared<Texture>(w, h, px);
+    auto whole = std::make_shared<Texture>(w, h, std::vector<uint32_t>(px.size(), 0xff000000u));
+    ASSERT_EQ(whole->liveTiles(), nullptr);
+    std::copy(px.begin(), px.end(), whole->pixels());
+    whole->markChanged();
+    ASSERT_EQ(whole->liveTiles(), nullptr);
+    ASSERT_NE(skipping->liveTiles(), nullptr);
+
+    DrawCommand background;
+    background.texture = test::patternTexture(frameW, frameH, 3);
+    struct Turn {
+        double degrees, scale, x, y;
+        uint8_t opacity;
+        BlendMode blend;
+        bool colorize;
+    };
+    const Turn turns[] = {{10, 1.0, 100, 80, 255, BlendMode::Normal, false},
+                          {-10, 1.0, 97.5, 81.25, 255, BlendMode::Normal, false},
+                          {37, 1.4, 100, 80, 255, BlendMode::Normal, false},
+                          {95, 0.6, 60, 70, 150, BlendMode::Normal, false},
+                          {200, 1.1, 120, 90, 255, BlendMode::Additive, false},
+                          {-60, 0.9, 90, 75, 255, BlendMode::Additive, true},
+                          {15, 1.7, 30, 140, 255, BlendMode::Normal, true}}; // clipped
+    const SamplerPath pathBefore = samplerPath();
+    const VectorUnit unitBefore = vectorUnit();
+    std::vector<std::pair<SamplerPath, VectorUnit>> units{{SamplerPath::PlainC, VectorUnit::None}};
+    for (VectorUnit unit : test::vectorUnits())
+        units.push_back({SamplerPath::Vector, unit});
+    for (const Turn& turn : turns) {
+        auto frame = [&](std::shared_ptr<Texture> sprite) {
+            DrawCommand cmd;
+            cmd.texture = std::move(sprite);
+            cmd.transform = AffineTransform::translation(turn.x, turn.y) *
+                            AffineTransform::rotation(turn.degrees * std::numbers::pi / 180) *
+                            AffineTransform::scaling(turn.scale, turn.scale) *
+                            AffineTransform::translation(-w / 2.0, -h / 2.0);
+            cmd.opacity = turn.opacity;
+            cmd.blend = turn.blend;
+            cmd.colorize = turn.colorize;
+            cmd.color = {250, 120, 30, 200};
+            Framebuffer fb(frameW, frameH);
+            Compositor(1).draw({background, cmd}, fb);
+            const uint32_t* out = fb.texture().pixels();
+            return std::vector<uint32_t>(out, out + size_t(frameW) * frameH);
+        };
+        for (auto [path, unit] : units) {
+            setSamplerPath(path);
+            setVectorUnit(unit);
+            const std::vector<uint32_t> skipped = frame(skipping), drawn = frame(whole);
+            size_t first = 0;
+            while (first < drawn.size() && skipped[first] == drawn[first])
+                ++first;
+            EXPECT_EQ(first, drawn.size())
+                << vectorUnitName(unit) << ", turned " << turn.degrees << ": pixel ("
+                << first % frameW << ", " << first / frameW << ")";
+        }
+    }
+    setSamplerPath(pathBefore);
+    setVectorUnit(unitBefore);
+    EXPECT_EQ(whole->liveTiles(), nullptr) << "the reference must have drawn whole rows";
 }
 
 // The map follows the pixels: a change marked on the texture makes a new one.
