@@ -1,5 +1,6 @@
 #include "engine/render/BandDrawer.h"
 
+#include "engine/render/LiveTiles.h"
 #include "engine/render/RowSampler.h"
 
 namespace ck {
@@ -103,6 +104,10 @@ void BandDrawer::drawResampled(const Op& op, const std::vector<Span>& spans, Tex
         }
         return;
     }
+    // Turned: rows skip the texture's clear parts.
+    const std::shared_ptr<const LiveTiles> live = tex.liveTiles();
+    const LiveRowPlan plan(tex.liveBounds(), live.get(), how.pad, tex.width(), tex.height(),
+                           m[0][0], m[1][0]);
     for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
         const Span& span = spans[i];
         int ya = std::max(span.y0, clip.y0), yb = std::min(span.y1, clip.y1);
@@ -119,7 +124,7 @@ void BandDrawer::drawResampled(const Op& op, const std::vector<Span>& spans, Tex
             int lx = xa - op.x0, ly = y - op.y0;
             row.fx = samplePoint(m[0], lx, ly);
             row.fy = samplePoint(m[1], lx, ly);
-            sampleRowInto(row, how, blend, target.pixels() + size_t(y) * stride + xa);
+            plan.sample(row, how, blend, target.pixels() + size_t(y) * stride + xa);
         }
     }
 }

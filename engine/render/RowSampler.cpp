@@ -165,6 +165,13 @@ void samplePlain(const RowSpan& s, int first, int n, const RowSampling& how, uin
 void blendPlain(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst) {
     for (int i = 0; i < n; ++i) {
         uint32_t s = opacity == 255 ? src[i] : mulChannels(src[i], opacity);
+        // Exact shortcuts: 0 adds nothing and keeps the target whole (times 255 / 255), and an
+        // opaque pixel drawn over leaves the target times 0, which is 0.
+        if (s == 0) continue;
+        if (blend == RowBlend::Over && s >> 24 == 255) {
+            dst[i] = s;
+            continue;
+        }
         dst[i] = blend == RowBlend::Add ? addChannels(s, dst[i])
                                         : addChannels(s, mulChannels(dst[i], 255 - (s >> 24)));
     }
@@ -196,7 +203,8 @@ inline __m128i bilinear(const uint32_t* p, int w, __m128i leftWeights, __m128i r
     return _mm_srli_epi32(_mm_add_epi32(left, right), 14);
 }
 
-// Four pixels a step while all four sample inside the image; the rest one by one in plain C.
+// Four pixels a step while all four sample inside the image (with pad, anywhere); the rest
+// one by one in plain C.
 template <bool Pad>
 void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, uint32_t* out) {
     const __m128i zero = _mm_setzero_si128();
@@ -209,6 +217,8 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
     const __m128i stepX = _mm_set1_epi32(stepped(0, s.dx, 4)),
                   stepY = _mm_set1_epi32(stepped(0, s.dy, 4));
     const __m128i lastX = _mm_set1_epi32(s.width - 1), lastY = _mm_set1_epi32(s.height - 1);
+    const __m128i lastPairX = _mm_set1_epi32(s.width - 2), lastPairY = _mm_set1_epi32(s.height - 2);
+    const bool padInVector = s.width >= 2 && s.height >= 2; // a whole block exists
     const __m128i minusOne = _mm_set1_epi32(-1), mask7 = _mm_set1_epi32(0x7f),
                   full = _mm_set1_epi32(128);
     const __m128i colour16 = _mm_unpacklo_epi8(_mm_set1_epi32(int(how.color)), zero);
@@ -216,15 +226,32 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
     int i = 0;
     for (; i + 4 <= n; i += 4, vx = _mm_add_epi32(vx, stepX), vy = _mm_add_epi32(vy, stepY)) {
         __m128i ix = _mm_srai_epi32(vx, 16), iy = _mm_srai_epi32(vy, 16);
-        __m128i inside =
-            _mm_and_si128(_mm_and_si128(_mm_cmpgt_epi32(ix, minusOne), _mm_cmpgt_epi32(lastX, ix)),
-                          _mm_and_si128(_mm_cmpgt_epi32(iy, minusOne), _mm_cmpgt_epi32(lastY, iy)));
-        if (_mm_movemask_epi8(inside) != 0xffff) {
-            samplePlain<Pad>(s, first + i, 4, how, out + i);
-            continue;
-        }
         __m128i wx = _mm_and_si128(_mm_srli_epi32(vx, 9), mask7);
         __m128i wy = _mm_and_si128(_mm_srli_epi32(vy, 9), mask7);
+        if (Pad && padInVector) {
+            // Pad repeats the edge texels: a block at or past an edge reads what the nearest
+            // block inside reads with all the weight on the edge's side (the same sums), so
+            // every lane stays here.
+            auto pick = [](__m128i mask, __m128i a, __m128i b) {
+                return _mm_or_si128(_mm_and_si128(mask, a), _mm_andnot_si128(mask, b));
+            };
+            const __m128i beforeX = _mm_cmpgt_epi32(zero, ix),
+                          pastX = _mm_cmpgt_epi32(ix, lastPairX);
+            const __m128i beforeY = _mm_cmpgt_epi32(zero, iy),
+                          pastY = _mm_cmpgt_epi32(iy, lastPairY);
+            ix = pick(beforeX, zero, pick(pastX, lastPairX, ix));
+            wx = pick(beforeX, zero, pick(pastX, full, wx));
+            iy = pick(beforeY, zero, pick(pastY, lastPairY, iy));
+            wy = pick(beforeY, zero, pick(pastY, full, wy));
+        } else {
+            __m128i inside = _mm_and_si128(
+                _mm_and_si128(_mm_cmpgt_epi32(ix, minusOne), _mm_cmpgt_epi32(lastX, ix)),
+                _mm_and_si128(_mm_cmpgt_epi32(iy, minusOne), _mm_cmpgt_epi32(lastY, iy)));
+            if (_mm_movemask_epi8(inside) != 0xffff) {
+                samplePlain<Pad>(s, first + i, 4, how, out + i);
+                continue;
+            }
+        }
         __m128i ax = _mm_sub_epi32(full, wx), ay = _mm_sub_epi32(full, wy);
         // Products of values up to 128 fit the low 16 bits of each lane.
         __m128i leftPairs =
@@ -259,16 +286,25 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
 void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, uint32_t* dst) {
     const __m128i zero = _mm_setzero_si128();
     const __m128i opacity16 = _mm_set1_epi16(opacity), white16 = _mm_set1_epi16(255);
+    const __m128i colourBits = _mm_set1_epi32(0x00ffffff), opaque = _mm_set1_epi32(-1);
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
-        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         __m128i sLo = _mm_unpacklo_epi8(s, zero), sHi = _mm_unpackhi_epi8(s, zero);
         if (opacity != 255) {
             sLo = mul16(sLo, opacity16);
             sHi = mul16(sHi, opacity16);
             s = _mm_packus_epi16(sLo, sHi);
         }
+        // Clear samples leave the target as it is; opaque ones drawn over replace it (the
+        // target times 0 is 0), so neither needs the target read.
+        if (_mm_movemask_epi8(_mm_cmpeq_epi8(s, zero)) == 0xffff) continue;
+        if (blend == RowBlend::Over &&
+            _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(s, colourBits), opaque)) == 0xffff) {
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+            continue;
+        }
+        __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
         if (blend == RowBlend::Over) {
             __m128i dLo = mul16(_mm_unpacklo_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sLo)));
             __m128i dHi = mul16(_mm_unpackhi_epi8(d, zero), _mm_sub_epi16(white16, alpha16(sHi)));
@@ -385,16 +421,19 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
                      lastY = vdupq_n_u32(uint32_t(s.height - 1));
     const uint16x8_t colour16 = vmovl_u8(vreinterpret_u8_u32(vdup_n_u32(how.color)));
     const int w = s.width;
+    const bool padInVector = w >= 2 && s.height >= 2; // a whole block exists
     int i = 0;
     for (; i + 4 <= n; i += 4, vx = vaddq_s32(vx, stepX), vy = vaddq_s32(vy, stepY)) {
         int32x4_t ix = vshrq_n_s32(vx, 16), iy = vshrq_n_s32(vy, 16);
-        // Unsigned compares: a negative index wraps high and fails as the scalar test does.
-        uint32x4_t inside = vandq_u32(vcltq_u32(vreinterpretq_u32_s32(ix), lastX),
-                                      vcltq_u32(vreinterpretq_u32_s32(iy), lastY));
-        uint32x2_t both = vand_u32(vget_low_u32(inside), vget_high_u32(inside));
-        if ((vget_lane_u32(both, 0) & vget_lane_u32(both, 1)) == 0) {
-            samplePlain<Pad>(s, first + i, 4, how, out + i);
-            continue;
+        if (!(Pad && padInVector)) {
+            // Unsigned compares: a negative index wraps high and fails as the scalar test does.
+            uint32x4_t inside = vandq_u32(vcltq_u32(vreinterpretq_u32_s32(ix), lastX),
+                                          vcltq_u32(vreinterpretq_u32_s32(iy), lastY));
+            uint32x2_t both = vand_u32(vget_low_u32(inside), vget_high_u32(inside));
+            if ((vget_lane_u32(both, 0) & vget_lane_u32(both, 1)) == 0) {
+                samplePlain<Pad>(s, first + i, 4, how, out + i);
+                continue;
+            }
         }
         int32_t xs[4], ys[4], fxs[4], fys[4];
         vst1q_s32(xs, ix);
@@ -402,9 +441,18 @@ void sampleVector(const RowSpan& s, int first, int n, const RowSampling& how, ui
         vst1q_s32(fxs, vx);
         vst1q_s32(fys, vy);
         uint16x4_t v[4];
-        for (int k = 0; k < 4; ++k)
-            v[k] = bilinear(s.bits + size_t(ys[k]) * w + xs[k], w, (fxs[k] >> 9) & 0x7f,
-                            (fys[k] >> 9) & 0x7f);
+        for (int k = 0; k < 4; ++k) {
+            int x = xs[k], y = ys[k], wx = (fxs[k] >> 9) & 0x7f, wy = (fys[k] >> 9) & 0x7f;
+            if (Pad && padInVector) {
+                // Pad repeats the edge texels: a block at or past an edge reads what the nearest
+                // block inside reads with all the weight on the edge's side (the same sums).
+                if (x < 0) x = 0, wx = 0;
+                if (x > w - 2) x = w - 2, wx = 128;
+                if (y < 0) y = 0, wy = 0;
+                if (y > s.height - 2) y = s.height - 2, wy = 128;
+            }
+            v[k] = bilinear(s.bits + size_t(y) * w + x, w, wx, wy);
+        }
         uint16x8_t p01 = vcombine_u16(v[0], v[1]), p23 = vcombine_u16(v[2], v[3]);
         if (how.colorize) {
             uint8x16_t a = alphas(vcombine_u8(vmovn_u16(p01), vmovn_u16(p23)));
@@ -421,10 +469,16 @@ void blendVector(const uint32_t* src, int n, uint8_t opacity, RowBlend blend, ui
     int i = 0;
     for (; i + 4 <= n; i += 4) {
         uint8x16_t s = vld1q_u8(reinterpret_cast<const uint8_t*>(src + i));
-        uint8x16_t d = vld1q_u8(reinterpret_cast<const uint8_t*>(dst + i));
         if (opacity != 255)
             s = vcombine_u8(vmovn_u16(mul16(vmovl_u8(vget_low_u8(s)), opacity16)),
                             vmovn_u16(mul16(vmovl_u8(vget_high_u8(s)), opacity16)));
+        // Clear samples leave the target as it is; opaque ones drawn over replace it.
+        if (vmaxvq_u8(s) == 0) continue;
+        if (blend == RowBlend::Over && vminvq_u8(alphas(s)) == 255) {
+            vst1q_u8(reinterpret_cast<uint8_t*>(dst + i), s);
+            continue;
+        }
+        uint8x16_t d = vld1q_u8(reinterpret_cast<const uint8_t*>(dst + i));
         if (blend == RowBlend::Over) {
             uint8x16_t inverse = vmvnq_u8(alphas(s));
             d = vcombine_u8(

@@ -7,6 +7,7 @@
 #include "engine/platform/RegularFile.h"
 #include "engine/platform/RunControl.h"
 #include "engine/render/ImageHeader.h"
+#include "engine/render/LiveTiles.h"
 
 #include <SDL.h>
 #include <SDL_image.h>
@@ -18,6 +19,9 @@
 
 namespace ck {
 namespace {
+
+// A mostly solid texture's clear parts are looked for again after this many changes.
+constexpr int kChangesBetweenLooks = 32;
 
 // Keeps width * 4 within pixman's int stride and the pixel count within reason.
 constexpr int kMaxSide = 16384;
@@ -253,6 +257,31 @@ bool Texture::isOpaque() const {
     m_opaque.store(opaque, std::memory_order_relaxed);
     m_opaqueSeen.store(seen, std::memory_order_release);
     return opaque;
+}
+
+LiveBounds Texture::liveBounds() const {
+    if (isEmpty()) return {};
+    std::lock_guard lock(m_liveMutex);
+    if (m_boundsSeen != m_revision + 1) {
+        m_bounds = LiveBounds::of(pixels(), m_width, m_height);
+        m_boundsSeen = m_revision + 1;
+    }
+    return m_bounds;
+}
+
+std::shared_ptr<const LiveTiles> Texture::liveTiles() const {
+    if (isEmpty()) return nullptr;
+    std::lock_guard lock(m_liveMutex);
+    if (m_liveTilesSeen == m_revision + 1) return m_liveTiles;
+    m_liveTilesSeen = m_revision + 1;
+    // A texture found mostly solid is looked at again only every few changes: one redrawn
+    // every frame would pay the look each time, and whole rows are always drawn right.
+    if (m_liveTilesSolid && ++m_changesUnseen < kChangesBetweenLooks) return nullptr;
+    auto tiles = std::make_shared<const LiveTiles>(pixels(), m_width, m_height);
+    m_liveTilesSolid = !tiles->worthSkipping();
+    m_changesUnseen = 0;
+    m_liveTiles = m_liveTilesSolid ? nullptr : std::move(tiles);
+    return m_liveTiles;
 }
 
 } // namespace ck

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/base/Math.h"
+#include "engine/render/LiveBounds.h"
 #include "engine/render/PngFile.h"
 
 #include <atomic>
@@ -14,6 +15,8 @@
 typedef union pixman_image pixman_image_t;
 
 namespace ck {
+
+class LiveTiles;
 
 /// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
 /// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
@@ -71,6 +74,13 @@ public:
     /// Looked at once per revision: whoever writes the pixels marks them changed.
     bool isOpaque() const;
 
+    /// Where bilinear samples of the pixels can be non-zero (LiveTiles.h), made on first use
+    /// after each change and kept until the next; null where rows gain nothing from it (an
+    /// empty texture, or one with few clear parts). Safe to ask from several threads at once.
+    std::shared_ptr<const LiveTiles> liveTiles() const;
+    /// The box that holds every non-zero pixel (LiveTiles.h), found once per change.
+    LiveBounds liveBounds() const;
+
     /// The decode of a file's bytes (`path` names it in log lines); null when refused or
     /// broken. Exposed for fuzzing.
     static std::shared_ptr<Texture> decodeBytes(std::string_view bytes, const std::string& path,
@@ -86,6 +96,13 @@ private:
     uint64_t m_revision = 0;
     mutable std::atomic<uint64_t> m_opaqueSeen{0}; // the revision + 1 `m_opaque` was found at
     mutable std::atomic<bool> m_opaque{false};
+    mutable std::mutex m_liveMutex;
+    mutable std::shared_ptr<const LiveTiles> m_liveTiles;
+    mutable uint64_t m_liveTilesSeen = 0; // the revision + 1 `m_liveTiles` answers for
+    mutable bool m_liveTilesSolid = false;
+    mutable int m_changesUnseen = 0;
+    mutable uint64_t m_boundsSeen = 0; // the revision + 1 `m_bounds` answers for
+    mutable LiveBounds m_bounds;
     mutable std::mutex m_tintMutex;
     mutable std::map<uint32_t, std::shared_ptr<Texture>> m_tints;
 };
