@@ -74,11 +74,15 @@ void BandDrawer::drawResampled(const Op& op, const std::vector<Span>& spans, Tex
     const RowBlend blend = op.op == PIXMAN_OP_ADD ? RowBlend::Add : RowBlend::Over;
     const auto& m = op.transform.matrix;
     const int stride = target.width();
-    // Upright: every span is a whole row of the box, so the rows in the clip go in one call,
+    // Upright: every span is a whole row of the drawn part, so the rows in the clip go in one call,
     // which blends each texture row once for all the rows that read it.
     if (op.sampler == Sampler::BilinearPad && m[0][1] == 0 && m[1][0] == 0) {
-        const int ya = std::max(op.y0, clip.y0), yb = std::min(op.y1, clip.y1);
-        const int xa = std::max(op.x0, clip.x0), xb = std::min(op.x1, clip.x1);
+        // The spans are rows of one width, one after another (or a single block).
+        if (op.spanCount == 0) return;
+        const Span& top = spans[op.firstSpan];
+        const Span& bottom = spans[op.firstSpan + op.spanCount - 1];
+        const int ya = std::max(top.y0, clip.y0), yb = std::min(bottom.y1, clip.y1);
+        const int xa = std::max(top.x0, clip.x0), xb = std::min(top.x1, clip.x1);
         if (ya >= yb || xa >= xb) return;
         const int lx = xa - op.x0, ly = ya - op.y0;
         const RowSpan rows{.bits = tex.pixels(),
