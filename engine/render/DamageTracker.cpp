@@ -15,9 +15,10 @@ bool sameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t revisionTh
            a.colorize == b.colorize && (!a.colorize || a.color == b.color);
 }
 
-// Merging two boxes costs at most this many extra pixels: fewer, larger boxes are cheaper to
-// draw (each pays a pixman call per command crossing it) until they redraw much unchanged.
-constexpr long long kMergeSlack = 48 * 48;
+// Merging two boxes costs at most this many extra pixels: each box pays a little for every
+// command crossing it (a call, a clear), but the background under it is copied row by row, and
+// every pixel redrawn is also one more to show in the window.
+constexpr long long kMergeSlack = 16 * 16;
 // Past this many boxes, or this share of the frame, the whole frame is drawn instead.
 constexpr size_t kMaxBoxes = 192;
 constexpr double kWholeShare = 0.5;
