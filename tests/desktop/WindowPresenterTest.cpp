@@ -131,8 +131,9 @@ TEST(FrameStretch, GivesSdlsStretchOfTheWholeFrameFromTheChangedRectanglesAlone)
         int frameW, frameH, windowW, windowH;
     };
     for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
-        for (const Case& c : {Case{64, 36, 128, 72}, Case{48, 27, 64, 36}, Case{37, 23, 101, 59},
-                              Case{40, 30, 41, 31}, Case{60, 34, 30, 17}, Case{1, 1, 9, 5}}) {
+        for (const Case& c :
+             {Case{64, 36, 128, 72}, Case{48, 27, 64, 36}, Case{37, 23, 101, 59},
+              Case{40, 30, 41, 31}, Case{60, 34, 30, 17}, Case{1, 1, 9, 5}, Case{37, 20, 74, 40}}) {
             SCOPED_TRACE(testing::Message() << c.frameW << "x" << c.frameH << " to " << c.windowW
                                             << "x" << c.windowH << " format " << format);
             std::mt19937 random(uint32_t(c.windowW * 131 + c.windowH));
