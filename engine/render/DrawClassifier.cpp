@@ -127,7 +127,7 @@ void corners(const AffineTransform& t, double w, double h, double inset, Placeme
 // for the rounding of pixman's fixed point.
 constexpr double kContentMargin = 1;
 
-// The target pixels that can be drawn into at all by `op`, placed as `at`, when only `content`
+// The target pixels that can be drawn into at all by `op` (placed by `t`) when only `content`
 // of its texture is non-zero; the rest of the box samples zero texels only. Where the content
 // reaches the texture's edge, an edge-extended sample reads it however far out: that side stays.
 PixelBox contentPixels(const AffineTransform& t, const Op& op, const PixelBox& content, double w,
