@@ -123,6 +123,29 @@ TEST(CompositorContent, AMarginedSpriteMovingRedrawsOnlyAroundItsContent) {
     EXPECT_EQ(boxes[0], (PixelBox{65, 51, 76, 59}));
 }
 
+// A picture read from a file that is drawn into later is looked at again: what it now holds
+// outside its old content is drawn.
+TEST(CompositorContent, APictureDrawnIntoIsLookedAtAgain) {
+    auto sprite = margined(40, 30, {15, 11, 25, 19}, true);
+    auto bg = test::patternTexture(kW, kH, 1);
+    const DrawList frame = {command(bg, AT::identity()), command(sprite, turned(60, 50, 20, 1.3))};
+    Framebuffer fb(kW, kH);
+    Compositor c;
+    c.drawFrame(frame, fb, kClear, 0);
+    sprite->pixels()[size_t(2) * 40 + 3] = test::premul(250, 30, 30, 255);
+    sprite->markChanged();
+    c.drawFrame(frame, fb, kClear, 0);
+    // The same pixels made at run time, never trimmed.
+    auto copy = std::make_shared<Texture>(
+        40, 30, std::vector<uint32_t>(sprite->pixels(), sprite->pixels() + 1200));
+    Framebuffer expected(kW, kH);
+    expected.clear(kClear);
+    Compositor().draw({command(bg, AT::identity()), command(copy, turned(60, 50, 20, 1.3))},
+                      expected);
+    EXPECT_TRUE(std::equal(expected.texture().pixels(),
+                           expected.texture().pixels() + size_t(kW) * kH, fb.texture().pixels()));
+}
+
 TEST(CompositorContent, AnAllZeroPictureDrawsNothing) {
     auto empty = margined(20, 20, {}, true);
     auto bg = test::patternTexture(kW, kH, 1);
