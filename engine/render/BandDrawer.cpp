@@ -3,6 +3,8 @@
 #include "engine/render/LiveTiles.h"
 #include "engine/render/RowSampler.h"
 
+#include <cstring>
+
 namespace ck {
 namespace {
 
@@ -17,6 +19,28 @@ inline int32_t samplePoint(const pixman_fixed_t (&row)[3], int x, int y) {
 // Upright parts at most this wide are sampled row by row (see drawResampled).
 constexpr int kFewColumns = 32;
 
+// What pixman's SRC of an untransformed a8r8g8b8 picture into a8r8g8b8 does: copies the pixels.
+bool isPlainCopy(const Op& op) {
+    return op.op == PIXMAN_OP_SRC && !op.transformed && !op.hasMask && !op.colorize;
+}
+
+// An opaque picture copied as it is: rows of bytes. Drawing the many small boxes of a frame that
+// changed in places, pixman's set-up for each call costs more than such a copy.
+void copyRows(const Op& op, const std::vector<Span>& spans, Texture& target, const PixelBox& clip) {
+    const Texture& tex = *op.texture;
+    for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
+        const Span& span = spans[i];
+        const int ya = std::max(span.y0, clip.y0), yb = std::min(span.y1, clip.y1);
+        const int xa = std::max(span.x0, clip.x0), xb = std::min(span.x1, clip.x1);
+        if (ya >= yb || xa >= xb) continue;
+        const size_t bytes = size_t(xb - xa) * 4;
+        for (int y = ya; y < yb; ++y)
+            std::memcpy(target.pixels() + size_t(y) * target.width() + xa,
+                        tex.pixels() + size_t(y - op.offsetY) * tex.width() + (xa - op.offsetX),
+                        bytes);
+    }
+}
+
 } // namespace
 
 void BandDrawer::run(const std::vector<Op>& ops, const std::vector<Span>& spans, Texture& target,
@@ -27,6 +51,8 @@ void BandDrawer::run(const std::vector<Op>& ops, const std::vector<Span>& spans,
         if (op.y1 <= clip.y0 || op.y0 >= clip.y1 || op.x1 <= clip.x0 || op.x0 >= clip.x1) continue;
         if (op.sampler != Sampler::Pixman)
             drawResampled(op, spans, target, clip);
+        else if (isPlainCopy(op))
+            copyRows(op, spans, target, clip);
         else
             drawWithPixman(op, spans, dst, clip);
     }
@@ -75,11 +101,15 @@ void BandDrawer::drawResampled(const Op& op, const std::vector<Span>& spans, Tex
     const RowBlend blend = op.op == PIXMAN_OP_ADD ? RowBlend::Add : RowBlend::Over;
     const auto& m = op.transform.matrix;
     const int stride = target.width();
-    // Upright: every span is a whole row of the box, so the rows in the clip go in one call,
+    // Upright: every span is a whole row of the drawn part, so the rows in the clip go in one call,
     // which blends each texture row once for all the rows that read it.
     if (op.sampler == Sampler::BilinearPad && m[0][1] == 0 && m[1][0] == 0) {
-        const int ya = std::max(op.y0, clip.y0), yb = std::min(op.y1, clip.y1);
-        const int xa = std::max(op.x0, clip.x0), xb = std::min(op.x1, clip.x1);
+        // The spans are rows of one width, one after another (or a single block).
+        if (op.spanCount == 0) return;
+        const Span& top = spans[op.firstSpan];
+        const Span& bottom = spans[op.firstSpan + op.spanCount - 1];
+        const int ya = std::max(top.y0, clip.y0), yb = std::min(bottom.y1, clip.y1);
+        const int xa = std::max(top.x0, clip.x0), xb = std::min(top.x1, clip.x1);
         if (ya >= yb || xa >= xb) return;
         const int lx = xa - op.x0, ly = ya - op.y0;
         const RowSpan rows{.bits = tex.pixels(),

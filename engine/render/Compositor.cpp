@@ -25,6 +25,20 @@ long long redrawnArea(const PixelBox& box, const std::vector<PixelBox>& clips) {
     return area;
 }
 
+// Whether `op` writes every pixel of `box` without reading what was there: an untransformed
+// copy (SRC) with a span covering the box. An untransformed op's box is the texture's own
+// extent, so the copy has a texel for each of those pixels.
+bool replacesWhole(const Op& op, const std::vector<Span>& spans, const PixelBox& box) {
+    if (op.op != PIXMAN_OP_SRC || op.transformed || op.hasMask || op.colorize ||
+        op.sampler != Sampler::Pixman)
+        return false;
+    for (uint32_t i = op.firstSpan; i < op.firstSpan + op.spanCount; ++i) {
+        const Span& s = spans[i];
+        if (s.x0 <= box.x0 && s.y0 <= box.y0 && s.x1 >= box.x1 && s.y1 >= box.y1) return true;
+    }
+    return false;
+}
+
 } // namespace
 
 struct Compositor::State {
@@ -43,10 +57,11 @@ struct Compositor::State {
         int h = target->height();
         for (int b; (b = nextBand.fetch_add(1)) < bandCount;) {
             PixelBox rows{0, h * b / bandCount, target->width(), h * (b + 1) / bandCount};
-            for (const PixelBox& clip : clips) {
+            for (size_t c = 0; c < clips.size(); ++c) {
+                const PixelBox& clip = clips[c];
                 PixelBox part = clip.intersected(rows);
                 if (part.empty()) continue;
-                if (clearing)
+                if (clearing && !coveredFirst[c])
                     pixman_fill(target->pixels(), target->width(), 32, part.x0, part.y0,
                                 part.x1 - part.x0, part.y1 - part.y0, clearColour);
                 drawer.run(classifier.ops(), classifier.spans(), *target, part);
@@ -56,7 +71,25 @@ struct Compositor::State {
         drawer.endFrame();
     }
 
+    // Each clip whose first command replaces all of it (an opaque background copied over it)
+    // needs no clear first: the clear's pixels would all be written again.
+    void findCoveredClips() {
+        coveredFirst.assign(clips.size(), false);
+        if (!clearing) return;
+        const std::vector<Op>& ops = classifier.ops();
+        for (size_t c = 0; c < clips.size(); ++c) {
+            const PixelBox& clip = clips[c];
+            for (const Op& op : ops) {
+                if (op.y1 <= clip.y0 || op.y0 >= clip.y1 || op.x1 <= clip.x0 || op.x0 >= clip.x1)
+                    continue;
+                coveredFirst[c] = replacesWhole(op, classifier.spans(), clip);
+                break;
+            }
+        }
+    }
+
     void runAll() {
+        findCoveredClips();
         const int n = pool.threads();
         bandCount = n == 1 ? 1 : std::min(target->height(), n * kBandsPerThread);
         nextBand = 0;
@@ -72,6 +105,7 @@ struct Compositor::State {
     DrawClassifier classifier;
     Texture* target = nullptr;
     std::vector<PixelBox> clips;
+    std::vector<bool> coveredFirst; // [i]: clips[i] needs no clear (findCoveredClips)
     bool clearing = false;
     uint32_t clearColour = 0;
     uint16_t veilAlpha = 0;

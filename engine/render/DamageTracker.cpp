@@ -15,9 +15,10 @@ bool sameCommand(const DrawCommand& a, const DrawCommand& b, uint64_t revisionTh
            a.colorize == b.colorize && (!a.colorize || a.color == b.color);
 }
 
-// Merging two boxes costs at most this many extra pixels: fewer, larger boxes are cheaper to
-// draw (each pays a pixman call per command crossing it) until they redraw much unchanged.
-constexpr long long kMergeSlack = 48 * 48;
+// Merging two boxes costs at most this many extra pixels: each box pays a little for every
+// command crossing it (a call, a clear), but the background under it is copied row by row, and
+// every pixel redrawn is also one more to show in the window.
+constexpr long long kMergeSlack = 16 * 16;
 // Past this many boxes, or this share of the frame, the whole frame is drawn instead.
 constexpr size_t kMaxBoxes = 192;
 constexpr double kWholeShare = 0.5;
@@ -112,11 +113,20 @@ std::vector<PixelBox> changedBoxes(const DrawList& before, const std::vector<uin
     auto add = [&damage](const PixelBox& box) {
         if (!box.empty()) damage.push_back(box);
     };
+    // Where a command was and is mostly overlap (it moved a little): one box, when that is what
+    // merging would make of them anyway, so merging has half as many to compare.
+    auto addPair = [&](const PixelBox& was, const PixelBox& is) {
+        if (!was.empty() && !is.empty() &&
+            was.united(is).area() <= was.area() + is.area() + kMergeSlack)
+            add(was.united(is));
+        else
+            add(was), add(is);
+    };
     for (size_t k = 0; k < split; ++k)
-        if (fromStart[k + 1] != fromStart[k]) add(boxesBefore[k]), add(boxesNow[k]);
+        if (fromStart[k + 1] != fromStart[k]) addPair(boxesBefore[k], boxesNow[k]);
     const size_t tail = m - split; // pairs aligned from the end
     for (size_t k = 0; k < tail; ++k)
-        if (fromEnd[k + 1] != fromEnd[k]) add(boxesBefore[nb - 1 - k]), add(boxesNow[nn - 1 - k]);
+        if (fromEnd[k + 1] != fromEnd[k]) addPair(boxesBefore[nb - 1 - k], boxesNow[nn - 1 - k]);
     // The longer list's commands between the two aligned parts have no partner.
     for (size_t i = split; i < nb - tail; ++i)
         add(boxesBefore[i]);

@@ -103,17 +103,54 @@ void placeQuarterTurn(AffineTransform& t, double w, double h, Op& op, Placement&
     at.y0 = std::round(std::min(ya, yb)), at.y1 = std::round(std::max(ya, yb));
 }
 
+// The corners of texels [u0, u1) × [v0, v1) in the target, and their bounding box.
+void cornersOf(const AffineTransform& t, double u0, double v0, double u1, double v1,
+               double (&qx)[4], double (&qy)[4], double& x0, double& y0, double& x1, double& y1) {
+    const double px[4] = {u0, u1, u1, u0}, py[4] = {v0, v0, v1, v1};
+    x0 = y0 = INFINITY, x1 = y1 = -INFINITY;
+    for (int i = 0; i < 4; ++i) {
+        qx[i] = t.a * px[i] + t.c * py[i] + t.tx;
+        qy[i] = t.b * px[i] + t.d * py[i] + t.ty;
+        x0 = std::min(x0, qx[i]), x1 = std::max(x1, qx[i]);
+        y0 = std::min(y0, qy[i]), y1 = std::max(y1, qy[i]);
+    }
+}
+
 // The quad's corners, pushed out by `inset` texels, and their bounding box.
 void corners(const AffineTransform& t, double w, double h, double inset, Placement& at) {
-    double px[4] = {-inset, w + inset, w + inset, -inset};
-    double py[4] = {-inset, -inset, h + inset, h + inset};
-    at.x0 = at.y0 = INFINITY, at.x1 = at.y1 = -INFINITY;
-    for (int i = 0; i < 4; ++i) {
-        at.quadX[i] = t.a * px[i] + t.c * py[i] + t.tx;
-        at.quadY[i] = t.b * px[i] + t.d * py[i] + t.ty;
-        at.x0 = std::min(at.x0, at.quadX[i]), at.x1 = std::max(at.x1, at.quadX[i]);
-        at.y0 = std::min(at.y0, at.quadY[i]), at.y1 = std::max(at.y1, at.quadY[i]);
+    cornersOf(t, -inset, -inset, w + inset, h + inset, at.quadX, at.quadY, at.x0, at.y0, at.x1,
+              at.y1);
+}
+
+// Texels beyond this many from the non-zero ones are read by no sample that reads a non-zero one
+// (bilinear reads the two texels either side of a sample point): half a texel, and as much again
+// for the rounding of pixman's fixed point.
+constexpr double kContentMargin = 1;
+
+// The target pixels that can be drawn into at all by `op` (placed by `t`) when only `content`
+// of its texture is non-zero; the rest of the box samples zero texels only. Where the content
+// reaches the texture's edge, an edge-extended sample reads it however far out: that side stays.
+PixelBox contentPixels(const AffineTransform& t, const Op& op, const PixelBox& content, double w,
+                       double h, double (&qx)[4], double (&qy)[4]) {
+    const PixelBox box{op.x0, op.y0, op.x1, op.y1};
+    if (!op.transformed) {
+        return box.intersected({op.offsetX + content.x0, op.offsetY + content.y0,
+                                op.offsetX + content.x1, op.offsetY + content.y1});
     }
+    const bool padded = op.repeat == PIXMAN_REPEAT_PAD;
+    const double reach = padded ? 1e6 : 0.5;
+    const double u0 = content.x0 > 0 ? content.x0 - kContentMargin : -reach;
+    const double v0 = content.y0 > 0 ? content.y0 - kContentMargin : -reach;
+    const double u1 = content.x1 < w ? content.x1 + kContentMargin : w + reach;
+    const double v1 = content.y1 < h ? content.y1 + kContentMargin : h + reach;
+    double x0, y0, x1, y1;
+    cornersOf(t, std::max(u0, -reach), std::max(v0, -reach), std::min(u1, w + reach),
+              std::min(v1, h + reach), qx, qy, x0, y0, x1, y1);
+    // Whole pixels around it, with one more of slack for the pixel centres.
+    return box.intersected({clampToInt(std::floor(x0) - 1, box.x0, box.x1),
+                            clampToInt(std::floor(y0) - 1, box.y0, box.y1),
+                            clampToInt(std::ceil(x1) + 1, box.x0, box.x1),
+                            clampToInt(std::ceil(y1) + 1, box.y0, box.y1)});
 }
 
 // Scaled or rotated: sampled bilinearly.
@@ -227,36 +264,50 @@ void DrawClassifier::classify(const DrawList& list, const Texture& target) {
                           op.transform.matrix[0][1] == 0 && op.transform.matrix[1][0] == 0;
         }
         op.command = uint32_t(index);
-        addSpans(op, at.strips, at.clipStrips, at.quadX, at.quadY);
+        // Only the part of the box the picture's non-zero texels reach is drawn, and only it
+        // counts as where the command lands.
+        const PixelBox content = m_content.of(cmd.texture);
+        if (content.empty()) continue;
+        PixelBox inner{op.x0, op.y0, op.x1, op.y1};
+        if (content != PixelBox{0, 0, int(w), int(h)})
+            inner = contentPixels(t, op, content, w, h, at.quadX, at.quadY);
+        if (inner.empty()) continue;
+        const PixelBox drawn = addSpans(op, inner, at.strips, at.clipStrips, at.quadX, at.quadY);
         if (op.spanCount > 0) {
             copyWhenOpaque(op);
             m_ops.push_back(op);
-            m_boxes[index] = {op.x0, op.y0, op.x1, op.y1};
+            m_boxes[index] = drawn;
         }
     }
 }
 
-void DrawClassifier::addSpans(Op& op, bool strips, bool clipStrips, const double (&quadX)[4],
-                              const double (&quadY)[4]) {
+PixelBox DrawClassifier::addSpans(Op& op, const PixelBox& inner, bool strips, bool clipStrips,
+                                  const double (&quadX)[4], const double (&quadY)[4]) {
     op.firstSpan = uint32_t(m_spans.size());
+    PixelBox drawn;
     if (!strips) {
-        m_spans.push_back({op.y0, op.y1, op.x0, op.x1});
+        m_spans.push_back({inner.y0, inner.y1, inner.x0, inner.x1});
+        drawn = inner;
     } else {
         // Strips start at the box top, never at a band edge, so every thread count draws the
         // same calls' worth of pixels.
         for (int ys = op.y0; ys < op.y1; ys += kStripRows) {
             int ye = std::min(ys + kStripRows, op.y1);
-            int sx0 = op.x0, sx1 = op.x1;
+            if (ye <= inner.y0 || ys >= inner.y1) continue;
+            int sx0 = inner.x0, sx1 = inner.x1;
             if (clipStrips) {
                 double xMin, xMax;
                 if (!stripColumns(quadX, quadY, ys + 0.5, ye - 0.5, xMin, xMax)) continue;
-                sx0 = clampToInt(std::floor(xMin - 0.5), op.x0, op.x1);
-                sx1 = clampToInt(std::ceil(xMax - 0.5), op.x0, op.x1);
+                sx0 = clampToInt(std::floor(xMin - 0.5), inner.x0, inner.x1);
+                sx1 = clampToInt(std::ceil(xMax - 0.5), inner.x0, inner.x1);
             }
-            if (sx0 < sx1) m_spans.push_back({ys, ye, sx0, sx1});
+            if (sx0 >= sx1) continue;
+            m_spans.push_back({ys, ye, sx0, sx1});
+            drawn = drawn.united({sx0, ys, sx1, ye});
         }
     }
     op.spanCount = uint32_t(m_spans.size()) - op.firstSpan;
+    return drawn;
 }
 
 } // namespace ck

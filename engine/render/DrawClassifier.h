@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/render/CompositorOps.h"
+#include "engine/render/DrawClassifierBounds.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/PixelBox.h"
 
@@ -24,12 +25,15 @@ public:
 
 private:
     bool drawable(const DrawCommand& cmd, const Texture& target);
-    void addSpans(Op& op, bool strips, bool clipStrips, const double (&quadX)[4],
-                  const double (&quadY)[4]);
+    // The spans of `op` inside `inner` (for strips clipped to the quad, within its rows); returns
+    // the box they cover.
+    PixelBox addSpans(Op& op, const PixelBox& inner, bool strips, bool clipStrips,
+                      const double (&quadX)[4], const double (&quadY)[4]);
 
     std::vector<Op> m_ops;
     std::vector<Span> m_spans;
     std::vector<PixelBox> m_boxes;
+    ContentBounds m_content;
     bool m_warnedBadTransform = false;
     bool m_warnedSelfDraw = false;
 };

@@ -90,6 +90,21 @@ TEST_F(SoftwarePresent, CopiesTheWholeFrameThenOnlyTheChangedRectangles) {
     EXPECT_EQ(shown(5, 4), 0x102030u);
     presenter->present(frame, {}, false); // nothing changed: nothing is sent
     EXPECT_EQ(shown(12, 8), 0x102030u);
+
+    // Rectangles named with only some of their pixels changed: the window ends as the frame.
+    std::mt19937 random(3);
+    for (int round = 0; round < 40; ++round) {
+        const int x = int(random() % 16), y = int(random() % 10);
+        const int rw = 1 + int(random() % uint32_t(16 - x)),
+                  rh = 1 + int(random() % uint32_t(10 - y));
+        for (int k = 0; k < 3; ++k)
+            frame.pixels()[size_t(y + int(random() % uint32_t(rh))) * 16 + x +
+                           int(random() % uint32_t(rw))] = 0xff000000u | (random() & 0xffffffu);
+        presenter->present(frame, {PixelRect{x, y, rw, rh}}, false);
+    }
+    for (int y = 0; y < 10; ++y)
+        for (int x = 0; x < 16; ++x)
+            ASSERT_EQ(shown(x, y), frame.pixel(x, y) & 0xffffffu) << x << "," << y;
 }
 
 // SDL's own stretch of `frame` into a new surface of `w` × `h` in `format`, all 32 bits a pixel.
@@ -131,8 +146,9 @@ TEST(FrameStretch, GivesSdlsStretchOfTheWholeFrameFromTheChangedRectanglesAlone)
         int frameW, frameH, windowW, windowH;
     };
     for (uint32_t format : {SDL_PIXELFORMAT_RGB888, SDL_PIXELFORMAT_ARGB8888}) {
-        for (const Case& c : {Case{64, 36, 128, 72}, Case{48, 27, 64, 36}, Case{37, 23, 101, 59},
-                              Case{40, 30, 41, 31}, Case{60, 34, 30, 17}, Case{1, 1, 9, 5}}) {
+        for (const Case& c :
+             {Case{64, 36, 128, 72}, Case{48, 27, 64, 36}, Case{37, 23, 101, 59},
+              Case{40, 30, 41, 31}, Case{60, 34, 30, 17}, Case{1, 1, 9, 5}, Case{37, 20, 74, 40}}) {
             SCOPED_TRACE(testing::Message() << c.frameW << "x" << c.frameH << " to " << c.windowW
                                             << "x" << c.windowH << " format " << format);
             std::mt19937 random(uint32_t(c.windowW * 131 + c.windowH));
