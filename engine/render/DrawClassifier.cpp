@@ -266,7 +266,7 @@ void DrawClassifier::classify(const DrawList& list, const Texture& target) {
         op.command = uint32_t(index);
         // Only the part of the box the picture's non-zero texels reach is drawn, and only it
         // counts as where the command lands.
-        const PixelBox content = m_content.of(cmd.texture);
+        const PixelBox content = contentBox(*cmd.texture);
         if (content.empty()) continue;
         PixelBox inner{op.x0, op.y0, op.x1, op.y1};
         if (content != PixelBox{0, 0, int(w), int(h)})

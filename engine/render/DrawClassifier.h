@@ -33,7 +33,6 @@ private:
     std::vector<Op> m_ops;
     std::vector<Span> m_spans;
     std::vector<PixelBox> m_boxes;
-    ContentBounds m_content;
     bool m_warnedBadTransform = false;
     bool m_warnedSelfDraw = false;
 };
