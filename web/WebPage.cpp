@@ -16,7 +16,13 @@ EM_JS(void, js_sync, (), { Module.ckSyncStorage(); });
 EM_JS(void, js_finished, (int code), { Module.ckFinished(code); });
 EM_JS(void, js_audio_suspended, (int suspended), { Module.ckSetAudioSuspended(!!suspended); });
 EM_JS(int, js_benchmarking, (), { return Module.ckBench ? 1 : 0; });
-EM_JS(void, js_frame_time, (int kind, double ms), { Module.ckFrameTimes[kind].push(ms); });
+EM_JS(void, js_frame_time, (int kind, double ms), {
+  (Module.ckFrameTimes[kind] = Module.ckFrameTimes[kind] || []).push(ms);
+});
+EM_JS(void, js_long_step, (int step, double ms, const char* scene, double t, double began), {
+  (Module.ckLongSteps = Module.ckLongSteps || []).push(
+      {step, ms, scene: UTF8ToString(scene), t, began});
+});
 // clang-format on
 
 } // namespace
@@ -47,6 +53,9 @@ bool benchmarking() {
 }
 void frameTime(int kind, double ms) {
     js_frame_time(kind, ms);
+}
+void longStep(int step, double ms, const std::string& scene, double virtualSeconds, double began) {
+    js_long_step(step, ms, scene.c_str(), virtualSeconds, began);
 }
 
 } // namespace ck::web

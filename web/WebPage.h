@@ -25,7 +25,12 @@ void setAudioSuspended(bool suspended);
 /// handed to it (`frameTime`), and a checking run draws every frame at the window's size.
 bool benchmarking();
 /// One frame's main-thread milliseconds: `kind` 0 for a game step (with its drawing), 1 for
-/// showing a frame on the canvas, 2 for a whole animation frame of a play run.
+/// showing a frame on the canvas, 2 for a whole animation frame of a play run, 3 for a picture
+/// decoded ahead, 4 for a frame's share of the desktop's thread jobs (PNG and settings files).
 void frameTime(int kind, double ms);
+/// A measured step over a frame at 60 a second, for the page's list of long steps
+/// (`Module.ckLongSteps`): its number in the run, milliseconds, the running scene, the virtual
+/// clock after it and when it began on the page's clock (performance.now()).
+void longStep(int step, double ms, const std::string& scene, double virtualSeconds, double began);
 
 } // namespace ck::web

@@ -2,6 +2,7 @@
 
 #include "engine/core/Director.h"
 #include "engine/core/Scene.h"
+#include "engine/platform/FrameSlices.h"
 #include "engine/platform/Log.h"
 #include "engine/platform/Platform.h"
 #include "engine/platform/RunControl.h"
@@ -81,6 +82,9 @@ void WebRunner::frame() {
         RunOutcome outcome;
         double begin = emscripten_get_now();
         bool going = m_window.frame(nullptr, m_options.quitAfter, outcome);
+        // The desktop's thread jobs get their share after the frame, before the data folder
+        // is stored: a settings file written now is stored with this frame.
+        runThreadJobs();
         m_storage.afterFrame();
         if (m_bench) web::frameTime(2, emscripten_get_now() - begin);
         if (!going) {
@@ -97,6 +101,9 @@ void WebRunner::frame() {
     Director& d = Director::instance();
     double begin = emscripten_get_now();
     do {
+        // The virtual clock holds for the desktop's thread jobs, as the headless runner's
+        // does for the threads: the next step comes once they are done.
+        if (runThreadJobs()) continue;
         double stepBegin = emscripten_get_now();
         ReplayDriver::Status status = m_headless->frame(nullptr);
         if (m_bench) {
@@ -105,9 +112,12 @@ void WebRunner::frame() {
             // The steps a child would see as a stutter, and where they were.
             if (spent > kLongStepMs) {
                 Scene* scene = d.getRunningScene();
-                logf(LogLevel::Info, kTag, "a step took %.1f ms (%s, %.2f s)", spent,
-                     scene ? scene->getName().c_str() : "no scene", d.time());
+                std::string name = scene ? scene->getName() : "no scene";
+                logf(LogLevel::Info, kTag, "a step took %.1f ms (%s, %.2f s)", spent, name.c_str(),
+                     d.time());
+                web::longStep(m_steps, spent, name, d.time(), stepBegin);
             }
+            ++m_steps;
         }
         // Each step stands for a frame of play, and gets its slice as one would.
         preloadInSpareTime(stepBegin);
@@ -121,6 +131,15 @@ void WebRunner::frame() {
     double presentBegin = emscripten_get_now();
     m_window.present();
     if (m_bench) web::frameTime(1, emscripten_get_now() - presentBegin);
+}
+
+bool WebRunner::runThreadJobs() {
+    FrameSlices& slices = FrameSlices::instance();
+    if (!slices.pending()) return false;
+    double begin = emscripten_get_now();
+    bool more = slices.run();
+    if (m_bench) web::frameTime(4, emscripten_get_now() - begin);
+    return more;
 }
 
 // The pictures the desktop decodes ahead on threads: here one a frame, after the frame's own

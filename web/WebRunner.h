@@ -35,12 +35,16 @@ public:
 
 private:
     void preloadInSpareTime(double frameBegin);
+    /// A frame's share of the work desktop builds give threads (PNG and settings files); true
+    /// while some is left.
+    bool runThreadJobs();
     void finish(int exitCode);
 
     Options m_options;
     bool m_checking = false;
     bool m_running = false;
     bool m_bench = false;
+    int m_steps = 0; // measured steps so far
     WindowRunner m_window;
     std::unique_ptr<HeadlessRunner> m_headless;
     Boot m_boot;
