@@ -1,6 +1,7 @@
 #include "engine/render/Compositor.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/WorkerThreads.h"
 #include "engine/render/BandDrawer.h"
 #include "engine/render/DamageTracker.h"
 #include "engine/render/DrawClassifier.h"
@@ -75,8 +76,9 @@ struct Compositor::State {
     bool clearing = false;
     uint32_t clearColour = 0;
     uint16_t veilAlpha = 0;
-    // Upright scaled sprites that stay put, kept scaled for the copy path.
-    PrescaledImages prescaled;
+    // Upright scaled sprites that stay put, kept scaled for the copy path; with no threads to
+    // spare, a big one is made a band of rows a draw.
+    PrescaledImages prescaled{kWorkerThreads ? 0 : PrescaledImages::kPixelsMadePerSlice};
 
     DamageTracker damage;
     // Checking mode: the whole frame drawn aside to compare each damaged redraw with.

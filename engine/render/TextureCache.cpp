@@ -161,6 +161,15 @@ void TextureCache::preloadInBackground(std::vector<std::string> names) {
 }
 
 bool TextureCache::claim(const std::string& name, std::string& path, bool& keepable) {
+    {
+        // Most names of a scene's list are loaded already; where the name would lead is enough
+        // to tell, without following its links.
+        std::lock_guard lock(m_mutex);
+        if (!m_root.empty() && !name.empty() && name.front() != '/') {
+            std::string likely = m_root.back() == '/' ? m_root + name : m_root + '/' + name;
+            if (m_textures.count(likely) || m_forgotten.count(likely)) return false;
+        }
+    }
     path = fullPath(name);
     if (path.empty()) return false; // left for `get` to report
     std::lock_guard lock(m_mutex);
