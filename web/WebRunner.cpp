@@ -16,6 +16,9 @@
 #include <SDL.h>
 #include <emscripten.h>
 
+#include <algorithm>
+#include <chrono>
+
 namespace ck {
 namespace {
 
@@ -25,6 +28,8 @@ constexpr const char* kTag = "WEB";
 constexpr double kCheckingBudgetMs = 10;
 // A measured step longer than a frame at 60 a second is logged.
 constexpr double kLongStepMs = 16;
+// An animation frame draws the rest of a frame begun in slices for at most this long.
+constexpr double kDrawingShareMs = 8;
 // A frame that took longer than this leaves the next picture for a later one.
 constexpr double kPreloadAfterMs = 4;
 
@@ -72,6 +77,8 @@ bool WebRunner::start(const Options& options) {
     }
     if (auto* sdl = dynamic_cast<SdlPlatform*>(&Platform::instance()))
         sdl->setWindow(m_window.window());
+    // One thread draws: a frame's bands are spread over animation frames.
+    Director::instance().setDrawsInSlices(true);
     m_running = true;
     return true;
 }
@@ -81,6 +88,14 @@ void WebRunner::frame() {
     if (!m_checking) {
         RunOutcome outcome;
         double begin = emscripten_get_now();
+        // A frame still being drawn is finished (and shown) before the game goes on.
+        if (Director::instance().drawing()) {
+            if (continueDrawing(begin)) m_window.present();
+            runThreadJobs();
+            m_storage.afterFrame();
+            if (m_bench) web::frameTime(2, emscripten_get_now() - begin);
+            return;
+        }
         bool going = m_window.frame(nullptr, m_options.quitAfter, outcome);
         // The desktop's thread jobs get their share after the frame, before the data folder
         // is stored: a settings file written now is stored with this frame.
@@ -101,9 +116,9 @@ void WebRunner::frame() {
     Director& d = Director::instance();
     double begin = emscripten_get_now();
     do {
-        // The virtual clock holds for the desktop's thread jobs, as the headless runner's
-        // does for the threads: the next step comes once they are done.
-        if (runThreadJobs()) continue;
+        // The virtual clock holds for the frame's drawing and the desktop's thread jobs, as
+        // the headless runner's does for the threads: the next step comes once they are done.
+        if (!continueDrawing(begin) || runThreadJobs()) continue;
         double stepBegin = emscripten_get_now();
         ReplayDriver::Status status = m_headless->frame(nullptr);
         if (m_bench) {
@@ -123,6 +138,8 @@ void WebRunner::frame() {
         preloadInSpareTime(stepBegin);
         if (status != ReplayDriver::Status::Running || quitRequested() ||
             (m_options.quitAfter && d.time() + 1e-9 >= *m_options.quitAfter)) {
+            while (!continueDrawing(emscripten_get_now())) {
+            }
             m_window.present();
             finish(0);
             return;
@@ -131,6 +148,18 @@ void WebRunner::frame() {
     double presentBegin = emscripten_get_now();
     m_window.present();
     if (m_bench) web::frameTime(1, emscripten_get_now() - presentBegin);
+}
+
+bool WebRunner::continueDrawing(double frameBegin) {
+    Director& d = Director::instance();
+    if (!d.drawing()) return true;
+    double begin = emscripten_get_now();
+    // What is left of this animation frame's share (a band at least is drawn).
+    const double left = std::max(0.0, kDrawingShareMs - (begin - frameBegin));
+    bool whole = d.continueDrawing(std::chrono::steady_clock::now() +
+                                   std::chrono::microseconds(int64_t(left * 1000)));
+    if (m_bench) web::frameTime(4, emscripten_get_now() - begin);
+    return whole;
 }
 
 bool WebRunner::runThreadJobs() {

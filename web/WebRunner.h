@@ -38,6 +38,9 @@ private:
     /// A frame's share of the work desktop builds give threads (PNG and settings files); true
     /// while some is left.
     bool runThreadJobs();
+    /// This animation frame's share of drawing the frame begun in slices (the animation frame
+    /// began at `frameBegin`); true once it is whole.
+    bool continueDrawing(double frameBegin);
     void finish(int exitCode);
 
     Options m_options;
