@@ -27,7 +27,7 @@ bool benchmarking();
 /// One frame's main-thread milliseconds: `kind` 0 for a game step (with its drawing), 1 for
 /// showing a frame on the canvas, 2 for a whole animation frame of a play run, 3 for a picture
 /// decoded ahead, 4 for a frame's share of the desktop's thread jobs (PNG and settings files,
-/// the rest of a frame's drawing).
+/// the rest of a frame's drawing), 5 for a whole animation frame of a checking run.
 void frameTime(int kind, double ms);
 /// A measured step over a frame at 60 a second, for the page's list of long steps
 /// (`Module.ckLongSteps`): its number in the run, milliseconds, the running scene, the virtual

@@ -24,8 +24,8 @@ namespace {
 
 constexpr const char* kTag = "WEB";
 // A checking run steps its virtual clock for this much of each animation frame, leaving the
-// rest to the browser.
-constexpr double kCheckingBudgetMs = 10;
+// rest to the browser (and to a last step that began just before, and showing the frame).
+constexpr double kCheckingBudgetMs = 8;
 // A measured step longer than a frame at 60 a second is logged.
 constexpr double kLongStepMs = 16;
 // An animation frame draws the rest of a frame begun in slices for at most this long.
@@ -109,12 +109,17 @@ void WebRunner::frame() {
         preloadInSpareTime(begin);
         return;
     }
+    double frameBegin = emscripten_get_now();
     // Input belongs to the autoplayer: the page's events are read and dropped.
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
     }
     Director& d = Director::instance();
     double begin = emscripten_get_now();
+    // A step's own drawing ends its share where this animation frame's share ends.
+    d.setDrawDeadline(
+        std::chrono::steady_clock::now() +
+        std::chrono::microseconds(int64_t((kDrawingShareMs - (begin - frameBegin)) * 1000)));
     do {
         // The virtual clock holds for the frame's drawing and the desktop's thread jobs, as
         // the headless runner's does for the threads: the next step comes once they are done.
@@ -147,7 +152,10 @@ void WebRunner::frame() {
     } while (emscripten_get_now() - begin < kCheckingBudgetMs);
     double presentBegin = emscripten_get_now();
     m_window.present();
-    if (m_bench) web::frameTime(1, emscripten_get_now() - presentBegin);
+    if (m_bench) {
+        web::frameTime(1, emscripten_get_now() - presentBegin);
+        web::frameTime(5, emscripten_get_now() - frameBegin);
+    }
 }
 
 bool WebRunner::continueDrawing(double frameBegin) {

@@ -204,7 +204,7 @@ void Director::drawFrame() {
         const auto begun = std::chrono::steady_clock::now();
         if (!m_compositor.beginFrame(list, fb, {0, 0, 0, 255}, black)) return;
         m_drawing = true;
-        continueDrawing(begun + kDrawShare);
+        continueDrawing(std::min(begun + kDrawShare, m_drawDeadline));
         return;
     }
     frameDrawn(m_compositor.drawFrame(list, fb, {0, 0, 0, 255}, black));

@@ -102,6 +102,11 @@ public:
     /// frame is left unfinished.
     bool continueDrawing(std::chrono::steady_clock::time_point deadline);
     bool drawing() const { return m_drawing; }
+    /// The latest a step's own share of drawing in slices may run (the runner's animation
+    /// frame ends its share there); a band is drawn at least.
+    void setDrawDeadline(std::chrono::steady_clock::time_point deadline) {
+        m_drawDeadline = deadline;
+    }
     /// Time the step gives to the drawing of its frame in slices; the rest comes later.
     static constexpr std::chrono::microseconds kDrawShare{6000};
     /// Frames drawn so far that changed a pixel (the window presents each new one).
@@ -166,7 +171,9 @@ private:
     Compositor m_compositor;
     uint64_t m_drawnFrames = 0;
     bool m_drawsInSlices = false;
-    bool m_drawing = false;          // a frame begun in slices is not whole yet
+    bool m_drawing = false; // a frame begun in slices is not whole yet
+    std::chrono::steady_clock::time_point m_drawDeadline =
+        std::chrono::steady_clock::time_point::max();
     std::vector<PixelBox> m_changed; // since takeChangedBoxes
     bool m_changedWhole = true;
     PngWriter m_pngWriter;

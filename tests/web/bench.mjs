@@ -91,7 +91,8 @@ async function wholeGame(label, viewport, options = "") {
   const page = await newPage(browser, viewport);
   await page.goto(server.url + "?autoplay&seed=7&bench&no-sw&trace" + options);
   await waitFor(page, () => window.ckResult, 300000);
-  const [steps, presents, , slices, jobs = []] = await page.evaluate(() => Module.ckFrameTimes);
+  const [steps, presents, , slices, jobs = [], frames = []] =
+    await page.evaluate(() => Module.ckFrameTimes);
   const longs = await page.evaluate(() => Module.ckLongSteps || []);
   const trace = await page.evaluate(() => window.ckTrace());
   const heap = await page.evaluate(() => Module.HEAPU8.length);
@@ -105,8 +106,10 @@ async function wholeGame(label, viewport, options = "") {
               `${(heap / MB).toFixed(0)} MB (goal <= 128 MB)`);
   console.log(`web long steps, ${label}, ${program}: ${longs.length} over 16 ms` +
               (longs.length ? ": " + longStepLines(longs, trace).join("; ") : "") +
-              `; the desktop's thread jobs (PNG, settings files) in ${jobs.length} frame slices, ` +
-              `max ${ms(Math.max(0, ...jobs))} (goal <= 16 ms)`);
+              `; the desktop's thread jobs (PNG and settings files, the compositor's bands) in ` +
+              `${jobs.length} frame slices, max ${ms(Math.max(0, ...jobs))}; whole animation frames ` +
+              `(steps, slices, showing) max ${ms(Math.max(0, ...frames))}, ` +
+              `${frames.filter((t) => t > 16).length} over 16 ms`);
   await page.close();
 }
 await wholeGame("1136 x 640", {width: 1136, height: 640});
