@@ -151,7 +151,7 @@ void Director::step(double dt) {
         if (m_fadeElapsed + 1e-9 >= m_fadeDuration) finishTransition();
     }
 
-    if (m_drawEveryFrame || m_capture.hasRequests()) drawFrame();
+    if (m_drawEveryFrame || m_capture.hasRequests()) beginDrawing();
     // A frame drawn in slices is captured once whole.
     if (m_capture.hasRequests() && !m_drawing)
         m_capture.serve(framebuffer().texture(), Platform::instance().writablePath(), m_pngWriter);
@@ -181,6 +181,11 @@ Framebuffer& Director::framebuffer() {
 }
 
 void Director::drawFrame() {
+    beginDrawing();
+    finishDrawing(); // whoever asks reads the frame next
+}
+
+void Director::beginDrawing() {
     finishDrawing();
     Framebuffer& fb = framebuffer();
     AffineTransform worldToTarget{

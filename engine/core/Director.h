@@ -90,7 +90,8 @@ public:
     Framebuffer& framebuffer();
     Compositor& compositor() { return m_compositor; }
     /// Draws the running scene (and a fade) into the framebuffer now, redrawing only what
-    /// changed since the frame before (the compositor's `drawFrame`).
+    /// changed since the frame before (the compositor's `drawFrame`); whole when it returns, even
+    /// where steps draw in slices.
     void drawFrame();
     /// Where there are no threads for the compositor's bands: each frame's drawing is begun in
     /// its step and finished by `continueDrawing` in later animation frames, so no one frame
@@ -138,6 +139,8 @@ private:
         std::function<void()> fn;
     };
     void applyPendingScene();
+    /// The step's drawing: whole, or begun in slices.
+    void beginDrawing();
     void finishDrawing();
     void frameDrawn(const std::vector<PixelBox>& changed);
     void finishTransition();
