@@ -23,14 +23,21 @@ void FrameSlices::cancel(uint64_t id) {
 bool FrameSlices::run(Clock::duration share) {
     const Clock::time_point deadline = Clock::now() + share;
     while (!m_jobs.empty()) {
-        // The job is moved out while it runs: a slice may add jobs, or end its own owner.
-        Job job = std::move(m_jobs.front());
-        m_jobs.erase(m_jobs.begin());
-        m_running = job.id;
-        m_runningCancelled = false;
-        const bool done = job.slice(deadline);
-        m_running = 0;
-        if (!done && !m_runningCancelled) m_jobs.insert(m_jobs.begin(), std::move(job));
+        // A turn for every job, in order: a slice does some work however late it is called,
+        // so a settings file is not kept waiting behind a picture.
+        for (size_t i = 0; i < m_jobs.size();) {
+            // Moved out while it runs: a slice may add jobs, or end its own owner.
+            Job job = std::move(m_jobs[i]);
+            m_jobs.erase(m_jobs.begin() + std::ptrdiff_t(i));
+            m_running = job.id;
+            m_runningCancelled = false;
+            const bool done = job.slice(deadline);
+            m_running = 0;
+            if (done || m_runningCancelled) continue;
+            m_jobs.insert(m_jobs.begin() + std::ptrdiff_t(std::min(i, m_jobs.size())),
+                          std::move(job));
+            ++i;
+        }
         if (Clock::now() >= deadline) break;
     }
     return !m_jobs.empty();

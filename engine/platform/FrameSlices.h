@@ -8,8 +8,9 @@ namespace ck {
 
 /// Work that a desktop build hands to a thread, cut into slices that the main thread runs
 /// between frames where there are no threads (the browser): a frame pays for a few
-/// milliseconds of it, never for a whole job. Jobs run in the order they were added, one at a
-/// time. Main thread only.
+/// milliseconds of it, never for a whole job. Each frame every job gets a turn, in the order
+/// they were added (a slice does a little at least, however late its turn comes), so a short
+/// job never waits for a long one to end. Main thread only.
 class FrameSlices {
 public:
     using Clock = std::chrono::steady_clock;

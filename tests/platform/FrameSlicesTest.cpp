@@ -1,5 +1,5 @@
-// The main thread's share of thread jobs where there are no threads: in order, a bounded share
-// a frame, cancellable, all of it on demand.
+// The main thread's share of thread jobs where there are no threads: a turn for each in order,
+// a bounded share a frame, cancellable, all of it on demand.
 #include "engine/platform/FrameSlices.h"
 
 #include <gtest/gtest.h>
@@ -21,31 +21,35 @@ FrameSlices::Slice counted(std::vector<std::string>& log, std::string name, int 
     };
 }
 
-TEST(FrameSlices, JobsRunInOrderOneAtATimeUntilDone) {
+TEST(FrameSlices, EveryJobGetsATurnInOrderUntilAllAreDone) {
     FrameSlices slices;
     std::vector<std::string> log;
-    slices.add(counted(log, "a", 2));
+    slices.add(counted(log, "a", 3));
     slices.add(counted(log, "b", 1));
+    slices.add(counted(log, "c", 2));
     EXPECT_TRUE(slices.pending());
     EXPECT_FALSE(slices.run(std::chrono::hours(1)));
-    EXPECT_EQ(log, (std::vector<std::string>{"a1", "a2", "b1"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a1", "b1", "c1", "a2", "c2", "a3"}));
     EXPECT_FALSE(slices.pending());
     EXPECT_FALSE(slices.run()) << "nothing to do is no work";
 }
 
-TEST(FrameSlices, AFrameRunsOnlyItsShare) {
+TEST(FrameSlices, AFrameRunsOnlyItsShareAndAShortJobIsNotKeptWaiting) {
     FrameSlices slices;
     int ran = 0;
-    // Each slice takes its time up to the deadline and never finishes.
+    // A long job: each slice takes its time up to the deadline and never finishes.
     slices.add([&ran](Clock::time_point deadline) {
         ++ran;
         while (Clock::now() < deadline)
             std::this_thread::yield();
         return false;
     });
+    std::vector<std::string> log;
+    slices.add(counted(log, "short", 1));
     const auto begin = Clock::now();
     EXPECT_TRUE(slices.run(std::chrono::milliseconds(2)));
     EXPECT_EQ(ran, 1) << "one slice reached the deadline: the frame's share is spent";
+    EXPECT_EQ(log, (std::vector<std::string>{"short1"})) << "its turn came all the same";
     EXPECT_GE(Clock::now() - begin, std::chrono::milliseconds(2));
     EXPECT_TRUE(slices.run(std::chrono::milliseconds(1)));
     EXPECT_EQ(ran, 2) << "what is left goes on next frame";
