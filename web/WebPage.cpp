@@ -23,6 +23,12 @@ EM_JS(void, js_long_step, (int step, double ms, const char* scene, double t, dou
   (Module.ckLongSteps = Module.ckLongSteps || []).push(
       {step, ms, scene: UTF8ToString(scene), t, began});
 });
+EM_JS(void, js_long_frame, (double ms, int steps, double stepsMs, double longest, double drawing,
+                            double jobs, double preload, double present, const char* scene,
+                            double t), {
+  (Module.ckLongFrames = Module.ckLongFrames || []).push(
+      {ms, steps, stepsMs, longest, drawing, jobs, preload, present, scene: UTF8ToString(scene), t});
+});
 // clang-format on
 
 } // namespace
@@ -56,6 +62,12 @@ void frameTime(int kind, double ms) {
 }
 void longStep(int step, double ms, const std::string& scene, double virtualSeconds, double began) {
     js_long_step(step, ms, scene.c_str(), virtualSeconds, began);
+}
+void longFrame(double ms, int steps, double stepsMs, double longestStepMs, double drawingMs,
+               double jobsMs, double preloadMs, double presentMs, const std::string& scene,
+               double virtualSeconds) {
+    js_long_frame(ms, steps, stepsMs, longestStepMs, drawingMs, jobsMs, preloadMs, presentMs,
+                  scene.c_str(), virtualSeconds);
 }
 
 } // namespace ck::web

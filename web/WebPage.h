@@ -33,5 +33,11 @@ void frameTime(int kind, double ms);
 /// (`Module.ckLongSteps`): its number in the run, milliseconds, the running scene, the virtual
 /// clock after it and when it began on the page's clock (performance.now()).
 void longStep(int step, double ms, const std::string& scene, double virtualSeconds, double began);
+/// A measured checking run's animation frame over a frame at 60 a second, for the page's list
+/// (`Module.ckLongFrames`): its milliseconds and where they went (the steps, the longest of
+/// them, the rest of a frame's drawing, the thread jobs, pictures decoded ahead, showing it).
+void longFrame(double ms, int steps, double stepsMs, double longestStepMs, double drawingMs,
+               double jobsMs, double preloadMs, double presentMs, const std::string& scene,
+               double virtualSeconds);
 
 } // namespace ck::web

@@ -110,6 +110,7 @@ void WebRunner::frame() {
         return;
     }
     double frameBegin = emscripten_get_now();
+    m_parts = {};
     // Input belongs to the autoplayer: the page's events are read and dropped.
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
@@ -129,6 +130,9 @@ void WebRunner::frame() {
         if (m_bench) {
             double spent = emscripten_get_now() - stepBegin;
             web::frameTime(0, spent);
+            ++m_parts.steps;
+            m_parts.stepsMs += spent;
+            m_parts.longestStepMs = std::max(m_parts.longestStepMs, spent);
             // The steps a child would see as a stutter, and where they were.
             if (spent > kLongStepMs) {
                 Scene* scene = d.getRunningScene();
@@ -139,8 +143,6 @@ void WebRunner::frame() {
             }
             ++m_steps;
         }
-        // Each step stands for a frame of play, and gets its slice as one would.
-        preloadInSpareTime(stepBegin);
         if (status != ReplayDriver::Status::Running || quitRequested() ||
             (m_options.quitAfter && d.time() + 1e-9 >= *m_options.quitAfter)) {
             while (!continueDrawing(emscripten_get_now())) {
@@ -149,12 +151,23 @@ void WebRunner::frame() {
             finish(0);
             return;
         }
+        // Each step stands for a frame of play, and gets its slice as one would; but one
+        // animation frame holds one picture's decoding, not one for each of its steps.
+        if (preloadInSpareTime(stepBegin) && emscripten_get_now() - frameBegin > kPreloadAfterMs)
+            break;
     } while (emscripten_get_now() - begin < kCheckingBudgetMs);
     double presentBegin = emscripten_get_now();
     m_window.present();
     if (m_bench) {
-        web::frameTime(1, emscripten_get_now() - presentBegin);
-        web::frameTime(5, emscripten_get_now() - frameBegin);
+        const double end = emscripten_get_now();
+        web::frameTime(1, end - presentBegin);
+        web::frameTime(5, end - frameBegin);
+        if (end - frameBegin > kLongStepMs) {
+            Scene* scene = d.getRunningScene();
+            web::longFrame(end - frameBegin, m_parts.steps, m_parts.stepsMs, m_parts.longestStepMs,
+                           m_parts.drawingMs, m_parts.jobsMs, m_parts.preloadMs, end - presentBegin,
+                           scene ? scene->getName() : "no scene", d.time());
+        }
     }
 }
 
@@ -166,7 +179,10 @@ bool WebRunner::continueDrawing(double frameBegin) {
     const double left = std::max(0.0, kDrawingShareMs - (begin - frameBegin));
     bool whole = d.continueDrawing(std::chrono::steady_clock::now() +
                                    std::chrono::microseconds(int64_t(left * 1000)));
-    if (m_bench) web::frameTime(4, emscripten_get_now() - begin);
+    if (m_bench) {
+        web::frameTime(4, emscripten_get_now() - begin);
+        m_parts.drawingMs += emscripten_get_now() - begin;
+    }
     return whole;
 }
 
@@ -175,17 +191,24 @@ bool WebRunner::runThreadJobs() {
     if (!slices.pending()) return false;
     double begin = emscripten_get_now();
     bool more = slices.run();
-    if (m_bench) web::frameTime(4, emscripten_get_now() - begin);
+    if (m_bench) {
+        web::frameTime(4, emscripten_get_now() - begin);
+        m_parts.jobsMs += emscripten_get_now() - begin;
+    }
     return more;
 }
 
 // The pictures the desktop decodes ahead on threads: here one a frame, after the frame's own
 // work and only when that left most of the frame free, so a scene finds them decoded.
-void WebRunner::preloadInSpareTime(double frameBegin) {
-    if (emscripten_get_now() - frameBegin > kPreloadAfterMs) return;
+bool WebRunner::preloadInSpareTime(double frameBegin) {
+    if (emscripten_get_now() - frameBegin > kPreloadAfterMs) return false;
     double begin = emscripten_get_now();
-    if (TextureCache::instance().preloadOne() && m_bench)
+    if (!TextureCache::instance().preloadOne()) return false;
+    if (m_bench) {
         web::frameTime(3, emscripten_get_now() - begin);
+        m_parts.preloadMs += emscripten_get_now() - begin;
+    }
+    return true;
 }
 
 void WebRunner::setHidden(bool hidden) {

@@ -34,7 +34,8 @@ public:
     static constexpr const char* kShotsFolder = "/shots";
 
 private:
-    void preloadInSpareTime(double frameBegin);
+    /// True when a picture was decoded.
+    bool preloadInSpareTime(double frameBegin);
     /// A frame's share of the work desktop builds give threads (PNG and settings files); true
     /// while some is left.
     bool runThreadJobs();
@@ -48,6 +49,11 @@ private:
     bool m_running = false;
     bool m_bench = false;
     int m_steps = 0; // measured steps so far
+    // Where a measured checking run's animation frame went, for the list of long ones.
+    struct FrameParts {
+        int steps = 0;
+        double stepsMs = 0, longestStepMs = 0, drawingMs = 0, jobsMs = 0, preloadMs = 0;
+    } m_parts;
     WindowRunner m_window;
     std::unique_ptr<HeadlessRunner> m_headless;
     Boot m_boot;

@@ -94,6 +94,7 @@ async function wholeGame(label, viewport, options = "") {
   const [steps, presents, , slices, jobs = [], frames = []] =
     await page.evaluate(() => Module.ckFrameTimes);
   const longs = await page.evaluate(() => Module.ckLongSteps || []);
+  const longFrames = await page.evaluate(() => Module.ckLongFrames || []);
   const trace = await page.evaluate(() => window.ckTrace());
   const heap = await page.evaluate(() => Module.HEAPU8.length);
   const program = await page.evaluate(() => window.ckProgram);
@@ -109,7 +110,11 @@ async function wholeGame(label, viewport, options = "") {
               `; the desktop's thread jobs (PNG and settings files, the compositor's bands) in ` +
               `${jobs.length} frame slices, max ${ms(Math.max(0, ...jobs))}; whole animation frames ` +
               `(steps, slices, showing) max ${ms(Math.max(0, ...frames))}, ` +
-              `${frames.filter((t) => t > 16).length} over 16 ms`);
+              `${frames.filter((t) => t > 16).length} over 16 ms` +
+              longFrames.map((f) => `; ${ms(f.ms)} in ${f.scene} at ${f.t.toFixed(2)} s: ${f.steps} ` +
+                             `steps ${ms(f.stepsMs)} (longest ${ms(f.longest)}), drawing ` +
+                             `${ms(f.drawing)}, files ${ms(f.jobs)}, pictures ${ms(f.preload)}, ` +
+                             `showing ${ms(f.present)}`).join(""));
   await page.close();
 }
 await wholeGame("1136 x 640", {width: 1136, height: 640});
