@@ -16,7 +16,19 @@ EM_JS(void, js_sync, (), { Module.ckSyncStorage(); });
 EM_JS(void, js_finished, (int code), { Module.ckFinished(code); });
 EM_JS(void, js_audio_suspended, (int suspended), { Module.ckSetAudioSuspended(!!suspended); });
 EM_JS(int, js_benchmarking, (), { return Module.ckBench ? 1 : 0; });
-EM_JS(void, js_frame_time, (int kind, double ms), { Module.ckFrameTimes[kind].push(ms); });
+EM_JS(void, js_frame_time, (int kind, double ms), {
+  (Module.ckFrameTimes[kind] = Module.ckFrameTimes[kind] || []).push(ms);
+});
+EM_JS(void, js_long_step, (int step, double ms, const char* scene, double t, double began), {
+  (Module.ckLongSteps = Module.ckLongSteps || []).push(
+      {step, ms, scene: UTF8ToString(scene), t, began});
+});
+EM_JS(void, js_long_frame, (double ms, int steps, double stepsMs, double longest, double drawing,
+                            double jobs, double preload, double present, const char* scene,
+                            double t), {
+  (Module.ckLongFrames = Module.ckLongFrames || []).push(
+      {ms, steps, stepsMs, longest, drawing, jobs, preload, present, scene: UTF8ToString(scene), t});
+});
 // clang-format on
 
 } // namespace
@@ -47,6 +59,15 @@ bool benchmarking() {
 }
 void frameTime(int kind, double ms) {
     js_frame_time(kind, ms);
+}
+void longStep(int step, double ms, const std::string& scene, double virtualSeconds, double began) {
+    js_long_step(step, ms, scene.c_str(), virtualSeconds, began);
+}
+void longFrame(double ms, int steps, double stepsMs, double longestStepMs, double drawingMs,
+               double jobsMs, double preloadMs, double presentMs, const std::string& scene,
+               double virtualSeconds) {
+    js_long_frame(ms, steps, stepsMs, longestStepMs, drawingMs, jobsMs, preloadMs, presentMs,
+                  scene.c_str(), virtualSeconds);
 }
 
 } // namespace ck::web

@@ -25,7 +25,19 @@ void setAudioSuspended(bool suspended);
 /// handed to it (`frameTime`), and a checking run draws every frame at the window's size.
 bool benchmarking();
 /// One frame's main-thread milliseconds: `kind` 0 for a game step (with its drawing), 1 for
-/// showing a frame on the canvas, 2 for a whole animation frame of a play run.
+/// showing a frame on the canvas, 2 for a whole animation frame of a play run, 3 for a picture
+/// decoded ahead, 4 for a frame's share of the desktop's thread jobs (PNG and settings files,
+/// the rest of a frame's drawing), 5 for a whole animation frame of a checking run.
 void frameTime(int kind, double ms);
+/// A measured step over a frame at 60 a second, for the page's list of long steps
+/// (`Module.ckLongSteps`): its number in the run, milliseconds, the running scene, the virtual
+/// clock after it and when it began on the page's clock (performance.now()).
+void longStep(int step, double ms, const std::string& scene, double virtualSeconds, double began);
+/// A measured checking run's animation frame over a frame at 60 a second, for the page's list
+/// (`Module.ckLongFrames`): its milliseconds and where they went (the steps, the longest of
+/// them, the rest of a frame's drawing, the thread jobs, pictures decoded ahead, showing it).
+void longFrame(double ms, int steps, double stepsMs, double longestStepMs, double drawingMs,
+               double jobsMs, double preloadMs, double presentMs, const std::string& scene,
+               double virtualSeconds);
 
 } // namespace ck::web

@@ -34,13 +34,26 @@ public:
     static constexpr const char* kShotsFolder = "/shots";
 
 private:
-    void preloadInSpareTime(double frameBegin);
+    /// True when a picture was decoded.
+    bool preloadInSpareTime(double frameBegin);
+    /// A frame's share of the work desktop builds give threads (PNG and settings files); true
+    /// while some is left.
+    bool runThreadJobs();
+    /// This animation frame's share of drawing the frame begun in slices (the animation frame
+    /// began at `frameBegin`); true once it is whole.
+    bool continueDrawing(double frameBegin);
     void finish(int exitCode);
 
     Options m_options;
     bool m_checking = false;
     bool m_running = false;
     bool m_bench = false;
+    int m_steps = 0; // measured steps so far
+    // Where a measured checking run's animation frame went, for the list of long ones.
+    struct FrameParts {
+        int steps = 0;
+        double stepsMs = 0, longestStepMs = 0, drawingMs = 0, jobsMs = 0, preloadMs = 0;
+    } m_parts;
     WindowRunner m_window;
     std::unique_ptr<HeadlessRunner> m_headless;
     Boot m_boot;

@@ -120,6 +120,7 @@ void Director::dispatch(const InputEvent& e) {
 }
 
 void Director::step(double dt) {
+    finishDrawing(); // a frame's drawing never overlaps the next frame's changes
     ++m_frame;
     m_time += dt;
     m_sharedTime.store(m_time, std::memory_order_relaxed);
@@ -150,8 +151,9 @@ void Director::step(double dt) {
         if (m_fadeElapsed + 1e-9 >= m_fadeDuration) finishTransition();
     }
 
-    if (m_drawEveryFrame || m_capture.hasRequests()) drawFrame();
-    if (m_capture.hasRequests())
+    if (m_drawEveryFrame || m_capture.hasRequests()) beginDrawing();
+    // A frame drawn in slices is captured once whole.
+    if (m_capture.hasRequests() && !m_drawing)
         m_capture.serve(framebuffer().texture(), Platform::instance().writablePath(), m_pngWriter);
 
     m_graveyard.clear();
@@ -162,6 +164,7 @@ constexpr size_t kMaxChangedBoxes = 1024;
 }
 
 void Director::setFramebufferSize(int width, int height) {
+    finishDrawing();
     width = std::clamp(width, 1, 1920);
     height = std::clamp(height, 1, 1080);
     if (m_framebuffer && m_framebuffer->width() == width && m_framebuffer->height() == height)
@@ -178,6 +181,12 @@ Framebuffer& Director::framebuffer() {
 }
 
 void Director::drawFrame() {
+    beginDrawing();
+    finishDrawing(); // whoever asks reads the frame next
+}
+
+void Director::beginDrawing() {
+    finishDrawing();
     Framebuffer& fb = framebuffer();
     AffineTransform worldToTarget{
         fb.width() / double(m_designSize.width),    0, 0,
@@ -196,7 +205,32 @@ void Director::drawFrame() {
     } else if (m_running) {
         buildDrawList(*m_running, worldToTarget, list);
     }
-    const std::vector<PixelBox>& changed = m_compositor.drawFrame(list, fb, {0, 0, 0, 255}, black);
+    if (m_drawsInSlices) {
+        const auto begun = std::chrono::steady_clock::now();
+        if (!m_compositor.beginFrame(list, fb, {0, 0, 0, 255}, black)) return;
+        m_drawing = true;
+        continueDrawing(std::min(begun + kDrawShare, m_drawDeadline));
+        return;
+    }
+    frameDrawn(m_compositor.drawFrame(list, fb, {0, 0, 0, 255}, black));
+}
+
+bool Director::continueDrawing(std::chrono::steady_clock::time_point deadline) {
+    if (!m_drawing) return true;
+    if (!m_compositor.drawBands(deadline)) return false;
+    m_drawing = false;
+    frameDrawn(m_compositor.frameDamage());
+    if (m_capture.hasRequests())
+        m_capture.serve(framebuffer().texture(), Platform::instance().writablePath(), m_pngWriter);
+    return true;
+}
+
+void Director::finishDrawing() {
+    while (!continueDrawing(std::chrono::steady_clock::time_point::max())) {
+    }
+}
+
+void Director::frameDrawn(const std::vector<PixelBox>& changed) {
     if (changed.empty()) return;
     ++m_drawnFrames;
     // Frames nobody presents (headless) would pile up boxes: past a few frames' worth, the
@@ -224,6 +258,7 @@ void Director::releaseLater(std::unique_ptr<Node> node) {
 }
 
 void Director::reset() {
+    finishDrawing();
     m_pending.reset();
     finishTransition();
     if (m_runningOwned) {

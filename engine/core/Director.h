@@ -8,6 +8,7 @@
 #include "engine/render/ScreenCapture.h"
 
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <string>
@@ -89,8 +90,26 @@ public:
     Framebuffer& framebuffer();
     Compositor& compositor() { return m_compositor; }
     /// Draws the running scene (and a fade) into the framebuffer now, redrawing only what
-    /// changed since the frame before (the compositor's `drawFrame`).
+    /// changed since the frame before (the compositor's `drawFrame`); whole when it returns, even
+    /// where steps draw in slices.
     void drawFrame();
+    /// Where there are no threads for the compositor's bands: each frame's drawing is begun in
+    /// its step and finished by `continueDrawing` in later animation frames, so no one frame
+    /// pays for a whole redraw. Until it is whole the frame is not counted as drawn (nothing
+    /// presents it) and a capture waits; the next step, any other drawing or a new
+    /// framebuffer finishes it first.
+    void setDrawsInSlices(bool on) { m_drawsInSlices = on; }
+    /// Draws more of a frame begun in slices until `deadline` (a band at least); true when no
+    /// frame is left unfinished.
+    bool continueDrawing(std::chrono::steady_clock::time_point deadline);
+    bool drawing() const { return m_drawing; }
+    /// The latest a step's own share of drawing in slices may run (the runner's animation
+    /// frame ends its share there); a band is drawn at least.
+    void setDrawDeadline(std::chrono::steady_clock::time_point deadline) {
+        m_drawDeadline = deadline;
+    }
+    /// Time the step gives to the drawing of its frame in slices; the rest comes later.
+    static constexpr std::chrono::microseconds kDrawShare{6000};
     /// Frames drawn so far that changed a pixel (the window presents each new one).
     uint64_t drawnFrames() const { return m_drawnFrames; }
     /// The framebuffer boxes changed since the last call (all of it when `whole` comes back
@@ -120,6 +139,10 @@ private:
         std::function<void()> fn;
     };
     void applyPendingScene();
+    /// The step's drawing: whole, or begun in slices.
+    void beginDrawing();
+    void finishDrawing();
+    void frameDrawn(const std::vector<PixelBox>& changed);
     void finishTransition();
     void dispatch(const InputEvent& e);
     void queueTouch(TouchPhase phase, int id, Vec2 designPoint);
@@ -150,6 +173,10 @@ private:
     std::unique_ptr<Framebuffer> m_framebuffer;
     Compositor m_compositor;
     uint64_t m_drawnFrames = 0;
+    bool m_drawsInSlices = false;
+    bool m_drawing = false; // a frame begun in slices is not whole yet
+    std::chrono::steady_clock::time_point m_drawDeadline =
+        std::chrono::steady_clock::time_point::max();
     std::vector<PixelBox> m_changed; // since takeChangedBoxes
     bool m_changedWhole = true;
     PngWriter m_pngWriter;

@@ -7,11 +7,19 @@
 
 namespace ck {
 
-SettingsWriter::SettingsWriter(WriteFile writeFile) : m_writeFile(std::move(writeFile)) {
-    if constexpr (kWorkerThreads) m_thread = std::thread([this] { run(); });
+SettingsWriter::SettingsWriter(WriteFile writeFile, Scheduling scheduling)
+    : m_writeFile(std::move(writeFile)), m_scheduling(scheduling) {
+    if (scheduling == Scheduling::WorkerThread)
+        m_thread = std::thread([this] { run(); });
+    else
+        FrameSlices::instance(); // outlives this writer, which may be a static
 }
 
 SettingsWriter::~SettingsWriter() {
+    if (m_scheduling == Scheduling::FrameSlices) {
+        waitUntilWritten();
+        return;
+    }
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
@@ -25,11 +33,6 @@ void SettingsWriter::write(std::string path, std::string text) {
 }
 
 void SettingsWriter::write(std::string path, std::function<std::string()> makeText) {
-    if constexpr (!kWorkerThreads) {
-        // No writer thread: the whole file is written now, before the caller goes on.
-        if (!m_writeFile(path, makeText())) m_failed = true;
-        return;
-    }
     MainThreadQueue& queue = MainThreadQueue::instance();
     {
         std::lock_guard lock(m_mutex);
@@ -47,11 +50,24 @@ void SettingsWriter::write(std::string path, std::function<std::string()> makeTe
         queue.beginBackgroundJob();
         m_pending.push_back({std::move(path), std::move(makeText)});
     }
+    if (m_scheduling == Scheduling::FrameSlices) {
+        if (!m_sliceJob)
+            m_sliceJob = FrameSlices::instance().add(
+                [this](FrameSlices::Clock::time_point deadline) { return slice(deadline); });
+        return;
+    }
     m_wake.notify_one();
 }
 
 bool SettingsWriter::waitUntilWritten() {
     std::unique_lock lock(m_mutex);
+    if (m_scheduling == Scheduling::FrameSlices) {
+        // Nothing else writes them: this call does, now.
+        while (!m_pending.empty())
+            writeNext(lock);
+        if (m_sliceJob) FrameSlices::instance().cancel(std::exchange(m_sliceJob, 0));
+        return !std::exchange(m_failed, false);
+    }
     m_drained.wait(lock, [this] { return m_pending.empty() && !m_writing; });
     return !std::exchange(m_failed, false);
 }
@@ -61,18 +77,34 @@ void SettingsWriter::run() {
     for (;;) {
         m_wake.wait(lock, [this] { return m_stopping || !m_pending.empty(); });
         if (m_pending.empty()) return; // stopping, and nothing is left to write
-        Pending next = std::move(m_pending.front());
-        m_pending.pop_front();
-        m_writing = true;
-        lock.unlock();
-        const bool ok = m_writeFile(next.path, next.makeText());
-        lock.lock();
-        m_writing = false;
-        if (!ok) m_failed = true;
-        if (m_pending.empty()) m_drained.notify_all();
-        // After the state above is visible: a headless frame that waited may read the file.
-        MainThreadQueue::instance().endBackgroundJob();
+        writeNext(lock);
     }
+}
+
+bool SettingsWriter::slice(FrameSlices::Clock::time_point deadline) {
+    std::unique_lock lock(m_mutex);
+    // One file at least: a slice that wrote nothing would leave the clock held for nothing.
+    do {
+        if (m_pending.empty()) break;
+        writeNext(lock);
+    } while (FrameSlices::Clock::now() < deadline);
+    if (!m_pending.empty()) return false;
+    m_sliceJob = 0;
+    return true;
+}
+
+void SettingsWriter::writeNext(std::unique_lock<std::mutex>& lock) {
+    Pending next = std::move(m_pending.front());
+    m_pending.pop_front();
+    m_writing = true;
+    lock.unlock();
+    const bool ok = m_writeFile(next.path, next.makeText());
+    lock.lock();
+    m_writing = false;
+    if (!ok) m_failed = true;
+    if (m_pending.empty()) m_drained.notify_all();
+    // After the state above is visible: a headless frame that waited may read the file.
+    MainThreadQueue::instance().endBackgroundJob();
 }
 
 } // namespace ck

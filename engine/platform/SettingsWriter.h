@@ -1,4 +1,7 @@
 #pragma once
+#include "engine/platform/FrameSlices.h"
+#include "engine/platform/WorkerThreads.h"
+
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -9,16 +12,22 @@
 namespace ck {
 
 /// Writes whole settings files on one thread of its own, in the order they were handed over,
-/// so a frame never waits for the disk (a flush costs two fsyncs). Each file is written by
-/// `writeFile`, which must leave the old file or the new one, never a mix; the file on disk
-/// therefore always holds some earlier handed-over state, never a later one before an
+/// so a frame never waits for the disk (a flush costs two fsyncs). Where there are no threads
+/// the main thread writes them in frame slices (`FrameSlices`) after the frame that handed
+/// them over, one file a slice, so a burst of flushes in one frame is one write there too. Each
+/// file is written by `writeFile`, which must leave the old file or the new one, never a mix; the
+/// file on disk therefore always holds some earlier handed-over state, never a later one before an
 /// earlier one. Every pending write is a background job of the main-thread queue, so the
 /// headless clock holds until the disk has caught up, as a synchronous flush would.
 class SettingsWriter {
 public:
     using WriteFile = std::function<bool(const std::string& path, const std::string& text)>;
 
-    explicit SettingsWriter(WriteFile writeFile);
+    enum class Scheduling { WorkerThread, FrameSlices };
+
+    explicit SettingsWriter(WriteFile writeFile,
+                            Scheduling scheduling = kWorkerThreads ? Scheduling::WorkerThread
+                                                                   : Scheduling::FrameSlices);
     /// Writes what is still pending, then ends the thread.
     ~SettingsWriter();
     SettingsWriter(const SettingsWriter&) = delete;
@@ -44,8 +53,13 @@ private:
         std::function<std::string()> makeText;
     };
     void run();
+    /// Writes the oldest pending file; with m_mutex held (unlocked while writing).
+    void writeNext(std::unique_lock<std::mutex>& lock);
+    bool slice(FrameSlices::Clock::time_point deadline);
 
     WriteFile m_writeFile;
+    const Scheduling m_scheduling;
+    uint64_t m_sliceJob = 0; // the frame slices' job while files wait there
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::condition_variable m_drained;

@@ -3,9 +3,10 @@
 namespace ck {
 
 /// Whether this build starts worker threads of its own. The browser build has none, so it
-/// needs no SharedArrayBuffer and plays from any static web server: the work desktop builds
-/// hand to a worker (settings and PNG files, picture decoding, PNG segments) runs on the
-/// calling thread there, one piece where the worker would have taken it.
+/// needs no SharedArrayBuffer and plays from any static web server: there the PNG and settings
+/// writers run in frame slices on the main thread (FrameSlices.h), pictures are decoded ahead
+/// one a frame with time to spare (TextureCache::preloadOne), and the compositor's bands and a
+/// PNG's segments are done one after the other on the calling thread.
 #ifdef __EMSCRIPTEN__
 inline constexpr bool kWorkerThreads = false;
 #else

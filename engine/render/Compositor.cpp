@@ -1,6 +1,7 @@
 #include "engine/render/Compositor.h"
 
 #include "engine/platform/Log.h"
+#include "engine/platform/WorkerThreads.h"
 #include "engine/render/BandDrawer.h"
 #include "engine/render/DamageTracker.h"
 #include "engine/render/DrawClassifier.h"
@@ -54,21 +55,24 @@ struct Compositor::State {
     void band(int index) {
         BandDrawer& drawer = *drawers[size_t(index)];
         drawer.beginFrame();
-        int h = target->height();
-        for (int b; (b = nextBand.fetch_add(1)) < bandCount;) {
-            PixelBox rows{0, h * b / bandCount, target->width(), h * (b + 1) / bandCount};
-            for (size_t c = 0; c < clips.size(); ++c) {
-                const PixelBox& clip = clips[c];
-                PixelBox part = clip.intersected(rows);
-                if (part.empty()) continue;
-                if (clearing && !coveredFirst[c])
-                    pixman_fill(target->pixels(), target->width(), 32, part.x0, part.y0,
-                                part.x1 - part.x0, part.y1 - part.y0, clearColour);
-                drawer.run(classifier.ops(), classifier.spans(), *target, part);
-                drawer.veil(*target, veilAlpha, part);
-            }
-        }
+        for (int b; (b = nextBand.fetch_add(1)) < bandCount;)
+            drawBand(drawer, b);
         drawer.endFrame();
+    }
+
+    void drawBand(BandDrawer& drawer, int b) {
+        int h = target->height();
+        PixelBox rows{0, h * b / bandCount, target->width(), h * (b + 1) / bandCount};
+        for (size_t c = 0; c < clips.size(); ++c) {
+            const PixelBox& clip = clips[c];
+            PixelBox part = clip.intersected(rows);
+            if (part.empty()) continue;
+            if (clearing && !coveredFirst[c])
+                pixman_fill(target->pixels(), target->width(), 32, part.x0, part.y0,
+                            part.x1 - part.x0, part.y1 - part.y0, clearColour);
+            drawer.run(classifier.ops(), classifier.spans(), *target, part);
+            drawer.veil(*target, veilAlpha, part);
+        }
     }
 
     // Each clip whose first command replaces all of it (an opaque background copied over it)
@@ -109,10 +113,16 @@ struct Compositor::State {
     bool clearing = false;
     uint32_t clearColour = 0;
     uint16_t veilAlpha = 0;
-    // Upright scaled sprites that stay put, kept scaled for the copy path.
-    PrescaledImages prescaled;
+    // Upright scaled sprites that stay put, kept scaled for the copy path; with no threads to
+    // spare, a big one is made a band of rows a draw.
+    PrescaledImages prescaled{kWorkerThreads ? 0 : PrescaledImages::kPixelsMadePerSlice};
 
     DamageTracker damage;
+    // A frame drawn over several calls (beginFrame): its list, target and boxes until then.
+    bool inFrame = false;
+    DrawList frameList;
+    Framebuffer* frameTarget = nullptr;
+    std::vector<PixelBox> frameDamage;
     // Checking mode: the whole frame drawn aside to compare each damaged redraw with.
     bool checking = false;
     uint64_t checkFailures = 0;
@@ -132,12 +142,14 @@ void Compositor::setThreads(int threads) {
         logf(LogLevel::Warning, "RENDER", "compositor threads %d out of range 1..%d; using %d",
              threads, kMaxThreads, n);
     if (m_state && n == m_threads) return;
+    if (m_state) finishFrame();
     m_state.reset();
     m_state = std::make_unique<State>(n);
     m_threads = n;
 }
 
 void Compositor::draw(const DrawList& list, Framebuffer& target) {
+    finishFrame();
     State& s = *m_state;
     Texture& dst = target.texture();
     if (dst.isEmpty()) return;
@@ -186,6 +198,7 @@ void Compositor::fillVeil(Framebuffer& target, double opacity) {
 const std::vector<PixelBox>& Compositor::drawFrame(const DrawList& list, Framebuffer& target,
                                                    Color4B clear, double veilOpacity) {
     static const std::vector<PixelBox> kNothing;
+    finishFrame();
     State& s = *m_state;
     Texture& dst = target.texture();
     if (dst.isEmpty()) return kNothing;
@@ -210,7 +223,73 @@ const std::vector<PixelBox>& Compositor::drawFrame(const DrawList& list, Framebu
     return damage;
 }
 
+bool Compositor::beginFrame(const DrawList& list, Framebuffer& target, Color4B clear,
+                            double veilOpacity) {
+    finishFrame();
+    State& s = *m_state;
+    Texture& dst = target.texture();
+    if (dst.isEmpty()) return false;
+    // Kept whole: the bands draw from its textures after the caller's list is gone.
+    s.frameList = list;
+    s.classifier.classify(s.frameList, dst);
+    const uint32_t clearColour = premultiplied(clear, 255);
+    const uint16_t veil = veilOpacity > 0 ? veilAlphaOf(veilOpacity) : 0;
+    const std::vector<PixelBox>& damage =
+        s.damage.changes(s.frameList, s.classifier.boxes(), dst, clearColour, veil);
+    if (damage.empty()) {
+        s.damage.remember(s.frameList, s.classifier.boxes(), target.shared(), clearColour, veil);
+        s.frameList.clear();
+        return false;
+    }
+    s.frameDamage = damage;
+    s.clips = damage;
+    usePrescaled(s.frameList, s.clips);
+    s.clearing = true;
+    s.clearColour = clearColour;
+    s.veilAlpha = veil;
+    s.target = &dst;
+    s.frameTarget = &target;
+    s.findCoveredClips();
+    s.bandCount = std::min(dst.height(), kSliceBands);
+    s.nextBand = 0;
+    s.drawers[0]->beginFrame();
+    s.inFrame = true;
+    return true;
+}
+
+bool Compositor::drawBands(std::chrono::steady_clock::time_point deadline) {
+    State& s = *m_state;
+    if (!s.inFrame) return true;
+    do {
+        s.drawBand(*s.drawers[0], s.nextBand++);
+    } while (s.nextBand < s.bandCount && std::chrono::steady_clock::now() < deadline);
+    if (s.nextBand < s.bandCount) return false;
+    s.drawers[0]->endFrame();
+    s.inFrame = false;
+    Texture& dst = *s.target;
+    dst.markChanged();
+    if (s.checking) checkAgainstWholeDraw(dst);
+    s.damage.remember(s.frameList, s.classifier.boxes(), s.frameTarget->shared(), s.clearColour,
+                      s.veilAlpha);
+    s.frameList.clear();
+    return true;
+}
+
+bool Compositor::drawingFrame() const {
+    return m_state->inFrame;
+}
+
+const std::vector<PixelBox>& Compositor::frameDamage() const {
+    return m_state->frameDamage;
+}
+
+void Compositor::finishFrame() {
+    while (!drawBands(std::chrono::steady_clock::time_point::max())) {
+    }
+}
+
 void Compositor::forgetFrame() {
+    finishFrame();
     m_state->damage.forget();
 }
 

@@ -3,6 +3,7 @@
 #include "engine/render/Framebuffer.h"
 #include "engine/render/PixelBox.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -49,6 +50,19 @@ public:
     /// target was not touched.
     const std::vector<PixelBox>& drawFrame(const DrawList& list, Framebuffer& target, Color4B clear,
                                            double veilOpacity);
+    /// `drawFrame` over several calls, so a frame's drawing can be spread over animation
+    /// frames where there are no threads for its bands: `beginFrame` does what comes before the
+    /// bands (false: nothing changed, the frame is done), then each `drawBands` draws bands of
+    /// rows until `deadline` passes (one at least), true once the frame is whole; its boxes are
+    /// then `frameDamage()`. The list is kept until then. The pixels are those of `drawFrame`.
+    /// Any other draw, or `forgetFrame`, first finishes a frame begun.
+    bool beginFrame(const DrawList& list, Framebuffer& target, Color4B clear, double veilOpacity);
+    bool drawBands(std::chrono::steady_clock::time_point deadline);
+    bool drawingFrame() const;
+    const std::vector<PixelBox>& frameDamage() const;
+    /// Bands a frame begun with `beginFrame` is cut into (fewer when it has fewer rows).
+    static constexpr int kSliceBands = 24;
+
     /// The next `drawFrame` draws all of its frame.
     void forgetFrame();
     /// Checking: every `drawFrame` that redraws boxes also draws the whole frame aside and
@@ -61,6 +75,7 @@ public:
 private:
     struct State;
     void usePrescaled(const DrawList& list, const std::vector<PixelBox>& clips);
+    void finishFrame();
     void checkAgainstWholeDraw(const Texture& drawn);
     int m_threads = 1;
     std::unique_ptr<State> m_state;

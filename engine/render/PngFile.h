@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace ck {
@@ -21,5 +22,30 @@ enum class PngSpeed {
 /// never left half written).
 bool encodePngRgba(int width, int height, const std::function<void(int y, uint8_t* out)>& row,
                    PngSpeed speed, std::string& png, std::string& error);
+
+/// The same encoding a few rows at a time, on the calling thread, so it can be spread over
+/// frames: the bytes are those `encodePngRgba` gives. `row` must stay valid until done.
+class PngRowEncoder {
+public:
+    PngRowEncoder(int width, int height, std::function<void(int y, uint8_t* out)> row,
+                  PngSpeed speed);
+    ~PngRowEncoder();
+    PngRowEncoder(const PngRowEncoder&) = delete;
+    PngRowEncoder& operator=(const PngRowEncoder&) = delete;
+
+    /// Encodes up to `rows` more rows (at least one); true when the picture is done.
+    bool advance(int rows);
+    bool done() const;
+    /// Done and encoded; else `error` says why not (once done).
+    bool ok() const;
+    const std::string& error() const;
+    /// The file's bytes, once done.
+    std::string takePng();
+
+    class Way; // how one speed is encoded
+
+private:
+    std::unique_ptr<Way> m_way;
+};
 
 } // namespace ck

@@ -2,6 +2,7 @@
 
 #include <pixman.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace ck {
@@ -41,6 +42,7 @@ const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, cons
         if (it->owner.lock() == owner) {
             it->lastUsed = m_draw;
             m_lru.splice(m_lru.begin(), m_lru, it);
+            if (!makeMore(*it, texture, boxToTexture)) return nullptr;
             return it->pixels.get();
         }
         drop(it); // another texture now lives where that one was
@@ -51,7 +53,9 @@ const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, cons
     // Copies made in one draw are bounded, so a scene's first frames do not pay for all of
     // them at once: the rest wait for the next draws.
     const size_t pixels = size_t(width) * size_t(height);
-    const bool overBudget = m_madePixels > 0 && m_madePixels + pixels > kPixelsMadePerDraw;
+    const size_t budget = m_pixelsPerDraw ? m_pixelsPerDraw : kPixelsMadePerDraw;
+    const bool overBudget =
+        m_madePixels > 0 && m_madePixels + (m_pixelsPerDraw ? 1 : pixels) > budget;
     if (seen == m_seen.end() || seen->second + 1 != m_draw || overBudget) {
         m_seen[key] = m_draw;
         return nullptr;
@@ -63,27 +67,43 @@ const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, cons
         drop(std::prev(m_lru.end()));
     }
     m_seen.erase(seen);
-    m_madePixels += pixels;
-    m_lru.push_front({key, owner, make(texture, boxToTexture, width, height), m_draw});
+    m_lru.push_front({key, owner, std::make_unique<Texture>(width, height), m_draw});
     m_copies.emplace(key, m_lru.begin());
     m_bytes += bytes;
+    if (!makeMore(m_lru.front(), texture, boxToTexture)) return nullptr;
     return m_lru.front().pixels.get();
 }
 
-std::unique_ptr<Texture> PrescaledImages::make(const Texture& texture,
-                                               const pixman_transform_t& boxToTexture, int width,
-                                               int height) const {
-    auto copy = std::make_unique<Texture>(width, height);
+bool PrescaledImages::makeMore(Copy& copy, const Texture& texture,
+                               const pixman_transform_t& boxToTexture) {
+    Texture& pixels = *copy.pixels;
+    const int height = pixels.height();
+    if (copy.rowsMade == height) return true;
+    const size_t width = size_t(pixels.width());
+    int rows = height - copy.rowsMade;
+    if (m_pixelsPerDraw) {
+        // Whole rows within what is left of this draw's budget, one at least.
+        const size_t left = m_madePixels < m_pixelsPerDraw ? m_pixelsPerDraw - m_madePixels : 0;
+        rows = std::clamp(int(std::min<size_t>(left / width, size_t(rows))), 1, rows);
+    }
+    make(texture, boxToTexture, pixels, copy.rowsMade, copy.rowsMade + rows);
+    copy.rowsMade += rows;
+    m_madePixels += size_t(rows) * width;
+    return copy.rowsMade == height;
+}
+
+void PrescaledImages::make(const Texture& texture, const pixman_transform_t& boxToTexture,
+                           Texture& copy, int y0, int y1) {
     pixman_image_t* src =
         pixman_image_create_bits(PIXMAN_a8r8g8b8, texture.width(), texture.height(),
                                  const_cast<uint32_t*>(texture.pixels()), texture.width() * 4);
     pixman_image_set_transform(src, &boxToTexture);
     pixman_image_set_filter(src, PIXMAN_FILTER_BILINEAR, nullptr, 0);
     pixman_image_set_repeat(src, PIXMAN_REPEAT_PAD);
-    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy->pixmanImage(), 0, 0, 0, 0, 0, 0,
-                             width, height);
+    // A band of rows samples the texture exactly where the whole copy's rows would.
+    pixman_image_composite32(PIXMAN_OP_SRC, src, nullptr, copy.pixmanImage(), 0, y0, 0, 0, 0, y0,
+                             copy.width(), y1 - y0);
     pixman_image_unref(src);
-    return copy;
 }
 
 void PrescaledImages::drop(std::list<Copy>::iterator it) {

@@ -32,6 +32,14 @@ public:
     /// At most this many pixels of copies are made in one draw (a full-HD frame), unless the
     /// first is larger.
     static constexpr size_t kPixelsMadePerDraw = 1920 * 1080;
+    /// Where there are no threads to spare, a copy is made this many pixels a draw, in bands of
+    /// whole rows, and served once its last row is made: no frame pays for a whole full-HD copy.
+    static constexpr size_t kPixelsMadePerSlice = 1920 * 192;
+
+    /// `pixelsPerDraw` 0 makes each copy whole on the draw that decides it (bounded by
+    /// `kPixelsMadePerDraw`); else copies are made in bands of rows, at most that many pixels a
+    /// draw (at least one row).
+    explicit PrescaledImages(size_t pixelsPerDraw = 0) : m_pixelsPerDraw(pixelsPerDraw) {}
 
     /// A new draw begins: what was not used lately goes.
     void beginDraw();
@@ -63,9 +71,13 @@ private:
         std::weak_ptr<Texture> owner;
         std::unique_ptr<Texture> pixels;
         uint64_t lastUsed = 0;
+        int rowsMade = 0; // served once all are made
     };
-    std::unique_ptr<Texture> make(const Texture& texture, const pixman_transform_t& boxToTexture,
-                                  int width, int height) const;
+    /// Makes rows [y0, y1) of `copy`.
+    static void make(const Texture& texture, const pixman_transform_t& boxToTexture, Texture& copy,
+                     int y0, int y1);
+    /// Makes more rows of a copy begun in bands, within this draw's budget; true once whole.
+    bool makeMore(Copy& copy, const Texture& texture, const pixman_transform_t& boxToTexture);
     void drop(std::list<Copy>::iterator it);
 
     uint64_t m_draw = 0;
@@ -75,6 +87,7 @@ private:
     std::unordered_map<Key, uint64_t, KeyHash> m_seen;
     size_t m_bytes = 0;
     size_t m_madePixels = 0; // this draw's
+    const size_t m_pixelsPerDraw;
 };
 
 } // namespace ck

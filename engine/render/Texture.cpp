@@ -205,30 +205,26 @@ std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
     return copy;
 }
 
-bool Texture::savePng(const std::string& path, PngSpeed speed) const {
-    if (isEmpty()) {
-        logf(LogLevel::Error, "RENDER", "[%s] not written: the texture is empty", path.c_str());
-        return false;
+void Texture::pngRow(int y, uint8_t* out) const {
+    const uint32_t* in = m_pixels->data() + size_t(y) * m_width;
+    for (int x = 0; x < m_width; ++x, out += 4) {
+        uint32_t p = in[x];
+        uint32_t a = p >> 24;
+        // Opaque and clear pixels, most of a picture, need no division.
+        if (a == 255) {
+            out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
+            out[3] = 255;
+            continue;
+        }
+        Color4B c = unpremultiply(p);
+        out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
     }
-    std::string error, png;
-    bool encoded = encodePngRgba(
-        m_width, m_height,
-        [this](int y, uint8_t* out) {
-            const uint32_t* in = m_pixels->data() + size_t(y) * m_width;
-            for (int x = 0; x < m_width; ++x, out += 4) {
-                uint32_t p = in[x];
-                uint32_t a = p >> 24;
-                // Opaque and clear pixels, most of a picture, need no division.
-                if (a == 255) {
-                    out[0] = uint8_t(p >> 16), out[1] = uint8_t(p >> 8), out[2] = uint8_t(p);
-                    out[3] = 255;
-                    continue;
-                }
-                Color4B c = unpremultiply(p);
-                out[0] = c.r, out[1] = c.g, out[2] = c.b, out[3] = c.a;
-            }
-        },
-        speed, png, error);
+}
+
+namespace {
+
+bool writeEncoded(const std::string& path, bool encoded, const std::string& png,
+                  const std::string& error) {
     if (!encoded) {
         AtomicFile::countFailure();
         logf(LogLevel::Error, "RENDER", "[%s] not written: %s", path.c_str(), error.c_str());
@@ -237,6 +233,23 @@ bool Texture::savePng(const std::string& path, PngSpeed speed) const {
     // Written whole: a full disk or a kill never leaves half a PNG, and nothing at the file's
     // name is ever written through.
     return AtomicFile::write(path, png, "RENDER");
+}
+
+} // namespace
+
+bool Texture::savePng(const std::string& path, PngSpeed speed) const {
+    if (isEmpty()) {
+        logf(LogLevel::Error, "RENDER", "[%s] not written: the texture is empty", path.c_str());
+        return false;
+    }
+    std::string error, png;
+    bool encoded = encodePngRgba(
+        m_width, m_height, [this](int y, uint8_t* out) { pngRow(y, out); }, speed, png, error);
+    return writeEncoded(path, encoded, png, error);
+}
+
+bool Texture::writeEncodedPng(const std::string& path, PngRowEncoder& encoder) {
+    return writeEncoded(path, encoder.ok(), encoder.takePng(), encoder.error());
 }
 
 bool Texture::isOpaque() const {

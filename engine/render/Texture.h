@@ -62,6 +62,11 @@ public:
 
     /// Writes a PNG with alpha (unpremultiplied). Logs and returns false on failure.
     bool savePng(const std::string& path, PngSpeed speed = PngSpeed::Compact) const;
+    /// Row `y` as a PNG holds it: width * 4 bytes of unpremultiplied RGBA.
+    void pngRow(int y, uint8_t* out) const;
+    /// The end of `savePng` for pixels encoded elsewhere (a few rows a frame): the finished
+    /// `encoder`'s bytes written whole to `path`, or its failure logged. False on failure.
+    static bool writeEncodedPng(const std::string& path, PngRowEncoder& encoder);
 
     const std::string& sourcePath() const { return m_path; }
 

@@ -140,53 +140,67 @@ void TextureCache::forget(const std::vector<std::string>& names) {
 void TextureCache::preloadInBackground(std::vector<std::string> names) {
     stopPreload();
     uint64_t generation = ++m_generation;
-    auto paths = std::make_shared<std::vector<std::pair<std::string, bool>>>();
-    for (const std::string& name : names) {
-        std::string path = fullPath(name);
-        if (path.empty()) continue; // left for `get` to report
-        std::lock_guard lock(m_mutex);
-        if (m_forgotten.count(path)) continue;
-        bool keepable = underRoot(path); // and whether its pixels may be kept
-        paths->emplace_back(std::move(path), keepable);
-    }
+    // The names are looked up where they are decoded: following a name's links costs system
+    // calls, which a scene's worth of names makes a long frame's worth of.
+    auto list = std::make_shared<const std::vector<std::string>>(std::move(names));
     auto next = std::make_shared<std::atomic<size_t>>(0);
     if constexpr (!kWorkerThreads) {
         // No decoding threads: the caller decodes one at a time where it has time (preloadOne).
-        m_slices = {paths, next, generation};
+        m_slices = {list, next, generation};
         return;
     }
     unsigned spare = std::max(1u, std::thread::hardware_concurrency()) - 1;
     unsigned threads = std::clamp<unsigned>(spare, 1, kPreloadThreads);
-    threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(paths->size(), 1)));
+    threads = std::min<unsigned>(threads, unsigned(std::max<size_t>(list->size(), 1)));
     for (unsigned i = 0; i < threads; ++i)
-        m_preloaders.emplace_back([this, generation, paths, next] {
-            preload(*paths, *next, generation);
+        m_preloaders.emplace_back([this, generation, list, next] {
+            preload(*list, *next, generation);
             // SDL keeps an error string per thread; this one is not SDL's, so free it here.
             SDL_TLSCleanup();
         });
 }
 
-void TextureCache::preload(const std::vector<std::pair<std::string, bool>>& paths,
-                           std::atomic<size_t>& next, uint64_t generation) {
-    for (size_t i = next++; i < paths.size(); i = next++) {
-        if (m_generation != generation) return;
-        const auto& [path, keepable] = paths[i];
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_textures.count(path) || m_forgotten.count(path) || !m_loading.insert(path).second)
-                continue;
-        }
-        auto texture = load(path, keepable, false);
+bool TextureCache::claim(const std::string& name, std::string& path, bool& keepable) {
+    {
+        // Most names of a scene's list are loaded already; where the name would lead is enough
+        // to tell, without following its links.
         std::lock_guard lock(m_mutex);
-        if (m_forgotten.count(path)) {
-            // Forgotten while it was decoding.
-            m_decoded.drop(path);
-        } else if (texture && m_generation == generation &&
-                   m_textures.emplace(path, texture).second && !keepable) {
-            m_unannounced.insert(path);
+        if (!m_root.empty() && !name.empty() && name.front() != '/') {
+            std::string likely = m_root.back() == '/' ? m_root + name : m_root + '/' + name;
+            if (m_textures.count(likely) || m_forgotten.count(likely)) return false;
         }
-        m_loading.erase(path);
-        m_loaded.notify_all();
+    }
+    path = fullPath(name);
+    if (path.empty()) return false; // left for `get` to report
+    std::lock_guard lock(m_mutex);
+    if (m_textures.count(path) || m_forgotten.count(path) || !m_loading.insert(path).second)
+        return false;
+    keepable = underRoot(path); // and whether its pixels may be kept
+    return true;
+}
+
+void TextureCache::keepPreloaded(const std::string& path, bool keepable,
+                                 std::shared_ptr<Texture> texture, uint64_t generation) {
+    std::lock_guard lock(m_mutex);
+    if (m_forgotten.count(path)) {
+        // Forgotten while it was decoding.
+        m_decoded.drop(path);
+    } else if (texture && m_generation == generation && m_textures.emplace(path, texture).second &&
+               !keepable) {
+        m_unannounced.insert(path);
+    }
+    m_loading.erase(path);
+    m_loaded.notify_all();
+}
+
+void TextureCache::preload(const std::vector<std::string>& names, std::atomic<size_t>& next,
+                           uint64_t generation) {
+    for (size_t i = next++; i < names.size(); i = next++) {
+        if (m_generation != generation) return;
+        std::string path;
+        bool keepable = false;
+        if (!claim(names[i], path, keepable)) continue;
+        keepPreloaded(path, keepable, load(path, keepable, false), generation);
     }
 }
 
@@ -206,21 +220,16 @@ TextureCache::~TextureCache() {
 }
 
 bool TextureCache::preloadOne() {
-    auto& [paths, next, generation] = m_slices;
-    if (!paths || generation != m_generation) return false;
-    while (*next < paths->size()) {
-        const auto& [path, keepable] = (*paths)[(*next)++];
-        {
-            std::lock_guard lock(m_mutex);
-            if (m_textures.count(path)) continue;
-        }
-        auto texture = load(path, keepable, false);
-        std::lock_guard lock(m_mutex);
-        if (texture && m_textures.emplace(path, texture).second && !keepable)
-            m_unannounced.insert(path);
+    auto& [names, next, generation] = m_slices;
+    if (!names || generation != m_generation) return false;
+    while (*next < names->size()) {
+        std::string path;
+        bool keepable = false;
+        if (!claim((*names)[(*next)++], path, keepable)) continue;
+        keepPreloaded(path, keepable, load(path, keepable, false), generation);
         return true;
     }
-    paths.reset();
+    names.reset();
     return false;
 }
 

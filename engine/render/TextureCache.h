@@ -82,8 +82,14 @@ private:
     bool underRoot(const std::string& path) const; // with m_mutex held
     std::string pathFor(const std::string& name, std::string& why) const;
     std::shared_ptr<Texture> load(const std::string& path, bool keepable, bool logging);
-    void preload(const std::vector<std::pair<std::string, bool>>& paths, std::atomic<size_t>& next,
+    void preload(const std::vector<std::string>& names, std::atomic<size_t>& next,
                  uint64_t generation);
+    /// Whether a preload should decode `name`: its path (and whether its pixels may be kept)
+    /// when it is not loaded, loading or forgotten; then it counts as loading.
+    bool claim(const std::string& name, std::string& path, bool& keepable);
+    /// A preloaded picture becomes the cache's (unless a newer preload or a forget came first).
+    void keepPreloaded(const std::string& path, bool keepable, std::shared_ptr<Texture> texture,
+                       uint64_t generation);
 
     mutable std::mutex m_mutex;
     std::condition_variable m_loaded;
@@ -95,9 +101,9 @@ private:
     std::unordered_set<std::string> m_forgotten;          // paths no preload decodes again
     mutable std::unordered_set<std::string> m_insideRoot; // paths whose links were followed, inside
     std::vector<std::thread> m_preloaders;
-    // What preloadOne works through: the paths, the next one, and their generation.
+    // What preloadOne works through: the names, the next one, and their generation.
     struct Slices {
-        std::shared_ptr<std::vector<std::pair<std::string, bool>>> paths;
+        std::shared_ptr<const std::vector<std::string>> names;
         std::shared_ptr<std::atomic<size_t>> next;
         uint64_t generation = 0;
     } m_slices;

@@ -183,3 +183,60 @@ TEST_F(EngineTest, AScenePendingWhenAnotherIsAskedForIsFreedAtTheEndOfTheFrame) 
 
 } // namespace
 } // namespace ck
+
+namespace ck {
+namespace {
+
+// Where steps draw in slices: a step's frame is finished by later calls, counted (and so shown)
+// only once whole, and a screenshot's drawFrame is whole at once; the pixels are the same.
+TEST_F(EngineTest, AFrameDrawnInSlicesIsCountedOnceWholeAndDrawFrameIsWholeAtOnce) {
+    auto stage = makeStage("stage");
+    stage.layer
+        ->addChild(Sprite::createWithTexture(test::solidTexture(300, 200, {200, 120, 40, 255})))
+        ->setPosition(568, 320);
+    auto* mover = stage.layer->addChild(
+        Sprite::createWithTexture(test::solidTexture(40, 40, {30, 90, 250, 160})));
+    director().setDrawEveryFrame(true);
+    run(stage);
+    frames(1);
+    const Texture& fb = director().framebuffer().texture();
+    auto pixels = [&fb] {
+        return std::vector<uint32_t>(fb.pixels(), fb.pixels() + size_t(fb.width()) * fb.height());
+    };
+    mover->setPosition(100.5, 200);
+    director().drawFrame();
+    const std::vector<uint32_t> whole = pixels();
+    mover->setPosition(500, 300);
+    director().drawFrame();
+
+    director().setDrawsInSlices(true);
+    director().setDrawDeadline(std::chrono::steady_clock::time_point::min()); // a band a call
+    mover->setPosition(100.5, 200);
+    const uint64_t drawn = director().drawnFrames();
+    frames(1);
+    ASSERT_TRUE(director().drawing());
+    EXPECT_EQ(director().drawnFrames(), drawn) << "half a frame is not shown";
+    int calls = 0;
+    while (!director().continueDrawing(std::chrono::steady_clock::time_point::min()))
+        ++calls;
+    EXPECT_GT(calls, 0);
+    EXPECT_EQ(director().drawnFrames(), drawn + 1);
+    EXPECT_EQ(pixels(), whole);
+
+    mover->setPosition(500, 300);
+    director().drawFrame();
+    EXPECT_FALSE(director().drawing()) << "drawFrame leaves no frame half drawn";
+    mover->setPosition(100.5, 200);
+    frames(1);
+    EXPECT_TRUE(director().drawing());
+    frames(1); // the next step finishes it first (and has nothing new to draw)
+    EXPECT_EQ(director().drawnFrames(), drawn + 3);
+    EXPECT_FALSE(director().drawing());
+    director().setDrawsInSlices(false);
+    director().setDrawDeadline(std::chrono::steady_clock::time_point::max());
+    director().drawFrame();
+    EXPECT_EQ(pixels(), whole);
+}
+
+} // namespace
+} // namespace ck

@@ -139,6 +139,57 @@ TEST(SettingsWriter, EndingTheWriterWritesWhatIsPendingFirst) {
     EXPECT_EQ(disk.written(), (std::vector<std::string>{"1", "2"}));
 }
 
+// Where there are no threads: the files wait for the frame's slices, a burst of flushes in one
+// frame is one write, and the clock holds until they are written.
+TEST(SettingsWriter, InFrameSlicesFilesAreWrittenAfterTheFrameOneWriteAFile) {
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    const int jobsBefore = queue.backgroundJobs();
+    FrameSlices& slices = FrameSlices::instance();
+    slices.finishAll();
+    std::vector<std::string> written;
+    auto disk = [&written](const std::string& path, const std::string& text) {
+        written.push_back(path + "=" + text);
+        return text != "bad";
+    };
+    SettingsWriter writer(disk, SettingsWriter::Scheduling::FrameSlices);
+    for (int i = 1; i <= 12; ++i) // one frame's flushes, as a list of settings stored one by one
+        writer.write("store", std::to_string(i));
+    writer.write("other", "x");
+    EXPECT_TRUE(written.empty()) << "nothing is written during the frame";
+    EXPECT_EQ(queue.backgroundJobs(), jobsBefore + 2);
+    EXPECT_TRUE(slices.pending());
+    while (slices.run(std::chrono::microseconds(1))) {
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"store=12", "other=x"}));
+    EXPECT_EQ(queue.backgroundJobs(), jobsBefore);
+    EXPECT_TRUE(writer.waitUntilWritten());
+
+    writer.write("store", "bad");
+    writer.write("other", "y");
+    EXPECT_FALSE(writer.waitUntilWritten()) << "waiting writes them now, and says it failed";
+    EXPECT_FALSE(slices.pending());
+    EXPECT_EQ(written.back(), "other=y");
+    EXPECT_EQ(queue.backgroundJobs(), jobsBefore);
+}
+
+TEST(SettingsWriter, InFrameSlicesEndingTheWriterWritesWhatIsPending) {
+    FrameSlices& slices = FrameSlices::instance();
+    slices.finishAll();
+    std::vector<std::string> written;
+    {
+        SettingsWriter writer(
+            [&written](const std::string&, const std::string& text) {
+                written.push_back(text);
+                return true;
+            },
+            SettingsWriter::Scheduling::FrameSlices);
+        writer.write("first", "1");
+        writer.write("second", "2");
+    }
+    EXPECT_EQ(written, (std::vector<std::string>{"1", "2"}));
+    EXPECT_FALSE(slices.pending());
+}
+
 class BackgroundStore : public ::testing::Test {
 protected:
     TempDir dir;

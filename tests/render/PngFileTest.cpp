@@ -72,6 +72,51 @@ TEST(PngFile, FastFilesDecodeToTheSamePixelsAtEverySegmentCount) {
     }
 }
 
+// Spread over frames a few rows at a time, a picture gives the bytes it gives at once (the
+// photo's bytes are compared with the desktop's).
+TEST(PngFile, EncodedAFewRowsAtATimeGivesTheSameBytes) {
+    struct Case {
+        int w, h;
+    };
+    const Case cases[] = {{1, 1}, {7, 3}, {5, 31}, {9, 96}, {33, 129}, {1136, 640}};
+    for (const Case& c : cases) {
+        const std::vector<uint8_t> px = picture(c.w, c.h);
+        auto row = [&](int y, uint8_t* out) {
+            std::copy_n(px.data() + size_t(y) * c.w * 4, size_t(c.w) * 4, out);
+        };
+        for (PngSpeed speed : {PngSpeed::Fast, PngSpeed::Compact}) {
+            const std::string whole = encoded(c.w, c.h, px, speed);
+            for (int rows : {1, 7, 32, 1000}) {
+                SCOPED_TRACE(std::to_string(c.w) + " x " + std::to_string(c.h) + ", " +
+                             std::to_string(rows) + " rows a call, " +
+                             (speed == PngSpeed::Fast ? "fast" : "compact"));
+                PngRowEncoder encoder(c.w, c.h, row, speed);
+                int calls = 1;
+                while (!encoder.advance(rows))
+                    ++calls;
+                EXPECT_TRUE(encoder.done());
+                ASSERT_TRUE(encoder.ok()) << encoder.error();
+                EXPECT_EQ(encoder.takePng(), whole);
+                // Each call does its share and no more: the work really is spread.
+                EXPECT_GE(calls, (c.h + rows - 1) / rows);
+                EXPECT_LE(calls, (c.h + rows - 1) / rows + 1);
+            }
+        }
+    }
+}
+
+TEST(PngFile, EncodedAFewRowsAtATimeABadSizeFailsOnTheFirstCall) {
+    for (PngSpeed speed : {PngSpeed::Fast, PngSpeed::Compact})
+        for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-3, 4}}) {
+            PngRowEncoder encoder(
+                w, h, [](int, uint8_t*) {}, speed);
+            EXPECT_TRUE(encoder.advance(1)) << w << " x " << h;
+            EXPECT_FALSE(encoder.ok());
+            EXPECT_FALSE(encoder.error().empty());
+            EXPECT_TRUE(encoder.takePng().empty());
+        }
+}
+
 TEST(PngFile, FastRejectsSizesAPngCannotHold) {
     for (auto [w, h] : {std::pair{0, 5}, {5, 0}, {-3, 4}, {1 << 30, 1}}) {
         std::string png = "stale", error;

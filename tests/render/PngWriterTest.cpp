@@ -1,7 +1,11 @@
 #include "RenderTestSupport.h"
 
+#include "engine/platform/FrameSlices.h"
 #include "engine/platform/MainThreadQueue.h"
 #include "engine/render/PngWriter.h"
+
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
@@ -76,6 +80,83 @@ TEST(PngWriter, AFailedWriteIsLoggedUnderTheCallersTagAndReportedAsFailure) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(log.count("CAPTURE", {"cannot write", path}), 1u);
     EXPECT_EQ(queue.backgroundJobs(), 0);
+}
+
+std::string bytesOf(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// Where there are no threads: the main thread writes a band of rows a frame, and the files are
+// those a worker writes, byte for byte.
+TEST(PngWriter, InFrameSlicesAPictureIsSpreadOverFramesAndWrittenAsAWorkerWould) {
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    FrameSlices& slices = FrameSlices::instance();
+    slices.finishAll();
+    TempDir dir;
+    auto photo = test::patternTexture(1136, 640, 7);
+    auto shot = test::patternTexture(300, 200, 3);
+    ASSERT_TRUE(photo->savePng(dir.file("photo-whole.png"), PngSpeed::Fast));
+    ASSERT_TRUE(shot->savePng(dir.file("shot-whole.png")));
+
+    std::vector<Completion> done;
+    auto note = [&done](bool ok, const std::string& p) { done.push_back({ok, p}); };
+    {
+        PngWriter writer(PngWriter::Scheduling::FrameSlices);
+        writer.write(photo, dir.file("photo.png"), note, "RENDER", "cannot save the photo",
+                     PngSpeed::Fast);
+        writer.write(shot, dir.file("shot.png"), note, "CAPTURE", "cannot write the shot");
+        EXPECT_EQ(queue.backgroundJobs(), 2) << "the headless clock holds for both";
+        int frames = 0;
+        // A frame's share that is far too short for a picture: it takes many frames.
+        while (slices.run(std::chrono::microseconds(1))) {
+            ++frames;
+            queue.runPending();
+            if (done.empty()) {
+                EXPECT_EQ(queue.backgroundJobs(), 2);
+            }
+        }
+        EXPECT_GT(frames, 640 / PngWriter::kRowsPerLook / 2);
+        EXPECT_EQ(queue.backgroundJobs(), 0);
+    }
+    queue.runPending();
+    ASSERT_EQ(done.size(), 2u);
+    EXPECT_TRUE(done[0].ok);
+    EXPECT_EQ(done[0].path, dir.file("photo.png"));
+    EXPECT_TRUE(done[1].ok);
+    EXPECT_EQ(bytesOf(dir.file("photo.png")), bytesOf(dir.file("photo-whole.png")));
+    EXPECT_EQ(bytesOf(dir.file("shot.png")), bytesOf(dir.file("shot-whole.png")));
+}
+
+TEST(PngWriter, InFrameSlicesTheWriterFinishesPendingWritesWhenItGoes) {
+    MainThreadQueue& queue = MainThreadQueue::instance();
+    queue.runPending();
+    FrameSlices& slices = FrameSlices::instance();
+    slices.finishAll();
+    TempDir dir;
+    LogCapture log;
+    std::vector<Completion> done;
+    auto note = [&done](bool ok, const std::string& p) { done.push_back({ok, p}); };
+    {
+        PngWriter writer(PngWriter::Scheduling::FrameSlices);
+        writer.write(test::patternTexture(64, 64), dir.file("a.png"), note, "TEST", "a");
+        writer.write(std::make_shared<Texture>(), dir.file("empty.png"), note, "TEST",
+                     "cannot write the empty one");
+        writer.write(test::patternTexture(8, 8), dir.file("missing/b.png"), note, "TEST",
+                     "cannot write b");
+        slices.run(std::chrono::microseconds(1));
+    }
+    EXPECT_FALSE(slices.pending()) << "no job of a writer that is gone is left to run";
+    EXPECT_EQ(queue.backgroundJobs(), 0);
+    queue.runPending();
+    ASSERT_EQ(done.size(), 3u);
+    EXPECT_TRUE(done[0].ok);
+    EXPECT_TRUE(Texture::loadFileQuietly(dir.file("a.png")));
+    EXPECT_FALSE(done[1].ok);
+    EXPECT_EQ(log.count("TEST", {"cannot write the empty one"}), 1u);
+    EXPECT_FALSE(done[2].ok);
+    EXPECT_EQ(log.count("TEST", {"cannot write b"}), 1u);
 }
 
 } // namespace

@@ -158,5 +158,44 @@ TEST(PrescaledImages, ACopyIsServedOnlyWhileItsTextureLives) {
     EXPECT_EQ(images.size(), 0u);
 }
 
+// Made a band of rows a draw, a copy has the pixels of one made whole, and is served only once
+// its last row is made.
+TEST(PrescaledImages, ACopyMadeInBandsHasThePixelsOfOneMadeWhole) {
+    struct Case {
+        double scale, offset;
+        int w, h;
+    };
+    const Case cases[] = {{1.6901, 0.37, 211, 97},
+                          {0.62, 1.25, 50, 61},
+                          {2.5, 0.0, 90, 40},
+                          {1.0 / 1.69, 3.5, 33, 200}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.scale) + " " + std::to_string(c.w) + " x " +
+                     std::to_string(c.h));
+        auto source = test::patternTexture(int(c.w / c.scale) + 3, int(c.h / c.scale) + 3, 11);
+        const pixman_transform_t t = boxToTexture(c.scale, c.offset);
+        PrescaledImages whole, banded(size_t(c.w) * 7 + 3); // seven rows a draw
+        const Texture* wholeCopy = nullptr;
+        for (int draw = 0; draw < 2; ++draw) {
+            whole.beginDraw();
+            wholeCopy = whole.find(source, *source, t, c.w, c.h);
+        }
+        ASSERT_NE(wholeCopy, nullptr);
+        const Texture* bandedCopy = nullptr;
+        int draws = 0;
+        while (!bandedCopy && draws < 1000) {
+            banded.beginDraw();
+            // Once begun, a copy goes on however little of it a draw redraws.
+            bandedCopy = banded.find(source, *source, t, c.w, c.h, draws < 2);
+            ++draws;
+        }
+        ASSERT_NE(bandedCopy, nullptr);
+        // Seen once, then seven rows a draw (the first band on its second draw).
+        EXPECT_EQ(draws, 1 + (c.h + 6) / 7);
+        EXPECT_TRUE(std::equal(wholeCopy->pixels(), wholeCopy->pixels() + size_t(c.w) * c.h,
+                               bandedCopy->pixels()));
+    }
+}
+
 } // namespace
 } // namespace ck

@@ -57,12 +57,45 @@ for (const rate of [1, 4]) {
               `(of 10; goal ${rate === 1 ? "0.3" : "1.0"} s)`);
 }
 
+// A trace event in a few words: "scene level_1", "sound title.mp3", "setting isMusicOn".
+function eventWords(e) {
+  const what = {scene: e.name, sound: e.file, music: e.file, setting: e.key, ad: e.call,
+                host: e.method, audio: e.call, log: e.tag}[e.ev];
+  return what === undefined ? e.ev : `${e.ev} ${what}`;
+}
+
+// What the game was doing in each step over 16 ms: its number, scene and clock, the trace
+// events of that step (counted), else the last one before it.
+function longStepLines(longs, trace) {
+  const STEP = 1 / 60, EPS = 1e-6;
+  const events = trace.map((l) => JSON.parse(l))
+    .filter((e) => !(e.ev === "log" && e.tag === "WEB")); // the long step's own line
+  return longs.map((l) => {
+    const during = events.filter((e) => e.t > l.t - STEP + EPS && e.t <= l.t + EPS);
+    let around;
+    if (during.length) {
+      const counts = new Map();
+      for (const e of during) counts.set(eventWords(e), (counts.get(eventWords(e)) || 0) + 1);
+      around = [...counts].map(([w, n]) => (n > 1 ? `${w} x${n}` : w)).join(", ");
+    } else {
+      const before = events.filter((e) => e.t <= l.t).pop();
+      around = before ? `after ${eventWords(before)} at ${before.t.toFixed(2)} s` : "no event yet";
+    }
+    return `step ${l.step} ${ms(l.ms)} in ${l.scene} at ${l.t.toFixed(2)} s (${around})`;
+  });
+}
+
 // Frames: a whole autoplayed game, every frame drawn at the window's size; and an idle screen.
+// Traced, so each long step can be told by what the game did in it.
 async function wholeGame(label, viewport, options = "") {
   const page = await newPage(browser, viewport);
-  await page.goto(server.url + "?autoplay&seed=7&bench&no-sw" + options);
+  await page.goto(server.url + "?autoplay&seed=7&bench&no-sw&trace" + options);
   await waitFor(page, () => window.ckResult, 300000);
-  const [steps, presents, , slices] = await page.evaluate(() => Module.ckFrameTimes);
+  const [steps, presents, , slices, jobs = [], frames = []] =
+    await page.evaluate(() => Module.ckFrameTimes);
+  const longs = await page.evaluate(() => Module.ckLongSteps || []);
+  const longFrames = await page.evaluate(() => Module.ckLongFrames || []);
+  const trace = await page.evaluate(() => window.ckTrace());
   const heap = await page.evaluate(() => Module.HEAPU8.length);
   const program = await page.evaluate(() => window.ckProgram);
   const over = steps.filter((t) => t > 16);
@@ -72,6 +105,16 @@ async function wholeGame(label, viewport, options = "") {
               `(goal p99 <= 8 ms); ${slices.length} pictures decoded ahead in slices after a short ` +
               `step, p50 ${ms(quantile(slices, 0.5))} max ${ms(Math.max(0, ...slices))}; wasm heap at the end (its peak: it never shrinks) ` +
               `${(heap / MB).toFixed(0)} MB (goal <= 128 MB)`);
+  console.log(`web long steps, ${label}, ${program}: ${longs.length} over 16 ms` +
+              (longs.length ? ": " + longStepLines(longs, trace).join("; ") : "") +
+              `; the desktop's thread jobs (PNG and settings files, the compositor's bands) in ` +
+              `${jobs.length} frame slices, max ${ms(Math.max(0, ...jobs))}; whole animation frames ` +
+              `(steps, slices, showing) max ${ms(Math.max(0, ...frames))}, ` +
+              `${frames.filter((t) => t > 16).length} over 16 ms` +
+              longFrames.map((f) => `; ${ms(f.ms)} in ${f.scene} at ${f.t.toFixed(2)} s: ${f.steps} ` +
+                             `steps ${ms(f.stepsMs)} (longest ${ms(f.longest)}), drawing ` +
+                             `${ms(f.drawing)}, files ${ms(f.jobs)}, pictures ${ms(f.preload)}, ` +
+                             `showing ${ms(f.present)}`).join(""));
   await page.close();
 }
 await wholeGame("1136 x 640", {width: 1136, height: 640});
