@@ -1,3 +1,4 @@
+#include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 
 #include "engine/render/Compositor.h"
@@ -25,12 +26,7 @@ std::shared_ptr<Texture> margined(int w, int h, PixelBox content, bool fromFile)
     return std::make_shared<Texture>(w, h, pixels, fromFile ? "margined.png" : "");
 }
 
-DrawCommand command(std::shared_ptr<Texture> t, AT transform) {
-    DrawCommand c;
-    c.texture = std::move(t);
-    c.transform = transform;
-    return c;
-}
+using test::command;
 
 AT turned(double x, double y, double degrees, double scale) {
     return AT::translation(x, y) * AT::rotation(degrees * std::numbers::pi / 180) *

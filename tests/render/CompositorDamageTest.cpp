@@ -1,3 +1,4 @@
+#include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 
 #include "engine/render/Compositor.h"
@@ -15,12 +16,7 @@ using AT = AffineTransform;
 constexpr int kW = 120, kH = 90;
 constexpr Color4B kClear{0, 0, 0, 255};
 
-DrawCommand command(std::shared_ptr<Texture> t, AT transform) {
-    DrawCommand c;
-    c.texture = std::move(t);
-    c.transform = transform;
-    return c;
-}
+using test::command;
 
 AT turned(double x, double y, double degrees, double scale) {
     return AT::translation(x, y) * AT::rotation(degrees * std::numbers::pi / 180) *

@@ -1,5 +1,6 @@
 // A frame drawn a few bands at a time, over several calls, is the frame drawn at once: the same
 // pixels, the same boxes, and the next frame's damage worked out from it as from a whole one.
+#include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 
 #include "engine/render/Compositor.h"
@@ -16,17 +17,9 @@ using AT = AffineTransform;
 
 constexpr Color4B kClear{0, 0, 0, 255};
 
-DrawCommand command(std::shared_ptr<Texture> t, AT transform) {
-    DrawCommand c;
-    c.texture = std::move(t);
-    c.transform = transform;
-    return c;
-}
+using test::command;
 
-std::vector<uint32_t> pixelsOf(const Framebuffer& fb) {
-    const Texture& t = fb.texture();
-    return {t.pixels(), t.pixels() + size_t(t.width()) * t.height()};
-}
+using test::pixelsOf;
 
 TEST(CompositorSlices, AFrameDrawnABandAtATimeIsTheFrameDrawnAtOnce) {
     constexpr int w = 200, h = 150;

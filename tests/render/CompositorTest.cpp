@@ -1,3 +1,4 @@
+#include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 
 #include "engine/render/Compositor.h"
@@ -30,12 +31,7 @@ void PrintTo(const AffineTransform& t, std::ostream* os) {
 
 namespace {
 
-DrawCommand command(std::shared_ptr<Texture> t, AT transform) {
-    DrawCommand c;
-    c.texture = std::move(t);
-    c.transform = transform;
-    return c;
-}
+using test::command;
 
 // Turns clockwise on screen (y down) by `degrees` about the texture's centre, scales, and
 // puts that centre at (x, y).

@@ -1,5 +1,6 @@
 // Upright scaled sprites kept scaled for the copy path: the same pixels as resampling them,
 // made only for sprites that stay put, bounded in memory, gone when no longer drawn.
+#include "DrawTestSupport.h"
 #include "RenderTestSupport.h"
 
 #include "engine/render/Compositor.h"
@@ -15,17 +16,9 @@ using AT = AffineTransform;
 
 constexpr Color4B kBackdrop{30, 60, 90, 255};
 
-DrawCommand command(std::shared_ptr<Texture> t, AT transform) {
-    DrawCommand c;
-    c.texture = std::move(t);
-    c.transform = transform;
-    return c;
-}
+using test::command;
 
-std::vector<uint32_t> pixelsOf(const Framebuffer& fb) {
-    const Texture& t = fb.texture();
-    return {t.pixels(), t.pixels() + size_t(t.width()) * t.height()};
-}
+using test::pixelsOf;
 
 // Draws the list `draws` times with one compositor; the pixels of the last draw.
 std::vector<uint32_t> drawnTimes(const DrawList& list, int draws, int w, int h,
