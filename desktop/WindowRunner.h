@@ -66,6 +66,9 @@ private:
     /// Returns false when the event asks to quit.
     bool handle(const SDL_Event& e);
     void updateSizes();
+    /// The next frame is drawn straight into the window's pixels where the presenter offers
+    /// them, else into the framebuffer's own memory.
+    void drawIntoWindow();
     Vec2 windowPointToDesign(float x, float y) const;
     Vec2 fingerToDesign(float nx, float ny) const;
     int fingerId(SDL_FingerID finger, bool allocate);
