@@ -19,8 +19,9 @@ namespace ck {
 class LiveTiles;
 
 /// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
-/// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
-/// Sprites hold shared references, so a texture lives as long as its last user.
+/// Owns its pixels (unless made `over` another owner's) and its pixman image. A failed load
+/// gives a valid empty texture (0 × 0). Sprites hold shared references, so a texture lives as long
+/// as its last user.
 class Texture {
 public:
     Texture() = default;
