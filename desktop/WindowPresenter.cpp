@@ -79,8 +79,35 @@ public:
         SDL_GetWindowSizeInPixels(m_window, &width, &height);
     }
 
+    std::shared_ptr<Texture> frameTarget(int width, int height) override {
+        SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        if (!surface || !drawableIn(*surface, width, height)) {
+            forgetFrameTarget();
+            return nullptr;
+        }
+        if (!m_target || surface != m_targetSurface || surface->pixels != m_target->pixels() ||
+            width != m_target->width() || height != m_target->height()) {
+            m_target = Texture::over(width, height, static_cast<uint32_t*>(surface->pixels));
+            m_targetSurface = surface;
+            if (m_target->isEmpty()) forgetFrameTarget();
+        }
+        return m_target;
+    }
+
+    void forgetFrameTarget() override {
+        m_target.reset();
+        m_targetSurface = nullptr;
+    }
+
     void present(const Texture& frame, const std::vector<PixelRect>& changed, bool whole) override {
         SDL_Surface* surface = SDL_GetWindowSurface(m_window);
+        // A frame drawn into a surface SDL has since replaced went with it; the next one is
+        // drawn whole into the new surface.
+        const bool inSurface = frame.isBorrowed();
+        if (inSurface && (&frame != m_target.get() || surface != m_targetSurface || !surface ||
+                          surface->pixels != frame.pixels() || surface->w != frame.width() ||
+                          surface->h != frame.height()))
+            return;
         if (!surface) {
             if (!m_warned)
                 logf(LogLevel::Error, kTag, "no window surface to draw into: %s", SDL_GetError());
@@ -115,6 +142,10 @@ public:
             for (const PixelRect& r : changed)
                 m_rects.push_back({r.x, r.y, r.w, r.h});
         if (m_rects.empty()) return;
+        if (inSurface) {
+            SDL_UpdateWindowSurfaceRects(m_window, m_rects.data(), int(m_rects.size()));
+            return;
+        }
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
         for (const SDL_Rect& r : m_rects)
             for (int y = r.y; y < r.y + r.h; ++y)
@@ -128,6 +159,15 @@ public:
     const char* pathName() const override { return "software"; }
 
 private:
+    // The compositor writes 32-bit a8r8g8b8 rows `width` pixels apart; the alpha byte is what
+    // the surface's unused byte gets.
+    static bool drawableIn(const SDL_Surface& surface, int width, int height) {
+        return surface.w == width && surface.h == height && surface.pixels &&
+               surface.pitch == width * 4 && !SDL_MUSTLOCK(&surface) &&
+               (surface.format->format == SDL_PIXELFORMAT_RGB888 ||
+                surface.format->format == SDL_PIXELFORMAT_ARGB8888);
+    }
+
     // Larger (or smaller) than the frame: only the changed rectangles, stretched as SDL would.
     void presentStretched(const Texture& frame, const std::vector<PixelRect>& changed, bool whole,
                           SDL_Surface& surface) {
@@ -167,6 +207,8 @@ private:
     int m_frameW = 0, m_frameH = 0;
     bool m_warned = false;
     std::vector<SDL_Rect> m_rects;
+    std::shared_ptr<Texture> m_target; // over m_targetSurface's pixels
+    SDL_Surface* m_targetSurface = nullptr;
 };
 
 // The OpenGL renderer's name ("llvmpipe (LLVM 15.0.6, 256 bits)"), when the renderer is one.

@@ -31,6 +31,16 @@ public:
     /// last, unless `whole` (the first frame, a resize, an exposed window).
     virtual void present(const Texture& frame, const std::vector<PixelRect>& changed,
                          bool whole) = 0;
+    /// Pixels the window shows and keeps, for drawing a `width` × `height` frame straight into;
+    /// null when frames must be handed over to `present` (another size, format or row pitch, or
+    /// another path). Valid until `forgetFrameTarget` or the next call, which may free it.
+    virtual std::shared_ptr<Texture> frameTarget(int width, int height) {
+        (void)width, (void)height;
+        return nullptr;
+    }
+    /// The window's pixels are about to be replaced (resized, fullscreen switched): the next
+    /// `frameTarget` is a new one even over the same memory.
+    virtual void forgetFrameTarget() {}
     /// "software" or "accelerated".
     virtual const char* pathName() const = 0;
 };

@@ -70,6 +70,8 @@ bool WindowRunner::open(bool fullscreen, const PresenterMaker& make, std::string
 }
 
 void WindowRunner::updateSizes() {
+    // SDL makes a new window surface for the new size, perhaps over the same memory.
+    m_presenter->forgetFrameTarget();
     SDL_GetWindowSize(m_window, &m_pointW, &m_pointH);
     m_presenter->outputSize(m_pixelW, m_pixelH);
     if (m_pixelW <= 0 || m_pixelH <= 0) {
@@ -250,6 +252,12 @@ void WindowRunner::present() {
     m_presented = d.drawnFrames();
 }
 
+void WindowRunner::drawIntoWindow() {
+    Director& d = Director::instance();
+    const Framebuffer& fb = d.framebuffer();
+    d.drawInto(m_presenter->frameTarget(fb.width(), fb.height()));
+}
+
 void WindowRunner::setBackground(bool background) {
     if (background)
         enterBackground();
@@ -284,6 +292,7 @@ bool WindowRunner::frame(ReplayDriver* replay, std::optional<double> quitAfter,
         outcome = {replay->exitCode(), replay->error()};
         return false;
     }
+    drawIntoWindow();
     d.step(dt);
     m_pacing.stepped(now);
     if (replay) status = replay->afterFrame();

@@ -22,8 +22,9 @@ struct Options;
 
 /// The game in an SDL window: 1136 × 640 at start, resizable, F11 for fullscreen. The CPU
 /// framebuffer follows the window's pixel size (up to 1920 × 1080) and each new frame is shown
-/// through SDL's accelerated renderer or copied into the window (see `PresentMode`); in a larger
-/// window only its changed rectangles are stretched in (`FrameStretch`). The mouse is
+/// through SDL's accelerated renderer or SDL's window surface (see `PresentMode`): drawn straight
+/// into the surface where it has the frame's size and layout, else copied in; in a larger window
+/// only its changed rectangles are stretched in (`FrameStretch`). The mouse is
 /// finger 0 while a button is held; touch screen fingers are 1000 + their index; Escape, Backspace
 /// and the Android back key are the back key. Minimising sends the game to the background; frames
 /// stop while it stops animation.
@@ -66,6 +67,9 @@ private:
     /// Returns false when the event asks to quit.
     bool handle(const SDL_Event& e);
     void updateSizes();
+    /// The next frame is drawn straight into the window's pixels where the presenter offers
+    /// them, else into the framebuffer's own memory.
+    void drawIntoWindow();
     Vec2 windowPointToDesign(float x, float y) const;
     Vec2 fingerToDesign(float nx, float ny) const;
     int fingerId(SDL_FingerID finger, bool allocate);

@@ -173,6 +173,19 @@ void Director::setFramebufferSize(int width, int height) {
     m_changedWhole = true;
 }
 
+void Director::drawInto(std::shared_ptr<Texture> target) {
+    Framebuffer& fb = framebuffer();
+    if (target && target.get() == &fb.texture()) return;
+    const bool fits = target && target->width() == fb.width() && target->height() == fb.height();
+    if (fits) {
+        m_framebuffer = std::make_unique<Framebuffer>(std::move(target));
+    } else {
+        if (!fb.texture().isBorrowed()) return;
+        m_framebuffer = std::make_unique<Framebuffer>(fb.width(), fb.height());
+    }
+    m_changedWhole = true;
+}
+
 Framebuffer& Director::framebuffer() {
     if (!m_framebuffer)
         m_framebuffer =

@@ -87,6 +87,10 @@ public:
     void setDrawEveryFrame(bool on) { m_drawEveryFrame = on; }
     /// The framebuffer follows the window's pixel size up to 1920 × 1080.
     void setFramebufferSize(int width, int height);
+    /// Draws the next frames straight into `target` (pixels a window keeps shown) when it has
+    /// the framebuffer's size; null, or another size, goes back to memory of the framebuffer's
+    /// own. A new target is drawn whole.
+    void drawInto(std::shared_ptr<Texture> target);
     Framebuffer& framebuffer();
     Compositor& compositor() { return m_compositor; }
     /// Draws the running scene (and a fade) into the framebuffer now, redrawing only what

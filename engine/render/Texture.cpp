@@ -84,7 +84,23 @@ Texture::Texture(int width, int height, std::shared_ptr<std::vector<uint32_t>> s
     m_width = width;
     m_height = height;
     m_pixels = std::move(shared);
-    m_image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, m_pixels->data(), width * 4);
+    m_data = m_pixels->data();
+    m_image = pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, m_data, width * 4);
+}
+
+std::shared_ptr<Texture> Texture::over(int width, int height, uint32_t* borrowedPixels) {
+    auto texture = std::make_shared<Texture>();
+    if (!borrowedPixels || width <= 0 || height <= 0 || !validSize(width, height)) {
+        logf(LogLevel::Error, "RENDER", "texture over %d x %d borrowed pixels refused", width,
+             height);
+        return texture;
+    }
+    texture->m_width = width;
+    texture->m_height = height;
+    texture->m_data = borrowedPixels;
+    texture->m_image =
+        pixman_image_create_bits(PIXMAN_a8r8g8b8, width, height, borrowedPixels, width * 4);
+    return texture;
 }
 
 Texture::~Texture() {
@@ -192,7 +208,7 @@ std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
     const size_t count = size_t(m_width) * m_height;
     std::vector<uint32_t> out(count);
     for (size_t i = 0; i < count; ++i) {
-        uint32_t p = (*m_pixels)[i];
+        uint32_t p = m_data[i];
         uint32_t r = (((p >> 16) & 0xff) * mr + 127) / 255;
         uint32_t g = (((p >> 8) & 0xff) * mg + 127) / 255;
         uint32_t b = ((p & 0xff) * mb + 127) / 255;
@@ -206,7 +222,7 @@ std::shared_ptr<Texture> Texture::tinted(Color3B tint) const {
 }
 
 void Texture::pngRow(int y, uint8_t* out) const {
-    const uint32_t* in = m_pixels->data() + size_t(y) * m_width;
+    const uint32_t* in = m_data + size_t(y) * m_width;
     for (int x = 0; x < m_width; ++x, out += 4) {
         uint32_t p = in[x];
         uint32_t a = p >> 24;

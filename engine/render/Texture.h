@@ -19,8 +19,9 @@ namespace ck {
 class LiveTiles;
 
 /// An image in memory: premultiplied ARGB, 32 bits a pixel (pixman's a8r8g8b8), rows top-down.
-/// Owns its pixels and its pixman image. A failed load gives a valid empty texture (0 × 0).
-/// Sprites hold shared references, so a texture lives as long as its last user.
+/// Owns its pixels (unless made `over` another owner's) and its pixman image. A failed load
+/// gives a valid empty texture (0 × 0). Sprites hold shared references, so a texture lives as long
+/// as its last user.
 class Texture {
 public:
     Texture() = default;
@@ -30,6 +31,9 @@ public:
     /// for drawing from only, never into.
     Texture(int width, int height, std::shared_ptr<std::vector<uint32_t>> premultipliedArgb,
             std::string sourcePath);
+    /// A texture over pixels owned elsewhere (a window's surface), rows `width` pixels apart:
+    /// for drawing into, valid only while the owner keeps that memory.
+    static std::shared_ptr<Texture> over(int width, int height, uint32_t* borrowedPixels);
     ~Texture();
     Texture(const Texture&) = delete;
     Texture& operator=(const Texture&) = delete;
@@ -47,12 +51,14 @@ public:
     int width() const { return m_width; }
     int height() const { return m_height; }
     bool isEmpty() const { return m_width == 0 || m_height == 0; }
-    uint32_t* pixels() { return m_pixels ? m_pixels->data() : nullptr; }
-    const uint32_t* pixels() const { return m_pixels ? m_pixels->data() : nullptr; }
-    /// The pixel buffer itself, for sharing it with another texture.
+    uint32_t* pixels() { return m_data; }
+    const uint32_t* pixels() const { return m_data; }
+    /// Whether the pixels belong to someone else (`over`).
+    bool isBorrowed() const { return m_data && !m_pixels; }
+    /// The pixel buffer itself, for sharing it with another texture (null when borrowed).
     std::shared_ptr<std::vector<uint32_t>> sharedPixels() const { return m_pixels; }
     /// Premultiplied ARGB at (x, y), y from the top.
-    uint32_t pixel(int x, int y) const { return (*m_pixels)[size_t(y) * m_width + x]; }
+    uint32_t pixel(int x, int y) const { return m_data[size_t(y) * m_width + x]; }
     /// Unpremultiplied RGBA at (x, y), y from the top.
     Color4B colorAt(int x, int y) const;
     pixman_image_t* pixmanImage() const { return m_image; }
@@ -95,7 +101,8 @@ private:
     static std::shared_ptr<Texture> decode(const std::string& path, bool logging);
 
     int m_width = 0, m_height = 0;
-    std::shared_ptr<std::vector<uint32_t>> m_pixels; // null when empty
+    std::shared_ptr<std::vector<uint32_t>> m_pixels; // null when empty or borrowed
+    uint32_t* m_data = nullptr;                      // the pixels, owned or borrowed
     pixman_image_t* m_image = nullptr;
     std::string m_path;
     uint64_t m_revision = 0;

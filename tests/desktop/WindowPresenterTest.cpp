@@ -196,5 +196,55 @@ TEST_F(SoftwarePresent, AWindowLargerThanTheFrameShowsSdlsStretch) {
         ASSERT_EQ(shownNow[i] & 0x00ffffffu, expected[i] & 0x00ffffffu) << "pixel " << i;
 }
 
+// A frame of the window's size is drawn straight into the window's surface, which keeps it.
+TEST_F(SoftwarePresent, AFrameOfTheWindowsSizeIsDrawnIntoTheSurfaceItself) {
+    std::string error;
+    presenter = WindowPresenter::create(window, PresentMode::Software, error);
+    ASSERT_NE(presenter, nullptr) << error;
+    EXPECT_EQ(presenter->frameTarget(8, 5), nullptr) << "another size is presented by copy";
+    std::shared_ptr<Texture> target = presenter->frameTarget(16, 10);
+    ASSERT_NE(target, nullptr);
+    const SDL_Surface* s = SDL_GetWindowSurface(window);
+    EXPECT_EQ(static_cast<const void*>(target->pixels()), s->pixels);
+    EXPECT_TRUE(target->isBorrowed());
+    EXPECT_EQ(target->sharedPixels(), nullptr);
+    EXPECT_EQ(presenter->frameTarget(16, 10), target) << "the same surface, the same target";
+
+    std::mt19937 random(11);
+    for (int round = 0; round < 5; ++round) {
+        scribble(*target, random, round, round, 3, 2);
+        presenter->present(*target, {PixelRect{round, round, 3, 2}}, round == 0);
+    }
+    std::vector<uint32_t> drawn(target->pixels(), target->pixels() + 160);
+    EXPECT_EQ(surfacePixels(s), drawn) << "every byte, alpha too";
+    presenter->present(*target, {}, true); // exposed: shown again as it is
+    EXPECT_EQ(surfacePixels(SDL_GetWindowSurface(window)), drawn);
+
+    // A surface SDL replaces (a resize) takes the frame in it along: never shown from the old
+    // memory; the next target is over the new surface, and a forgotten one is made anew.
+    presenter->forgetFrameTarget();
+    SDL_SetWindowSize(window, 20, 12);
+    presenter->present(*target, {}, true);
+    EXPECT_EQ(presenter->frameTarget(16, 10), nullptr);
+    std::shared_ptr<Texture> again = presenter->frameTarget(20, 12);
+    ASSERT_NE(again, nullptr);
+    EXPECT_NE(again, target);
+    EXPECT_EQ(static_cast<const void*>(again->pixels()), SDL_GetWindowSurface(window)->pixels);
+    presenter->forgetFrameTarget();
+    std::shared_ptr<Texture> renewed = presenter->frameTarget(20, 12);
+    EXPECT_NE(renewed, again) << "forgotten: a new target even over the same memory";
+    EXPECT_EQ(renewed->pixels(), again->pixels());
+}
+
+TEST(FrameTarget, OtherPresentersHaveNone) {
+    class Plain : public WindowPresenter {
+    public:
+        void outputSize(int& width, int& height) override { width = height = 4; }
+        void present(const Texture&, const std::vector<PixelRect>&, bool) override {}
+        const char* pathName() const override { return "plain"; }
+    } plain;
+    EXPECT_EQ(plain.frameTarget(4, 4), nullptr);
+}
+
 } // namespace
 } // namespace ck
