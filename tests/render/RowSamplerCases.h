@@ -123,6 +123,67 @@ inline bool vectorMatchesPlainC(unsigned seed, int rows, std::string& failure) {
     return true;
 }
 
+/// `n` premultiplied pixels of any alpha.
+inline std::vector<uint32_t> premultipliedPixels(std::mt19937& random, size_t n) {
+    std::vector<uint32_t> px(n);
+    for (uint32_t& p : px) {
+        uint32_t a = random() & 0xff;
+        p = a << 24 | (uint32_t(random()) & 0x00ffffffu & (a * 0x010101u));
+    }
+    return px;
+}
+
+/// A random block of upright rows over a `w` × `h` texture: enlarged or shrunk, mirrored or
+/// flipped, across the edges; case number `b` takes the edge rule, blend, colorize and opacity
+/// in turn. `target` holds premultiplied pixels of any alpha.
+struct UprightBlock {
+    RowSpan span;
+    int32_t fyStep;
+    int rows;
+    RowSampling how;
+    RowBlend blend;
+    std::vector<uint32_t> target;
+};
+
+inline UprightBlock randomUprightBlock(std::mt19937& random, const std::vector<uint32_t>& texels,
+                                       int w, int h, int b, int maxCount, int maxRows) {
+    std::uniform_int_distribution<int32_t> start(-8 << 16, (w + 8) << 16);
+    std::uniform_int_distribution<int32_t> startY(-8 << 16, (h + 8) << 16);
+    std::uniform_int_distribution<int32_t> step(-0x30000, 0x30000);
+    UprightBlock k;
+    k.span = {texels.data(),
+              w,
+              h,
+              start(random),
+              startY(random),
+              step(random),
+              0,
+              int(1 + random() % unsigned(maxCount))};
+    k.fyStep = step(random);
+    k.rows = int(1 + random() % unsigned(maxRows));
+    k.how.pad = b % 2 == 0;
+    k.how.colorize = b % 3 == 1;
+    k.how.color = uint32_t(random()) | 0xff000000u;
+    k.how.opacity = b % 4 == 3 ? uint8_t(random()) : 255;
+    k.blend = b % 5 == 2 ? RowBlend::Add : RowBlend::Over;
+    k.target = premultipliedPixels(random, size_t(k.span.count) * size_t(k.rows));
+    return k;
+}
+
+/// The block drawn by plain C one row at a time, into a copy of its target.
+inline std::vector<uint32_t> plainUprightRows(const UprightBlock& k) {
+    const SamplerPath before = samplerPath();
+    setSamplerPath(SamplerPath::PlainC);
+    std::vector<uint32_t> target = k.target;
+    for (int r = 0; r < k.rows; ++r) {
+        RowSpan row = k.span;
+        row.fy = int32_t(uint32_t(k.span.fy) + uint32_t(k.fyStep) * uint32_t(r));
+        sampleRowInto(row, k.how, k.blend, target.data() + size_t(r) * k.span.count);
+    }
+    setSamplerPath(before);
+    return target;
+}
+
 /// Many upright rows at once (`sampleUprightRowsInto`) on every vector unit of this machine
 /// against plain C drawing them one by one, over random blocks of rows: enlarged and shrunk,
 /// mirrored and flipped, across the edges, every edge rule, blend, colorize and opacity. The
@@ -134,33 +195,15 @@ inline bool uprightRowsMatchPlainC(unsigned seed, int blocks, std::string& failu
     bool same = true;
     for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 5}, std::pair{2, 2}, std::pair{600, 9}}) {
         std::vector<uint32_t> texels = samplerTexels(random, w, h);
-        std::uniform_int_distribution<int32_t> start(-8 << 16, (w + 8) << 16);
-        std::uniform_int_distribution<int32_t> startY(-8 << 16, (h + 8) << 16);
-        std::uniform_int_distribution<int32_t> step(-0x30000, 0x30000);
         for (int b = 0; b < blocks && same; ++b) {
-            RowSpan span{
-                texels.data(),          w, h, start(random), startY(random), step(random), 0,
-                int(1 + random() % 700)};
-            const int32_t fyStep = step(random);
-            const int rows = int(1 + random() % 24);
-            RowSampling how;
-            how.pad = b % 2 == 0;
-            how.colorize = b % 3 == 1;
-            how.color = uint32_t(random()) | 0xff000000u;
-            how.opacity = b % 4 == 3 ? uint8_t(random()) : 255;
-            const RowBlend blend = b % 5 == 2 ? RowBlend::Add : RowBlend::Over;
-            std::vector<uint32_t> background(size_t(span.count) * rows);
-            for (uint32_t& p : background) {
-                uint32_t a = random() & 0xff;
-                p = a << 24 | (uint32_t(random()) & 0x00ffffffu & (a * 0x010101u));
-            }
-            setSamplerPath(SamplerPath::PlainC);
-            std::vector<uint32_t> plain = background;
-            for (int r = 0; r < rows; ++r) {
-                RowSpan row = span;
-                row.fy = int32_t(uint32_t(span.fy) + uint32_t(fyStep) * uint32_t(r));
-                sampleRowInto(row, how, blend, plain.data() + size_t(r) * span.count);
-            }
+            const UprightBlock block = randomUprightBlock(random, texels, w, h, b, 700, 24);
+            const RowSpan& span = block.span;
+            const int32_t fyStep = block.fyStep;
+            const int rows = block.rows;
+            const RowSampling& how = block.how;
+            const RowBlend blend = block.blend;
+            const std::vector<uint32_t>& background = block.target;
+            std::vector<uint32_t> plain = plainUprightRows(block);
             setSamplerPath(SamplerPath::Vector);
             for (VectorUnit unit : vectorUnits()) {
                 setVectorUnit(unit);

@@ -18,31 +18,6 @@ namespace {
 
 #if defined(CK_UPRIGHT_NEON)
 
-// Premultiplied pixels of any alpha.
-std::vector<uint32_t> background(std::mt19937& random, size_t n) {
-    std::vector<uint32_t> px(n);
-    for (uint32_t& p : px) {
-        uint32_t a = random() & 0xff;
-        p = a << 24 | (uint32_t(random()) & 0x00ffffffu & (a * 0x010101u));
-    }
-    return px;
-}
-
-// The block drawn by plain C one row at a time.
-std::vector<uint32_t> plainRows(const RowSpan& span, int32_t fyStep, int rows,
-                                const RowSampling& how, RowBlend blend,
-                                std::vector<uint32_t> target) {
-    const SamplerPath before = samplerPath();
-    setSamplerPath(SamplerPath::PlainC);
-    for (int r = 0; r < rows; ++r) {
-        RowSpan row = span;
-        row.fy = int32_t(uint32_t(span.fy) + uint32_t(fyStep) * uint32_t(r));
-        sampleRowInto(row, how, blend, target.data() + size_t(r) * span.count);
-    }
-    setSamplerPath(before);
-    return target;
-}
-
 TEST(UprightRowsNeon, TakesEveryUprightBlockAndGivesThePlainCBytes) {
     std::mt19937 random(57);
     // Enlarged and shrunk, mirrored and flipped, across the edges, wider than a part, counts
@@ -50,25 +25,16 @@ TEST(UprightRowsNeon, TakesEveryUprightBlockAndGivesThePlainCBytes) {
     for (auto [w, h] : {std::pair{37, 23}, std::pair{1, 5}, std::pair{3, 1}, std::pair{2, 2},
                         std::pair{600, 9}}) {
         const std::vector<uint32_t> texels = test::samplerTexels(random, w, h);
-        std::uniform_int_distribution<int32_t> start(-8 << 16, (w + 8) << 16);
-        std::uniform_int_distribution<int32_t> startY(-8 << 16, (h + 8) << 16);
-        std::uniform_int_distribution<int32_t> step(-0x30000, 0x30000);
         for (int b = 0; b < 120; ++b) {
-            const RowSpan span{
-                texels.data(),           w, h, start(random), startY(random), step(random), 0,
-                int(1 + random() % 1100)};
-            const int32_t fyStep = step(random);
-            const int rows = int(1 + random() % 12);
-            RowSampling how;
-            how.pad = b % 2 == 0;
-            how.colorize = b % 3 == 1;
-            how.color = uint32_t(random()) | 0xff000000u;
-            how.opacity = b % 4 == 3 ? uint8_t(random()) : 255;
-            const RowBlend blend = b % 5 == 2 ? RowBlend::Add : RowBlend::Over;
-            const std::vector<uint32_t> before =
-                background(random, size_t(span.count) * size_t(rows));
-            const std::vector<uint32_t> plain = plainRows(span, fyStep, rows, how, blend, before);
-            std::vector<uint32_t> drawn = before;
+            const test::UprightBlock block =
+                test::randomUprightBlock(random, texels, w, h, b, 1100, 12);
+            const RowSpan& span = block.span;
+            const int32_t fyStep = block.fyStep;
+            const int rows = block.rows;
+            const RowSampling& how = block.how;
+            const RowBlend blend = block.blend;
+            const std::vector<uint32_t> plain = test::plainUprightRows(block);
+            std::vector<uint32_t> drawn = block.target;
             ASSERT_TRUE(detail::sampleUprightRowsNeon(span, fyStep, rows, how, blend, drawn.data(),
                                                       span.count));
             size_t i = 0;
@@ -101,7 +67,7 @@ TEST(UprightRowsNeon, LeavesOtherRowsToTheCaller) {
     };
     for (const Declined& d : table) {
         const RowSpan span{texels.data(), 40, 30, d.fx, 0x50000, d.dx, d.dy, d.count};
-        const std::vector<uint32_t> before = background(random, size_t(d.count) * 3);
+        const std::vector<uint32_t> before = test::premultipliedPixels(random, size_t(d.count) * 3);
         std::vector<uint32_t> target = before;
         EXPECT_FALSE(detail::sampleUprightRowsNeon(span, 0x10000, d.rows, RowSampling{},
                                                    RowBlend::Over, target.data(), d.count))
