@@ -170,11 +170,9 @@ void Compositor::usePrescaled(const DrawList& list, const std::vector<PixelBox>&
     for (Op& op : s.classifier.ops()) {
         if (!op.scalable) continue;
         const PixelBox box{op.x0, op.y0, op.x1, op.y1};
-        // A copy is worth making where most of the sprite is redrawn anyway; one made before
-        // serves any part.
-        const bool mayMake = 2 * redrawnArea(box, clips) >= box.area();
-        const Texture* copy = s.prescaled.find(list[op.command].texture, *op.texture, op.transform,
-                                               box.x1 - box.x0, box.y1 - box.y0, mayMake);
+        const Texture* copy =
+            s.prescaled.find(list[op.command].texture, *op.texture, op.transform, box.x1 - box.x0,
+                             box.y1 - box.y0, size_t(redrawnArea(box, clips)));
         if (!copy) {
             // Moving or changing: sampled every draw, by our row sampler where it is faster.
             if (samplerTakesUprightRows()) op.sampler = Sampler::BilinearPad;

@@ -23,12 +23,12 @@ void PrescaledImages::beginDraw() {
         drop(std::prev(m_lru.end()));
     // Only last draw's sightings can become a copy now.
     for (auto it = m_seen.begin(); it != m_seen.end();)
-        it = m_draw - it->second > 1 ? m_seen.erase(it) : std::next(it);
+        it = m_draw - it->second.draw > 1 ? m_seen.erase(it) : std::next(it);
 }
 
 const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, const Texture& texture,
                                      const pixman_transform_t& boxToTexture, int width, int height,
-                                     bool mayMake) {
+                                     size_t redrawn) {
     const Key key{&texture,
                   texture.revision(),
                   boxToTexture.matrix[0][0],
@@ -47,26 +47,28 @@ const Texture* PrescaledImages::find(const std::shared_ptr<Texture>& owner, cons
         }
         drop(it); // another texture now lives where that one was
     }
-    const size_t bytes = size_t(width) * size_t(height) * 4;
-    if (!mayMake || bytes > kBytes) return nullptr;
-    auto seen = m_seen.find(key);
+    const size_t pixels = size_t(width) * size_t(height);
+    const size_t bytes = pixels * 4;
+    if (bytes > kBytes) return nullptr;
+    // Summed over the draws in a row the placement is seen in: a sprite that moves starts again.
+    auto [at, isNew] = m_seen.try_emplace(key, Sighting{m_draw, 0});
+    Sighting& seen = at->second;
+    const bool seenBefore = !isNew && seen.draw + 1 == m_draw;
+    seen.redrawn = (seenBefore ? seen.redrawn : 0) + std::min(redrawn, pixels);
+    seen.draw = m_draw;
     // Copies made in one draw are bounded, so a scene's first frames do not pay for all of
     // them at once: the rest wait for the next draws.
-    const size_t pixels = size_t(width) * size_t(height);
     const size_t budget = m_pixelsPerDraw ? m_pixelsPerDraw : kPixelsMadePerDraw;
     const bool overBudget =
         m_madePixels > 0 && m_madePixels + (m_pixelsPerDraw ? 1 : pixels) > budget;
-    if (seen == m_seen.end() || seen->second + 1 != m_draw || overBudget) {
-        m_seen[key] = m_draw;
-        return nullptr;
-    }
+    if (!seenBefore || 2 * seen.redrawn < pixels || overBudget) return nullptr;
     // Room is made only from copies no longer drawn: evicting what this frame or the last one
     // drew would only make them again, every frame.
     while (m_bytes + bytes > kBytes) {
         if (m_lru.empty() || m_draw - m_lru.back().lastUsed <= 1) return nullptr;
         drop(std::prev(m_lru.end()));
     }
-    m_seen.erase(seen);
+    m_seen.erase(at);
     m_lru.push_front({key, owner, std::make_unique<Texture>(width, height), m_draw});
     m_copies.emplace(key, m_lru.begin());
     m_bytes += bytes;

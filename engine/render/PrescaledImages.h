@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/render/Texture.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <list>
 #include <memory>
@@ -17,9 +18,12 @@ namespace ck {
 /// A copy is made for one exact placement: the texture (and its revision), the 16.16 transform
 /// from box pixels into it and the box size, which is everything the bilinear sampling of the
 /// box depends on. Its pixels are those the resampling would sample, so drawing the copy gives
-/// the same pixels. A placement gets a copy the second draw in a row it is seen in, mostly
-/// redrawn (one that moves every frame would only pay for copies it never uses again), at most
-/// `kPixelsMadePerDraw` a draw; copies not used for `kIdleDraws` draws go, the least recently
+/// the same pixels. A placement gets a copy once it has been seen in two draws in a row (one that
+/// moves every frame would only pay for copies it never uses again) and the draws in a row it
+/// was seen in have redrawn half its pixels between them: by then resampling it has cost about
+/// what the copy does, however little each frame redraws of it (a full-HD background under a
+/// few moving sprites). At most `kPixelsMadePerDraw` are made a draw; copies not used for
+/// `kIdleDraws` draws go, the least recently
 /// used go past `kBytes` (never those the last two draws used: the sprites beyond that are
 /// resampled as before), and a resize makes new placements, so the old copies soon go too.
 class PrescaledImages {
@@ -46,11 +50,11 @@ public:
     /// The copy of `texture` sampled over a `width` x `height` box through `boxToTexture`
     /// (bilinear, edges padded), or null when this placement has no copy (yet). `owner` is the
     /// texture's owner that the command holds (the source of a tinted copy), so a copy never
-    /// outlives the pixels it was made of.
-    /// Without `mayMake` only a copy made before is served (this draw redraws little of it).
+    /// outlives the pixels it was made of. `redrawn` is how many of the box's pixels this draw
+    /// redraws (by default all of them).
     const Texture* find(const std::shared_ptr<Texture>& owner, const Texture& texture,
                         const pixman_transform_t& boxToTexture, int width, int height,
-                        bool mayMake = true);
+                        size_t redrawn = SIZE_MAX);
     size_t bytes() const { return m_bytes; }
     size_t size() const { return m_copies.size(); }
     void clear();
@@ -83,8 +87,13 @@ private:
     uint64_t m_draw = 0;
     std::list<Copy> m_lru; // most recently used first
     std::unordered_map<Key, std::list<Copy>::iterator, KeyHash> m_copies;
-    // Placements seen in the last draw (and when), waiting for a second sighting.
-    std::unordered_map<Key, uint64_t, KeyHash> m_seen;
+    // Placements seen in the last draw, waiting to be worth a copy: the draw they were last seen
+    // in, and the pixels the draws in a row they were seen in redrew.
+    struct Sighting {
+        uint64_t draw;
+        size_t redrawn;
+    };
+    std::unordered_map<Key, Sighting, KeyHash> m_seen;
     size_t m_bytes = 0;
     size_t m_madePixels = 0; // this draw's
     const size_t m_pixelsPerDraw;

@@ -134,6 +134,39 @@ TEST(PrescaledImages, KeepsWithinItsBoundAndDropsWhatIsNoLongerDrawn) {
     EXPECT_EQ(images.bytes(), size_t(rw) * rh * 4);
 }
 
+// A full-HD background under a few moving sprites is redrawn a little every frame: resampling
+// those parts adds up, and once it has cost half a copy the copy is made. Redrawing none of it
+// never pays for one, and a sprite that moves starts counting again.
+TEST(PrescaledImages, ASpriteRedrawnALittleEachDrawGetsItsCopyOnceThatAddsUpToHalfOfIt) {
+    auto sprite = test::patternTexture(10, 10, 5);
+    const size_t area = 20 * 20;
+    struct Case {
+        const char* name;
+        size_t redrawnEachDraw;
+        int movesAtDraw; // -1: stays put
+        int madeAtDraw;  // -1: never within the run
+    };
+    const Case cases[] = {
+        {"a tenth each draw", area / 10, -1, 4},
+        {"a third each draw", area / 3, -1, 1},
+        {"all of it", area, -1, 1},
+        {"none of it", 0, -1, -1},
+        {"a tenth, moved on the third draw", area / 10, 2, 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PrescaledImages images;
+        int madeAt = -1;
+        for (int draw = 0; draw < 12 && madeAt < 0; ++draw) {
+            images.beginDraw();
+            const double offset = c.movesAtDraw >= 0 && draw >= c.movesAtDraw ? 0.25 : 0;
+            if (images.find(sprite, *sprite, boxToTexture(2, offset), 20, 20, c.redrawnEachDraw))
+                madeAt = draw;
+        }
+        EXPECT_EQ(madeAt, c.madeAtDraw);
+    }
+}
+
 TEST(PrescaledImages, ACopyIsServedOnlyWhileItsTextureLives) {
     PrescaledImages images;
     auto sprite = test::patternTexture(10, 10, 5);
@@ -179,7 +212,7 @@ TEST(PrescaledImages, ACopyMadeInBandsHasThePixelsOfOneMadeWhole) {
         while (!bandedCopy && draws < 1000) {
             banded.beginDraw();
             // Once begun, a copy goes on however little of it a draw redraws.
-            bandedCopy = banded.find(source, *source, t, c.w, c.h, draws < 2);
+            bandedCopy = banded.find(source, *source, t, c.w, c.h, draws < 2 ? SIZE_MAX : 0);
             ++draws;
         }
         ASSERT_NE(bandedCopy, nullptr);
