@@ -1,7 +1,9 @@
 // The game in a real window on a private Xvfb server (no GPU: Mesa's llvmpipe is what OpenGL
 // gets there), measured through each present path:
-//  - Window/Idle/<scene>/<path>: CPU seconds the whole process used per wall second over 30 s
-//    of a scene nobody touches, and its peak resident memory; in a 1136 × 640 window, and
+//  - Window/Idle/<scene>/<path>: CPU seconds the whole process used per wall second over 15 s
+//    of a scene nobody touches, in three runs of the game (the median, and the lowest and
+//    highest: on a shared machine one run can come out a third above another), and its peak
+//    resident memory; in a 1136 × 640 window, and
 //    (.../fullscreen_3840x2160) full screen on a 3840 × 2160 screen, where the frame stops at
 //    1920 × 1080 and is stretched into the window;
 //  - Window/Game/software: a whole autoplayed game (seed 7) in a 1136 × 640 window, its peak
@@ -35,7 +37,9 @@ extern char** environ;
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr double kIdleSeconds = 30;
+constexpr double kIdleSeconds = 15;
+// Separate runs of the game an idle figure is the median of.
+constexpr int kIdleRuns = 3;
 // Start-up and the scene's entrance animations are not idle time.
 constexpr double kSettleSeconds = 3;
 
@@ -165,38 +169,52 @@ void BM_Idle(benchmark::State& state, const char* scene, const char* present,
     std::string log = tempFile("ck-bench-window.log");
     std::string data = tempFile("ck-bench-window-data");
     for (auto _ : state) {
-        std::filesystem::remove_all(data);
-        std::vector<std::string> args = {exe(),
-                                         "--start-scene",
-                                         scene,
-                                         "--data-dir",
-                                         data,
-                                         "--quit-after",
-                                         std::to_string(kSettleSeconds + kIdleSeconds + 5)};
-        if (fullscreen4k) args.push_back("--fullscreen");
-        pid_t pid = spawn(args, gameEnv(present, on), log);
-        if (pid <= 0) {
-            state.SkipWithError("cannot start the game");
-            return;
+        std::vector<double> cores;
+        double wallTotal = 0, peak = 0;
+        // Pacing over the runs: the slowest rate and the most late frames of any run.
+        Pacing worst{1e9, 1e9, 0};
+        for (int run = 0; run < kIdleRuns; ++run) {
+            std::filesystem::remove_all(data);
+            std::vector<std::string> args = {exe(),
+                                             "--start-scene",
+                                             scene,
+                                             "--data-dir",
+                                             data,
+                                             "--quit-after",
+                                             std::to_string(kSettleSeconds + kIdleSeconds + 5)};
+            if (fullscreen4k) args.push_back("--fullscreen");
+            pid_t pid = spawn(args, gameEnv(present, on), log);
+            if (pid <= 0) {
+                state.SkipWithError("cannot start the game");
+                return;
+            }
+            std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
+            double cpu0 = cpuSeconds(pid);
+            auto t0 = Clock::now();
+            std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
+            double cpu = cpuSeconds(pid) - cpu0;
+            double wall = std::chrono::duration<double>(Clock::now() - t0).count();
+            peak = std::max(peak, peakMB(pid));
+            kill(pid, SIGTERM);
+            waitpid(pid, nullptr, 0);
+            wallTotal += wall;
+            cores.push_back(cpu / wall);
+            // The game's own count over its whole run: frames stepped and presented a second,
+            // and frames that came more than 1.5 frames after the one before.
+            Pacing p = pacingFromLog(log);
+            worst.framesPerSecond = std::min(worst.framesPerSecond, p.framesPerSecond);
+            worst.presentsPerSecond = std::min(worst.presentsPerSecond, p.presentsPerSecond);
+            worst.late = std::max(worst.late, p.late);
         }
-        std::this_thread::sleep_for(std::chrono::duration<double>(kSettleSeconds));
-        double cpu0 = cpuSeconds(pid);
-        auto t0 = Clock::now();
-        std::this_thread::sleep_for(std::chrono::duration<double>(kIdleSeconds));
-        double cpu = cpuSeconds(pid) - cpu0;
-        double wall = std::chrono::duration<double>(Clock::now() - t0).count();
-        double peak = peakMB(pid);
-        kill(pid, SIGTERM);
-        waitpid(pid, nullptr, 0);
-        state.SetIterationTime(wall);
-        state.counters["cores"] = cpu / wall;
+        std::sort(cores.begin(), cores.end());
+        state.SetIterationTime(wallTotal);
+        state.counters["cores"] = cores[cores.size() / 2];
+        state.counters["cores_lowest"] = cores.front();
+        state.counters["cores_highest"] = cores.back();
         state.counters["peak_MB"] = peak;
-        // The game's own count over its whole run: frames stepped and presented a second,
-        // and frames that came more than 1.5 frames after the one before.
-        Pacing p = pacingFromLog(log);
-        state.counters["frames_per_s"] = p.framesPerSecond;
-        state.counters["presents_per_s"] = p.presentsPerSecond;
-        state.counters["late_frames"] = p.late;
+        state.counters["frames_per_s"] = worst.framesPerSecond;
+        state.counters["presents_per_s"] = worst.presentsPerSecond;
+        state.counters["late_frames"] = worst.late;
     }
     std::filesystem::remove_all(data);
 }
