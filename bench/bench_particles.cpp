@@ -52,7 +52,7 @@ void drawFrame(benchmark::State& state, const ck::ParticleConfig& config) {
         bg.transform = ck::AffineTransform::scaling(double(frame.width()) / background->width(),
                                                     double(frame.height()) / background->height());
         list.push_back(bg);
-        system->draw(list, toTarget);
+        system->draw(list, toTarget, {0, 0, frame.width(), frame.height()});
         compositor.draw(list, frame);
         benchmark::DoNotOptimize(frame.texture().pixels());
         state.counters["quads"] = double(list.size());

@@ -204,19 +204,20 @@ void Director::beginDrawing() {
     AffineTransform worldToTarget{
         fb.width() / double(m_designSize.width),    0, 0,
         -fb.height() / double(m_designSize.height), 0, double(fb.height())};
+    const PixelBox target{0, 0, fb.width(), fb.height()};
     DrawList list;
     double black = 0;
     if (m_outgoing && m_fadeDuration > 0) {
         double half = m_fadeDuration / 2;
         if (m_fadeElapsed < half) {
-            buildDrawList(*m_outgoing, worldToTarget, list);
+            buildDrawList(*m_outgoing, worldToTarget, target, list);
             black = m_fadeElapsed / half;
         } else {
-            if (m_running) buildDrawList(*m_running, worldToTarget, list);
+            if (m_running) buildDrawList(*m_running, worldToTarget, target, list);
             black = 1 - (m_fadeElapsed - half) / half;
         }
     } else if (m_running) {
-        buildDrawList(*m_running, worldToTarget, list);
+        buildDrawList(*m_running, worldToTarget, target, list);
     }
     if (m_drawsInSlices) {
         const auto begun = std::chrono::steady_clock::now();

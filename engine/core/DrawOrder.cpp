@@ -33,7 +33,8 @@ void sortByGlobalZ(std::vector<OrderedNode>& v) {
 
 } // namespace
 
-void buildDrawList(const Node& root, const AffineTransform& worldToTarget, DrawList& out) {
+void buildDrawList(const Node& root, const AffineTransform& worldToTarget, const PixelBox& target,
+                   DrawList& out) {
     std::vector<OrderedNode> order;
     walk(root, true, order);
     sortByGlobalZ(order);
@@ -46,7 +47,7 @@ void buildDrawList(const Node& root, const AffineTransform& worldToTarget, DrawL
             t = p->nodeToParentTransform() * t;
             if (p == &root) break;
         }
-        o.node->draw(out, base * t);
+        o.node->draw(out, base * t, target);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/base/Math.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/PixelBox.h"
 
 #include <vector>
 
@@ -13,9 +14,10 @@ class Node;
 // drawn on top is what a finger reaches first.
 
 /// Builds the draw list of `root` and its visible descendants in draw order, using
-/// `worldToTarget` to map design space into target pixels. The root's own ancestors'
+/// `worldToTarget` to map design space into the pixels of `target`. The root's own ancestors'
 /// transforms apply, as when the root is drawn in its scene.
-void buildDrawList(const Node& root, const AffineTransform& worldToTarget, DrawList& out);
+void buildDrawList(const Node& root, const AffineTransform& worldToTarget, const PixelBox& target,
+                   DrawList& out);
 
 /// The nodes of a subtree in draw order, hidden ones too.
 std::vector<Node*> nodesInDrawOrder(Node& root);

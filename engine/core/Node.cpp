@@ -271,7 +271,7 @@ void Node::onExit() {
     m_running = false;
 }
 
-void Node::draw(DrawList&, const AffineTransform&) const {}
+void Node::draw(DrawList&, const AffineTransform&, const PixelBox&) const {}
 
 void Node::collect(std::vector<Node*>& out) {
     out.push_back(this);

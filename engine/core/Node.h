@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/base/Math.h"
 #include "engine/render/DrawList.h"
+#include "engine/render/PixelBox.h"
 
 #include <functional>
 #include <memory>
@@ -142,8 +143,9 @@ public:
     bool isRunning() const { return m_running; }
 
     /// Appends this node's own drawing (not its children's). `toTarget` maps content space
-    /// (y up) into target pixels (y down).
-    virtual void draw(DrawList& out, const AffineTransform& toTarget) const;
+    /// (y up) into target pixels (y down); `target` is the target's pixels, and what lies wholly
+    /// outside them may be left out.
+    virtual void draw(DrawList& out, const AffineTransform& toTarget, const PixelBox& target) const;
     /// The image file shown, for snapshots (null for plain nodes).
     virtual const std::string* imageName() const { return nullptr; }
     /// Per-frame work after actions and timers (particles); enabled with `setWantsFrameUpdate`.

@@ -27,7 +27,7 @@ void RenderTexture::draw(const Node& node) {
     ownPixels();
     AffineTransform worldToTarget{1, 0, 0, -1, 0, double(m_target.height())};
     DrawList list;
-    buildDrawList(node, worldToTarget, list);
+    buildDrawList(node, worldToTarget, {0, 0, m_target.width(), m_target.height()}, list);
     Director::instance().compositor().draw(list, m_target);
 }
 

@@ -31,7 +31,7 @@ void Sprite::setTexture(std::shared_ptr<Texture> texture, const std::string& nam
     setContentSize(Size(float(m_texture->width()), float(m_texture->height())));
 }
 
-void Sprite::draw(DrawList& out, const AffineTransform& toTarget) const {
+void Sprite::draw(DrawList& out, const AffineTransform& toTarget, const PixelBox&) const {
     if (!m_texture || m_texture->isEmpty() || getOpacity() == 0) return;
     Size cs = getContentSize();
     double w = m_texture->width(), h = m_texture->height();

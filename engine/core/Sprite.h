@@ -25,7 +25,8 @@ public:
     void setBlendMode(BlendMode m) { m_blend = m; }
     void setFlippedX(bool f) { m_flipX = f; }
 
-    void draw(DrawList& out, const AffineTransform& toTarget) const override;
+    void draw(DrawList& out, const AffineTransform& toTarget,
+              const PixelBox& target) const override;
     const std::string* imageName() const override { return &m_imageName; }
 
 private:

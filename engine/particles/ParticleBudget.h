@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/render/DrawList.h"
+#include "engine/render/PixelBox.h"
 
 #include <cstddef>
 
@@ -20,6 +21,9 @@ struct ParticleBudget {
     /// The pixels of a `frameWidth` x `frameHeight` target the command's quad can touch: its
     /// bounding box clipped to the target (0 when it lies wholly outside).
     static double cover(const DrawCommand& command, int frameWidth, int frameHeight);
+    /// Whether the command may change a pixel of `target`: its quad's bounding box, widened by
+    /// the half texel a bilinear edge reaches and a pixel of rounding, meets the target.
+    static bool reaches(const DrawCommand& command, const PixelBox& target);
 };
 
 } // namespace ck

@@ -296,7 +296,8 @@ void ParticleSystem::frameUpdate(double dt) {
     }
 }
 
-void ParticleSystem::draw(DrawList& out, const AffineTransform& toTarget) const {
+void ParticleSystem::draw(DrawList& out, const AffineTransform& toTarget,
+                          const PixelBox& target) const {
     if (m_particles.empty() || !m_texture || m_texture->isEmpty() || getOpacity() == 0) return;
     const double w = m_texture->width(), h = m_texture->height();
     const double unit = 1.0 / std::max(w, h);
@@ -321,6 +322,7 @@ void ParticleSystem::draw(DrawList& out, const AffineTransform& toTarget) const 
         cmd.colorize = true;
         cmd.color = {toByte(p.color[0] * tint.r / 255.0f), toByte(p.color[1] * tint.g / 255.0f),
                      toByte(p.color[2] * tint.b / 255.0f), alpha};
+        if (!ParticleBudget::reaches(cmd, target)) continue;
         const double cover = ParticleBudget::cover(cmd, frame.width(), frame.height());
         if (cover > budget) break;
         budget -= cover;

@@ -59,7 +59,9 @@ public:
     void setConfig(const ParticleConfig& config);
 
     void frameUpdate(double dt) override;
-    void draw(DrawList& out, const AffineTransform& toTarget) const override;
+    /// Particles wholly outside `target` (snow that has fallen past the bottom) are left out.
+    void draw(DrawList& out, const AffineTransform& toTarget,
+              const PixelBox& target) const override;
     /// The particle file's name (empty for systems built in code).
     const std::string* imageName() const override;
 

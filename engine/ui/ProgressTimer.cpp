@@ -26,7 +26,7 @@ Rect ProgressTimer::visibleFraction() const {
     return {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y};
 }
 
-void ProgressTimer::draw(DrawList& out, const AffineTransform& toTarget) const {
+void ProgressTimer::draw(DrawList& out, const AffineTransform& toTarget, const PixelBox&) const {
     if (!m_sprite) return;
     const auto& tex = m_sprite->getTexture();
     if (!tex || tex->isEmpty() || getOpacity() == 0) return;

@@ -21,7 +21,8 @@ public:
 
     /// The shown part of the image, in 0..1 of its width and height (origin bottom-left).
     Rect visibleFraction() const;
-    void draw(DrawList& out, const AffineTransform& toTarget) const override;
+    void draw(DrawList& out, const AffineTransform& toTarget,
+              const PixelBox& target) const override;
     const std::string* imageName() const override;
 
 private:

@@ -104,7 +104,7 @@ bool withinTheFrameBudget(const ck::ParticleConfig& config) {
         system->frameUpdate(dt);
         if (system->particleCount() > ck::ParticleBudget::kMostLiveParticles) return false;
         ck::DrawList list;
-        system->draw(list, toTarget);
+        system->draw(list, toTarget, {0, 0, frame.width(), frame.height()});
         double covered = 0;
         for (const ck::DrawCommand& c : list)
             covered += ck::ParticleBudget::cover(c, frame.width(), frame.height());

@@ -1,6 +1,9 @@
 #include "ParticleTestSupport.h"
 
+#include "engine/particles/ParticleBudget.h"
 #include "engine/particles/ParticleSnow.h"
+#include "engine/render/Compositor.h"
+#include "engine/render/Framebuffer.h"
 
 #include <utility>
 #include <vector>
@@ -30,6 +33,60 @@ TEST_F(ParticleTest, SnowFallsForEver) {
     for (const Particle& p : snow->particles())
         EXPECT_LE(p.position.y, 12) << "only falls";
     EXPECT_FALSE(drawScene().empty());
+}
+
+// Snow falls on far below the bottom edge: the flakes down there are left out of the frame's
+// list, and the frame is the one the whole list draws.
+TEST_F(ParticleTest, FlakesPastTheBottomAreLeftOutOfTheFramesDrawing) {
+    auto* snow = run(ParticleSnow::create());
+    snow->setPosition(568, 640);
+    snow->setSpeed(80);
+    snow->prewarm();
+    frames(1.0);
+    const PixelBox view{0, 0, 1136, 640};
+    const DrawList all = drawScene(), inView = drawScene(view);
+    ASSERT_EQ(all.size(), snow->particleCount());
+    EXPECT_LT(inView.size(), all.size() * 3 / 4) << "most of a flake's fall is below the view";
+    EXPECT_GT(inView.size(), 0u);
+    for (const DrawCommand& c : all) {
+        if (ParticleBudget::cover(c, view.x1, view.y1) > 0) {
+            EXPECT_TRUE(ParticleBudget::reaches(c, view));
+        }
+    }
+    auto drawn = [](const DrawList& list) {
+        Framebuffer fb(1136, 640);
+        fb.clear({20, 40, 80, 255});
+        Compositor().draw(list, fb);
+        return std::vector<uint32_t>(fb.texture().pixels(), fb.texture().pixels() + 1136 * 640);
+    };
+    EXPECT_EQ(drawn(inView), drawn(all));
+}
+
+// Left out only when no pixel can change: a bilinear edge reaches half a texel past the quad.
+TEST(ParticleBudget, AQuadReachesATargetItsEdgeOrHalfATexelOfItTouches) {
+    auto tex = std::make_shared<Texture>(10, 10);
+    const PixelBox target{0, 0, 100, 50};
+    struct Case {
+        const char* what;
+        AffineTransform transform;
+        bool reaches;
+    };
+    const Case cases[] = {
+        {"inside", AffineTransform::translation(40, 20), true},
+        {"just past the right edge", AffineTransform::translation(100.5, 20), true},
+        {"a big texel's reach past the bottom",
+         AffineTransform::translation(0, 53) * AffineTransform::scaling(4, 4), true},
+        {"far below", AffineTransform::translation(40, 60), false},
+        {"far left", AffineTransform::translation(-20, 20), false},
+        {"above, shrunk", AffineTransform::translation(40, -5) * AffineTransform::scaling(0.3, 0.3),
+         false},
+    };
+    for (const Case& c : cases) {
+        DrawCommand cmd;
+        cmd.texture = tex;
+        cmd.transform = c.transform;
+        EXPECT_EQ(ParticleBudget::reaches(cmd, target), c.reaches) << c.what;
+    }
 }
 
 TEST_F(ParticleTest, SnowSpeedSetsTheFallingSpeed) {

@@ -70,10 +70,13 @@ protected:
         for (int i = 0; i < n; ++i)
             Director::instance().step(kFrame);
     }
-    /// The scene's draw list in target pixels of a 1136 × 640 view (y down).
-    DrawList drawScene() const {
+    /// Target pixels with room for every particle: a list drawn for it has one quad each.
+    static constexpr PixelBox kEverywhere{-(1 << 24), -(1 << 24), 1 << 24, 1 << 24};
+    /// The scene's draw list in target pixels of a 1136 × 640 view (y down), for `target`'s
+    /// pixels of it.
+    DrawList drawScene(const PixelBox& target = kEverywhere) const {
         DrawList list;
-        buildDrawList(*m_scene, AffineTransform{1, 0, 0, -1, 0, 640}, list);
+        buildDrawList(*m_scene, AffineTransform{1, 0, 0, -1, 0, 640}, target, list);
         return list;
     }
 
